@@ -1,0 +1,51 @@
+#pragma once
+// The speech engine as the editor sees it: one voice object per role (the main voice, a
+// recording voice per sound file), all speaking through one engine.
+
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace platform {
+
+// Flags of Speak.
+enum SpeakFlag : int {
+    SpeakAsync = 1, // return at once; speaking goes on in the background
+    SpeakPurge = 2, // drop whatever this voice is speaking or has queued first
+};
+
+// What every engine must provide. Every call is safe to make at any time from the window's
+// thread; a call that cannot be carried out is skipped without a word.
+class Voice {
+public:
+    virtual ~Voice() = default;
+
+    // Descriptions of the installed voices by position, in the same order on every call.
+    virtual QStringList GetVoices() = 0;
+    // Later Speak calls use the voice at this position; an unknown position changes nothing.
+    virtual void SetVoice(int position) = 0;
+    // Speaking rate, -10 (slowest) to 10 (fastest), 0 the engine's normal speed.
+    virtual int Rate() const = 0;
+    virtual void SetRate(int rate) = 0;
+    // Speaks text with the SpeakFlag bits. Without SpeakAsync it returns once the text has
+    // been played or written to the output file. A text of blanks alone is a short silence.
+    virtual void Speak(const QString &text, int flags) = 0;
+    // True once nothing is being spoken or queued; false when ms ran out first.
+    virtual bool WaitUntilDone(int ms) = 0;
+    // From now on speech goes into a new WAV file at path instead of the speaker.
+    // False when the file cannot be created (speech then goes nowhere).
+    virtual bool OpenOutputFile(const QString &path) = 0;
+    // Waits for queued speech, then completes the WAV file (header sizes right).
+    virtual void CloseOutputFile() = 0;
+};
+
+// Makes voice objects. One factory per engine.
+class VoiceFactory {
+public:
+    virtual ~VoiceFactory() = default;
+    // A voice speaking to the default output in the engine's default voice, or nullptr when
+    // there is no engine; then errorNumber and error describe the failure.
+    virtual std::unique_ptr<Voice> CreateVoice(int *errorNumber = nullptr, QString *error = nullptr) = 0;
+};
+
+} // namespace platform
