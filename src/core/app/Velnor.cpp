@@ -1,0 +1,143 @@
+#include "app/Velnor.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QStandardPaths>
+#include <QThread>
+#include <cmath>
+
+namespace {
+const char *const kWelcome = "Welcome to Velnor, the talking text editor. Velnor is ready.";
+constexpr qint64 kAltWaitLimitSeconds = 1000;
+
+// Rounds to the nearest whole number, a half going to the even neighbour.
+double RoundHalfEven(double x) { return std::nearbyint(x); }
+} // namespace
+
+Velnor::Velnor(platform::Window &w, platform::VoiceFactory &voices)
+    : window(w), voiceFactory(voices), speech(*this), prompts(*this), editor(*this), menus(*this),
+      reader(*this)
+{
+}
+
+QString Velnor::WelcomeText() { return QString::fromLatin1(kWelcome); }
+
+void Velnor::Load(const QString &programFolder, const QString &commandLine)
+{
+    reader.breathSize = 3;
+    window.Timer1().SetInterval(100);
+    editor.autoSpaceMode = QStringLiteral("Line to Line");
+    appDir = QDir::toNativeSeparators(programFolder);
+    while (appDir.size() > 1 && appDir.endsWith(QDir::separator()))
+        appDir.chop(1);
+    myDocumentsShort = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    window.Timer1().Stop();
+    CreateVoiceObject();
+    const qint64 startSeconds = std::llround(QTime::currentTime().msecsSinceStartOfDay() / 1000.0);
+    window.ProcessEvents();
+    speech.SetRate(3);
+    WaitWhileAltHeld(startSeconds);
+    speech.pendingSpecialText.clear();
+    speech.QuickSay(WelcomeText());
+    speech.LookUpVoices();
+    speech.mainVoiceIndex = speech.maryIndex;
+    speech.specialVoiceIndex = speech.mikeIndex;
+    Q_UNUSED(commandLine); // opened by the loader once files can be read
+}
+
+void Velnor::CreateVoiceObject()
+{
+    int number = 0;
+    QString description;
+    speech.voice = voiceFactory.CreateVoice(&number, &description);
+    if (!speech.voice) {
+        // The number is the box's title, with a leading blank when it is not negative.
+        const QString title = (number >= 0 ? QStringLiteral(" ") : QString()) + QString::number(number);
+        window.ShowMessageBox(description, platform::ButtonsOk, title);
+    }
+}
+
+void Velnor::WaitWhileAltHeld(qint64 startSeconds)
+{
+    // A user who starts the program with Alt held (from a shortcut) hears nothing until
+    // it is let go. Events are not pumped here on purpose.
+    while (window.AltKeyDown()) {
+        const qint64 now = QTime::currentTime().msecsSinceStartOfDay() / 1000;
+        if (now - startSeconds > kAltWaitLimitSeconds)
+            break;
+        QThread::msleep(10);
+    }
+}
+
+void Velnor::Timer1Tick()
+{
+    if (speech.specialSpeechPending) {
+        speech.SpeakPendingSpecial();
+        return;
+    }
+    if (quitting) {
+        window.Quit();
+        return;
+    }
+    if (menus.pendingEscape) {
+        if (!reader.readingActive)
+            window.Timer1().Stop();
+        menus.pendingEscape = false; // the keystroke itself arrives with menu narration
+        return;
+    }
+    if (menus.menuHookInstalled)
+        return; // reading pauses while a menu is open
+    if (reader.readingActive)
+        reader.ReadingTick();
+}
+
+void Velnor::Resize(double innerWidthTwips, double innerHeightTwips, bool minimised)
+{
+    if (minimised)
+        return;
+    const double usable = RoundHalfEven(innerHeightTwips - 120);
+    const int h = static_cast<int>(RoundHalfEven((usable - 120) / 3));
+    const int width = static_cast<int>(innerWidthTwips - 240);
+    platform::LineBox *boxes[] = {&window.Text1(), &window.Text2(), &window.Text3()};
+    for (int i = 0; i < 3; ++i) {
+        boxes[i]->SetHeight(h);
+        boxes[i]->SetTop(120 + i * h);
+        boxes[i]->SetWidth(width);
+    }
+}
+
+void Velnor::Unload() { menus.RemoveMenuHook(); }
+
+void Velnor::MenuCommand(const QString &item)
+{
+    if (item == QLatin1String("mnuFileExit"))
+        FileExit();
+}
+
+void Velnor::FileExit()
+{
+    menus.BeginMenuCommand();
+    editor.EnsureFirstLine();
+    editor.StoreCurrentLine();
+    const bool empty = editor.lines.IsEmpty() || (editor.lines.Count() == 1 && editor.lines.Line(1).isEmpty());
+    if (empty) {
+        if (prompts.AskYesNo(QStringLiteral("Do you want to quit from Vel nor?"), platform::ButtonsYesNo) !=
+            platform::AnswerYes)
+            return;
+    } else if (prompts.AskYesNo(QStringLiteral("Quitting now? If you need to save first say no."),
+                                platform::ButtonsYesNo) == platform::AnswerNo) {
+        speech.QuickSay(QStringLiteral("Not Quitting yet.  Please save your file then quit."));
+        return;
+    }
+    speech.SystemSay(QStringLiteral(" "));
+    speech.QuickSay(QStringLiteral("Releasing resources."));
+    editor.lines.Clear();
+    speech.FullSay(QStringLiteral("Velnor is ending. Goodbye."));
+    quitting = true;
+    platform::Timer &timer = window.Timer1();
+    timer.Stop();
+    window.ProcessEvents();
+    timer.Start();
+    timer.SetInterval(1000);
+}

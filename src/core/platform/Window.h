@@ -1,0 +1,75 @@
+#pragma once
+// The main window as the editor logic sees it. The Qt layer implements these; the tests use
+// a scripted fake. Everything here runs on the window's event thread.
+
+#include <QString>
+
+namespace platform {
+
+// Message box button sets and answers, with the classic numbers the logic compares against.
+enum MessageButtons : int { ButtonsOk = 0, ButtonsYesNoCancel = 3, ButtonsYesNo = 4 };
+enum MessageAnswer : int { AnswerNone = 0, AnswerOk = 1, AnswerCancel = 2, AnswerYes = 6, AnswerNo = 7 };
+
+// A single-line text box. Positions are 0-based as in the box itself.
+class LineBox {
+public:
+    virtual ~LineBox() = default;
+    virtual QString Text() const = 0;
+    // Replaces the text; the caret goes to the start with no selection.
+    virtual void SetText(const QString &text) = 0;
+    virtual int SelStart() const = 0;  // where the selection starts, or the caret without one
+    virtual int SelLength() const = 0; // 0 without a selection
+    // Selects length characters from start; length 0 puts the caret at start.
+    virtual void SetSelection(int start, int length) = 0;
+    virtual bool Enabled() const = 0;
+    virtual void SetEnabled(bool enabled) = 0;
+    // Geometry in twips; a negative height or width is refused and the old one kept.
+    virtual void SetTop(int twips) = 0;
+    virtual void SetHeight(int twips) = 0;
+    virtual void SetWidth(int twips) = 0;
+};
+
+// The heartbeat timer. Start restarts the count, so the next tick is one interval away.
+class Timer {
+public:
+    virtual ~Timer() = default;
+    virtual int Interval() const = 0;
+    virtual void SetInterval(int ms) = 0;
+    virtual bool Enabled() const = 0;
+    virtual void Start() = 0;
+    virtual void Stop() = 0;
+};
+
+class Window {
+public:
+    virtual ~Window() = default;
+
+    virtual LineBox &Text1() = 0; // the line above
+    virtual LineBox &Text2() = 0; // the current line
+    virtual LineBox &Text3() = 0; // the line below
+    virtual Timer &Timer1() = 0;
+
+    virtual QString Caption() const = 0;
+    virtual void SetCaption(const QString &caption) = 0;
+
+    // Lets pending window events run once (a nested event pump).
+    virtual void ProcessEvents() = 0;
+    // Modal message box; returns a MessageAnswer, AnswerNone when it could not be shown.
+    virtual int ShowMessageBox(const QString &text, int buttons, const QString &title) = 0;
+    // Modal input box with OK and Cancel; the typed text, empty when cancelled.
+    virtual QString ShowInputBox(const QString &prompt, const QString &title) = 0;
+
+    // Whether Alt / Ctrl is held right now (the asynchronous key state).
+    virtual bool AltKeyDown() = 0;
+    virtual bool CtrlKeyDown() = 0;
+
+    // Menu items by their names (mnuFileNew, ...): check mark, caption, enabled state.
+    virtual void SetMenuChecked(const QString &item, bool checked) = 0;
+    virtual void SetMenuCaption(const QString &item, const QString &caption) = 0;
+    virtual void SetMenuEnabled(const QString &item, bool enabled) = 0;
+
+    // Ends the program at once; nothing more runs.
+    virtual void Quit() = 0;
+};
+
+} // namespace platform

@@ -1,0 +1,124 @@
+#include "speech/Pronunciation.h"
+
+#include <array>
+#include <utility>
+
+namespace speech {
+
+namespace {
+
+bool IsAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+// The engine's mispronunciations, mended in this order; later rows see earlier rows' output.
+const std::array<std::pair<const char *, const char *>, 27> kDictionary = {{
+    {" A ", " eigh "},
+    {" a ", " uh "},
+    {" to ", " too "},
+    {" this ", " thihs "},
+    {" no.", " know. "},
+    {" No.", " know. "},
+    {" P ", " Pee "},
+    {" velnor", " vel nor"},
+    {"velnor ", "vel nor "},
+    {" Velnor", " Vel Nor"},
+    {"Velnor ", "Vel Nor "},
+    {"itation", "ihteighshnmn"},
+    {"ication", "ihkeighshnmn"},
+    {"ination", "ihneighshnmn"},
+    {"idation", "ihdeighshnmn"},
+    {"ipation", "ihpeighshnmn"},
+    {"scretion", "skrehshnmn"},
+    {"etion", "eeshnmn"},
+    {"cation", "keighshnmn"},
+    {"tation", "teighshnmn"},
+    {"axation", "akseighshnmn"},
+    {"atrium", "eightreeum"},
+    {"ium", "eyim"},
+    {"existen", "eggzissten"},
+    {"intimeighshnmn", "inttihmeighshnmn"},
+    {"cshnhn", "ction"},
+    {"L O R D", "Lord"},
+}};
+
+const std::array<std::pair<char16_t, const char *>, 15> kCharacterNames = {{
+    {u'.', "dot"},
+    {u'-', "dash"},
+    {u'?', "quesschunmark"},
+    {u':', "colon"},
+    {u';', "semicolon"},
+    {u'\'', "apostrophe"},
+    {u' ', "space"},
+    {u'(', "left paren"},
+    {u')', "right paren"},
+    {u'*', "star"},
+    {u'&', "ampersannd"},
+    {u'^', "carat"},
+    {u'@', "at sign"},
+    {u'!', "exklmayshunpoint"},
+    {u'"', "quote"},
+}};
+
+} // namespace
+
+QString SpeakableText(const QString &text, bool spellingOn, bool sayDots)
+{
+    QString out;
+    out.reserve(text.size() * 2);
+    QString previous;
+    int run = 0;
+    bool afterBlank = false;
+    for (const QChar c : text) {
+        QString piece(c);
+        // Digits are padded with blanks so the engine reads them one at a time.
+        if (c.toLower() == c.toUpper() && IsAsciiDigit(c))
+            piece = QLatin1Char(' ') + piece + QLatin1Char(' ');
+        run = (piece == previous) ? run + 1 : 0;
+        const bool capital = piece.toLower() != piece;
+        if (capital && spellingOn)
+            piece = QStringLiteral("Capitl ") + piece;
+        // A run of equal characters is heard as four at most.
+        if (run <= 3) {
+            if (spellingOn || (capital && !afterBlank))
+                out += QLatin1Char(' ');
+            out += piece;
+        }
+        afterBlank = piece == QLatin1String(" ");
+        previous = QString(c);
+    }
+    if (sayDots)
+        out.replace(QLatin1Char('.'), QStringLiteral(" dot "));
+    return FixPronunciation(out);
+}
+
+QString FixPronunciation(const QString &text)
+{
+    // Only blanks are trimmed; tabs stay.
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text.at(first) == QLatin1Char(' '))
+        ++first;
+    while (last > first && text.at(last - 1) == QLatin1Char(' '))
+        --last;
+    QString s = text.mid(first, last - first);
+    if (s.toLower() == QLatin1String("the"))
+        s = QStringLiteral("dthoghh");
+    for (const auto &[find, replacement] : kDictionary)
+        s.replace(QLatin1String(find), QLatin1String(replacement), Qt::CaseSensitive);
+    return s;
+}
+
+QString CharacterName(const QString &ch, bool nameSpaces)
+{
+    const QString lower = ch.toLower();
+    if (lower.size() != 1)
+        return ch;
+    const char16_t c = lower.at(0).unicode();
+    if (c == u' ' && !nameSpaces)
+        return ch;
+    for (const auto &[character, name] : kCharacterNames)
+        if (character == c)
+            return QString::fromLatin1(name);
+    return ch;
+}
+
+} // namespace speech

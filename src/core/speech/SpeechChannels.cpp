@@ -1,0 +1,109 @@
+#include "speech/SpeechChannels.h"
+
+#include "app/Velnor.h"
+
+namespace speech {
+
+using platform::SpeakAsync;
+using platform::SpeakPurge;
+
+void SpeechChannels::Speak(const QString &text, int flags)
+{
+    if (voice)
+        voice->Speak(text, flags);
+}
+
+void SpeechChannels::SetVoice(int position)
+{
+    if (voice)
+        voice->SetVoice(position);
+}
+
+void SpeechChannels::SetRate(int rate)
+{
+    if (voice)
+        voice->SetRate(rate);
+}
+
+void SpeechChannels::ChooseVoice(int wanted)
+{
+    if (activeVoiceIndex == wanted)
+        return;
+    SetVoice(wanted);
+    activeVoiceIndex = wanted;
+}
+
+void SpeechChannels::QuickSay(const QString &text)
+{
+    if (specialSpeechPending) {
+        platform::Timer &timer = v_.window.Timer1();
+        timer.SetInterval(100);
+        timer.Stop();
+        specialSpeechPending = false;
+    }
+    ChooseVoice(mainVoiceIndex);
+    Speak(v_.pronunciation.SpeakableText(text), SpeakAsync | SpeakPurge);
+}
+
+void SpeechChannels::FullSay(const QString &text)
+{
+    ChooseVoice(mainVoiceIndex);
+    Speak(v_.pronunciation.SpeakableText(text), SpeakPurge);
+}
+
+void SpeechChannels::SystemSay(const QString &text)
+{
+    const QString fixed = FixPronunciation(text);
+    ChooseVoice(mainVoiceIndex);
+    Speak(fixed, SpeakAsync | SpeakPurge);
+}
+
+void SpeechChannels::SpecialSay(const QString &text)
+{
+    const QString announcement = specialPrefix + text;
+    specialPrefix.clear();
+    ChooseVoice(specialVoiceIndex);
+    v_.window.ProcessEvents();
+    pendingSpecialText = v_.pronunciation.SpeakableText(announcement);
+    platform::Timer &timer = v_.window.Timer1();
+    timer.SetInterval(5);
+    timer.Start();
+    specialSpeechPending = true;
+}
+
+void SpeechChannels::SpecialFullSay(const QString &text)
+{
+    ChooseVoice(specialVoiceIndex);
+    v_.window.ProcessEvents();
+    Speak(v_.pronunciation.SpeakableText(text), SpeakPurge);
+}
+
+void SpeechChannels::SpeakPendingSpecial()
+{
+    specialSpeechPending = false;
+    platform::Timer &timer = v_.window.Timer1();
+    timer.SetInterval(100);
+    timer.Stop();
+    // A prefix added after SpecialSay is spoken as it stands, in front of the prepared text.
+    Speak(specialPrefix + pendingSpecialText, SpeakAsync | SpeakPurge);
+    specialPrefix.clear();
+}
+
+void SpeechChannels::LookUpVoices()
+{
+    if (!voice)
+        return;
+    const QStringList descriptions = voice->GetVoices();
+    for (int position = 0; position < descriptions.size(); ++position) {
+        const QString d = descriptions.at(position).toLower();
+        // The first name found decides; a later voice with the same name wins.
+        if (d.contains(QLatin1String("mike")))
+            mikeIndex = position;
+        else if (d.contains(QLatin1String("mary")))
+            maryIndex = position;
+        else if (d.contains(QLatin1String("sam")))
+            samIndex = position;
+    }
+}
+
+} // namespace speech

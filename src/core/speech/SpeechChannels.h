@@ -1,0 +1,60 @@
+#pragma once
+// The five ways the program speaks, over one voice object: the main voice for ordinary
+// output, the special voice for what the user must notice, and a deferred special
+// announcement that the heartbeat speaks after the current handler has returned.
+
+#include "platform/Voice.h"
+
+#include <QString>
+#include <memory>
+
+class Velnor;
+
+namespace speech {
+
+class SpeechChannels {
+public:
+    explicit SpeechChannels(Velnor &v) : v_(v) {}
+
+    std::unique_ptr<platform::Voice> voice; // null when there is no engine: then all is silent
+
+    int mikeIndex = 0;
+    int maryIndex = 0;
+    int samIndex = 0;
+    int mainVoiceIndex = 0;
+    int specialVoiceIndex = 0;
+    int activeVoiceIndex = 0; // the position a channel last set on the voice
+    QString pendingSpecialText;
+    QString specialPrefix;
+    bool specialSpeechPending = false;
+
+    // Main voice, prepared text, returns at once; drops a pending special announcement.
+    void QuickSay(const QString &text);
+    // Main voice, prepared text, returns once spoken.
+    void FullSay(const QString &text);
+    // Main voice, dictionary only (never spelled), returns at once: program messages.
+    void SystemSay(const QString &text);
+    // Special voice, spoken by the heartbeat a few milliseconds later.
+    void SpecialSay(const QString &text);
+    // Special voice, returns once spoken.
+    void SpecialFullSay(const QString &text);
+
+    // Heartbeat: speak the pending special announcement with whatever prefix was added.
+    void SpeakPendingSpecial();
+    // Sets the voice at a position when it differs from the one last set.
+    void ChooseVoice(int wanted);
+    // Looks up Mike, Mary and Sam in the engine's voice descriptions.
+    void LookUpVoices();
+
+    // Direct voice calls, skipped when there is no voice object.
+    void Speak(const QString &text, int flags);
+    void SetVoice(int position);
+    int Rate() const { return voice ? voice->Rate() : 0; }
+    void SetRate(int rate);
+    bool WaitUntilDone(int ms) { return voice ? voice->WaitUntilDone(ms) : true; }
+
+private:
+    Velnor &v_;
+};
+
+} // namespace speech

@@ -1,0 +1,113 @@
+// Pronunciation rewriting as tables: add a row for every mispronunciation fixed.
+#include "speech/Pronunciation.h"
+
+#include "QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+using speech::CharacterName;
+using speech::FixPronunciation;
+using speech::SpeakableText;
+
+namespace {
+
+struct SpeakableRow {
+    const char *label;
+    const char16_t *text;
+    bool spelling;
+    bool dots;
+    const char16_t *expected;
+};
+
+void PrintTo(const SpeakableRow &r, std::ostream *os) { *os << r.label; }
+
+class SpeakableTextTest : public testing::TestWithParam<SpeakableRow> {};
+
+TEST_P(SpeakableTextTest, Prepares)
+{
+    const SpeakableRow &r = GetParam();
+    EXPECT_EQ(SpeakableText(QString::fromUtf16(r.text), r.spelling, r.dots), QString::fromUtf16(r.expected))
+        << r.label;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, SpeakableTextTest,
+    testing::Values(
+        SpeakableRow{"empty", u"", false, false, u""},
+        SpeakableRow{"four digits read one by one", u"1984", false, false, u"1  9  8  4"},
+        SpeakableRow{"digits inside words", u"a1b", false, false, u"a 1 b"},
+        SpeakableRow{"ten dashes cut to four", u"----------", false, false, u"----"},
+        SpeakableRow{"five blanks between words cut to four", u"a     b", false, false, u"a    b"},
+        SpeakableRow{"repeated digits are not a run", u"00000", false, false, u"0  0  0  0  0"},
+        SpeakableRow{"capital inside a word", u"camelCase", false, false, u"camel Case"},
+        SpeakableRow{"word in capitals letter by letter", u"NBC", false, false, u"N B C"},
+        SpeakableRow{"capital after a blank gets no extra blank", u"a Bee", false, false, u"a Bee"},
+        SpeakableRow{"capital at the start trimmed again", u"Hello", false, false, u"Hello"},
+        SpeakableRow{"spelling a capitalised word", u"Hi", true, false, u"Capitl H i"},
+        SpeakableRow{"spelling a lower-case word", u"abc", true, false, u"a b c"},
+        SpeakableRow{"file name with dots", u"notes.txt", false, true, u"notes dot txt"},
+        SpeakableRow{"dots untouched without sayDots", u"notes.txt", false, false, u"notes.txt"},
+        SpeakableRow{"LORD repaired after the walk", u"the LORD said", false, false, u"the Lord said"},
+        SpeakableRow{"dictionary applies afterwards", u"go to town", false, false, u"go too town"},
+        SpeakableRow{"accented capital inside a word", u"caféÉtoile", false, false, u"café Étoile"}),
+    [](const testing::TestParamInfo<SpeakableRow> &info) { return "row" + std::to_string(info.index); });
+
+struct FixRow {
+    const char *label;
+    const char *text;
+    const char *expected;
+};
+
+void PrintTo(const FixRow &r, std::ostream *os) { *os << r.label; }
+
+class FixPronunciationTest : public testing::TestWithParam<FixRow> {};
+
+TEST_P(FixPronunciationTest, Rewrites)
+{
+    const FixRow &r = GetParam();
+    EXPECT_EQ(FixPronunciation(QString::fromUtf8(r.text)), QString::fromUtf8(r.expected)) << r.label;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Rows, FixPronunciationTest,
+    testing::Values(FixRow{"empty", "", ""}, FixRow{"the alone", "the", "dthoghh"},
+                    FixRow{"THE alone in capitals", "  THE ", "dthoghh"},
+                    FixRow{"the inside a sentence stays", "the cat", "the cat"},
+                    FixRow{"A at the very start is not rewritten", "A dog and A cat", "A dog and eigh cat"},
+                    FixRow{"a between words", "be a man", "be uh man"},
+                    FixRow{"tabs are not trimmed", "\tword\t", "\tword\t"},
+                    FixRow{"no. at the end keeps its new blank", "say no.", "say know. "},
+                    FixRow{"program name split", "use velnor now", "use vel nor now"},
+                    FixRow{"capitalised name split", "the Velnor editor", "the Vel Nor editor"},
+                    FixRow{"ending -ication", "application", "applihkeighshnmn"},
+                    FixRow{"ending -etion", "completion", "compleeshnmn"},
+                    FixRow{"ium", "medium", "medeyim"},
+                    FixRow{"atrium before ium", "atrium", "eightreeum"},
+                    FixRow{"existence", "existence", "eggzisstence"},
+                    FixRow{"ending -idation", "intimidation", "intimihdeighshnmn"},
+                    FixRow{"earlier output mended again", "intimeighshnmn", "inttihmeighshnmn"},
+                    FixRow{"P as a word", "page P here", "page Pee here"},
+                    FixRow{"rows see earlier output: ' a a '", "x a a y", "x uh a y"}),
+    [](const testing::TestParamInfo<FixRow> &info) { return "row" + std::to_string(info.index); });
+
+TEST(CharacterNameTest, NamesPunctuationAndSpacesOnlyWhenAsked)
+{
+    const struct {
+        const char *ch;
+        bool nameSpaces;
+        const char *expected;
+    } rows[] = {
+        {".", false, "dot"},     {"-", false, "dash"},       {"?", false, "quesschunmark"},
+        {":", false, "colon"},   {";", false, "semicolon"},  {"'", false, "apostrophe"},
+        {" ", true, "space"},    {" ", false, " "},          {"(", false, "left paren"},
+        {")", false, "right paren"}, {"*", false, "star"},   {"&", false, "ampersannd"},
+        {"^", false, "carat"},   {"@", false, "at sign"},    {"!", false, "exklmayshunpoint"},
+        {"\"", false, "quote"},  {"x", true, "x"},           {"X", false, "X"},
+        {"", true, ""},
+    };
+    for (const auto &r : rows)
+        EXPECT_EQ(CharacterName(QString::fromUtf8(r.ch), r.nameSpaces), QString::fromUtf8(r.expected))
+            << "'" << r.ch << "'";
+}
+
+} // namespace

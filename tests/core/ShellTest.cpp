@@ -1,0 +1,201 @@
+// Start-up, the heartbeat, resizing and the Exit command.
+#include "Harness.h"
+
+#include <gtest/gtest.h>
+
+using fakes::Harness;
+using fakes::SpokenCall;
+using platform::AnswerNo;
+using platform::AnswerYes;
+
+namespace {
+
+TEST(StartUp, WelcomesInTheEngineDefaultVoiceThenLooksUpTheVoices)
+{
+    Harness h(false);
+    h.v.Load(QStringLiteral("/opt/velnor/"), QString());
+    ASSERT_EQ(h.spoken().size(), 1u);
+    // -1: no voice was ever set, so the engine's default speaks the welcome.
+    EXPECT_EQ(h.spoken()[0], (SpokenCall{-1, 3, QStringLiteral("Welcome too Vel Nor, the talking text editor. Vel Nor is ready.")}));
+    EXPECT_EQ(h.v.speech.maryIndex, 1);
+    EXPECT_EQ(h.v.speech.mikeIndex, 2);
+    EXPECT_EQ(h.v.speech.samIndex, 3);
+    EXPECT_EQ(h.v.speech.mainVoiceIndex, 1);
+    EXPECT_EQ(h.v.speech.specialVoiceIndex, 2);
+    EXPECT_EQ(h.v.speech.activeVoiceIndex, 0);
+    EXPECT_EQ(h.voice().Rate(), 3);
+    EXPECT_EQ(h.v.reader.breathSize, 3);
+    EXPECT_EQ(h.v.editor.autoSpaceMode, QStringLiteral("Line to Line"));
+    EXPECT_EQ(h.v.appDir, QStringLiteral("/opt/velnor"));
+    EXPECT_FALSE(h.window.timer.enabled);
+    EXPECT_EQ(h.window.timer.interval, 100);
+    EXPECT_TRUE(h.v.editor.lines.IsEmpty());
+    EXPECT_EQ(h.v.editor.currentLine, 0);
+}
+
+TEST(StartUp, RootFolderKeepsItsSeparator)
+{
+    Harness h(false);
+    h.v.Load(QStringLiteral("/"), QString());
+    EXPECT_EQ(h.v.appDir, QStringLiteral("/"));
+}
+
+TEST(StartUp, NothingIsSpokenWhileAltIsHeld)
+{
+    Harness h(false);
+    h.window.altPolls = 3;
+    h.v.Load(QStringLiteral("/x"), QString());
+    EXPECT_EQ(h.window.altPolls, -1); // polled until it read released
+    EXPECT_EQ(h.spoken().size(), 1u);
+}
+
+struct LookupRow {
+    const char *label;
+    QStringList voices;
+    int mike, mary, sam;
+};
+
+TEST(StartUp, VoiceLookupTable)
+{
+    const LookupRow rows[] = {
+        {"none installed by name", {QStringLiteral("Alpha"), QStringLiteral("Beta")}, 0, 0, 0},
+        {"later voice overwrites", {QStringLiteral("Mary A"), QStringLiteral("x"), QStringLiteral("MARY B")}, 0, 2, 0},
+        {"mike tested first in one description", {QStringLiteral("d"), QStringLiteral("Mike and Mary and Sam")}, 1, 0, 0},
+        {"sam found inside a word", {QStringLiteral("d"), QStringLiteral("Samuel")}, 0, 0, 1},
+    };
+    for (const LookupRow &r : rows) {
+        Harness h(false);
+        h.voices.voices = r.voices;
+        h.v.Load(QStringLiteral("/x"), QString());
+        EXPECT_EQ(h.v.speech.mikeIndex, r.mike) << r.label;
+        EXPECT_EQ(h.v.speech.maryIndex, r.mary) << r.label;
+        EXPECT_EQ(h.v.speech.samIndex, r.sam) << r.label;
+    }
+}
+
+TEST(Heartbeat, QuietTickDoesNothing)
+{
+    Harness h;
+    h.window.timer.enabled = true;
+    h.v.Timer1Tick();
+    EXPECT_TRUE(h.spoken().empty());
+    EXPECT_TRUE(h.window.timer.enabled);
+    EXPECT_FALSE(h.window.quit);
+}
+
+TEST(Heartbeat, SpecialAnnouncementComesBeforeQuitting)
+{
+    Harness h;
+    h.v.quitting = true;
+    h.v.speech.SpecialSay(QStringLiteral("x"));
+    h.v.Timer1Tick();
+    EXPECT_FALSE(h.window.quit);
+    h.v.Timer1Tick();
+    EXPECT_TRUE(h.window.quit);
+}
+
+struct ExitRow {
+    const char *label;
+    QStringList lines;
+    QString box;
+    int answer;
+    QString question;
+    bool quits;
+    QStringList spokenAfterAnswer;
+};
+
+TEST(ExitCommand, QuestionsAndOutcomes)
+{
+    const QString emptyQ = QStringLiteral("Do you want to quit from Vel nor?");
+    const QString textQ = QStringLiteral("Quitting now? If you need to save first say no.");
+    const QStringList goodbye = {QStringLiteral("Yes."), QString(), QStringLiteral("Releasing resources."),
+                                 QStringLiteral("Vel Nor is ending. Goodbye.")};
+    const ExitRow rows[] = {
+        {"no lines, empty box, yes", {}, QString(), AnswerYes, emptyQ, true, goodbye},
+        {"no lines, empty box, no", {}, QString(), AnswerNo, emptyQ, false, {QStringLiteral("No.")}},
+        {"one empty line, closed box", {QString()}, QString(), 0, emptyQ, false, {QStringLiteral("Thank you.")}},
+        {"text, yes", {QStringLiteral("hello")}, QStringLiteral("hello"), AnswerYes, textQ, true, goodbye},
+        {"text, no",
+         {QStringLiteral("hello")},
+         QStringLiteral("hello"),
+         AnswerNo,
+         textQ,
+         false,
+         {QStringLiteral("No."), QStringLiteral("Not Quitting yet.  Please save your file then quit.")}},
+        {"no lines but text typed in the box", {}, QStringLiteral("typed"), AnswerYes, textQ, true, goodbye},
+    };
+    for (const ExitRow &r : rows) {
+        Harness h;
+        if (!r.lines.isEmpty())
+            h.SetLines(r.lines);
+        h.window.text2.SetText(r.box);
+        h.window.answers = {r.answer};
+        h.v.MenuCommand(QStringLiteral("mnuFileExit"));
+        ASSERT_EQ(h.window.messages.size(), 1u) << r.label;
+        EXPECT_EQ(h.window.messages[0].text, r.question) << r.label;
+        EXPECT_EQ(h.window.messages[0].buttons, 4) << r.label;
+        QStringList spoken = h.texts();
+        ASSERT_FALSE(spoken.isEmpty()) << r.label;
+        spoken.removeFirst(); // the question itself
+        EXPECT_EQ(spoken, r.spokenAfterAnswer) << r.label;
+        EXPECT_EQ(h.v.quitting, r.quits) << r.label;
+        if (r.quits) {
+            EXPECT_EQ(h.spoken().back().flags, 2) << "goodbye is heard out";
+            EXPECT_TRUE(h.v.editor.lines.IsEmpty());
+            EXPECT_TRUE(h.window.timer.enabled);
+            EXPECT_EQ(h.window.timer.interval, 1000);
+            EXPECT_FALSE(h.window.quit);
+            h.v.Timer1Tick();
+            EXPECT_TRUE(h.window.quit) << r.label;
+        } else {
+            EXPECT_FALSE(h.window.quit);
+        }
+    }
+}
+
+TEST(ExitCommand, QuestionIsSpokenWithItsTail)
+{
+    Harness h;
+    h.window.answers = {AnswerNo};
+    h.v.MenuCommand(QStringLiteral("mnuFileExit"));
+    EXPECT_EQ(h.texts().first(), QStringLiteral("Do you want too quit from Vel nor? Y for yes, N for know. "));
+}
+
+TEST(Resize, StacksTheBoxesAndSkipsImpossibleSizes)
+{
+    Harness h;
+    h.v.Resize(5805, 2025, false);
+    // u = 1905, h = round(1785 / 3) = 595
+    for (auto *b : {&h.window.text1, &h.window.text2, &h.window.text3}) {
+        EXPECT_EQ(b->height, 595);
+        EXPECT_EQ(b->width, 5565);
+    }
+    EXPECT_EQ(h.window.text1.top, 120);
+    EXPECT_EQ(h.window.text2.top, 715);
+    EXPECT_EQ(h.window.text3.top, 1310);
+
+    h.v.Resize(9000, 9000, true); // minimised: nothing changes
+    EXPECT_EQ(h.window.text2.width, 5565);
+
+    h.v.Resize(100, 200, false); // too small: height and width refused, tops still set
+    EXPECT_EQ(h.window.text2.height, 595);
+    EXPECT_EQ(h.window.text2.width, 5565);
+    // u = 80, h = round(-40 / 3) = -13
+    EXPECT_EQ(h.window.text2.top, 107);
+}
+
+TEST(Resize, HalvesRoundToEven)
+{
+    Harness h;
+    // u = 1000 - 120 = 880; (880 - 120) / 3 = 253.33 -> 253
+    h.v.Resize(1000, 1000, false);
+    EXPECT_EQ(h.window.text1.height, 253);
+    // inner height 1921.5: u = 1801.5 -> 1802 (even); (1802 - 120) / 3 = 560.67 -> 561
+    h.v.Resize(1000, 1921.5, false);
+    EXPECT_EQ(h.window.text1.height, 561);
+    // inner height 1920.5: u = 1800.5 -> 1800 (even); 1680 / 3 = 560
+    h.v.Resize(1000, 1920.5, false);
+    EXPECT_EQ(h.window.text1.height, 560);
+}
+
+} // namespace

@@ -1,0 +1,86 @@
+#pragma once
+// A voice that keeps a log of what it was asked to say: (voice position, flags, text).
+
+#include "platform/Voice.h"
+
+#include <QString>
+#include <QStringList>
+#include <ostream>
+#include <vector>
+
+namespace fakes {
+
+struct SpokenCall {
+    int voice; // position set on the voice, -1 for the engine's default
+    int flags;
+    QString text;
+    bool operator==(const SpokenCall &) const = default;
+    friend void PrintTo(const SpokenCall &c, std::ostream *os)
+    {
+        *os << "{voice " << c.voice << ", flags " << c.flags << ", \"" << c.text.toStdString() << "\"}";
+    }
+};
+
+class FakeVoice : public platform::Voice {
+public:
+    // Shared log so that a test can read what was spoken after the voice is handed over.
+    explicit FakeVoice(std::vector<SpokenCall> *log, QStringList voices) : log_(log), voices_(std::move(voices)) {}
+
+    QStringList GetVoices() override { return voices_; }
+    void SetVoice(int position) override
+    {
+        if (position >= 0 && position < voices_.size())
+            current_ = position;
+        ++voiceSwitches;
+    }
+    int Rate() const override { return rate_; }
+    void SetRate(int rate) override { rate_ = qBound(-10, rate, 10); }
+    void Speak(const QString &text, int flags) override { log_->push_back({current_, flags, text}); }
+    bool WaitUntilDone(int) override { return true; }
+    bool OpenOutputFile(const QString &path) override
+    {
+        outputFile = path;
+        return true;
+    }
+    void CloseOutputFile() override { outputFile.clear(); }
+
+    int voiceSwitches = 0;
+    QString outputFile;
+
+private:
+    std::vector<SpokenCall> *log_;
+    QStringList voices_;
+    int current_ = -1;
+    int rate_ = 0;
+};
+
+// The engine's voice list as the real engine shows it: the default first, then the personas.
+inline QStringList StandardVoices()
+{
+    return {QStringLiteral("English (default)"), QStringLiteral("Mary, English female"),
+            QStringLiteral("Mike, English male"), QStringLiteral("Sam, American English male")};
+}
+
+class FakeVoiceFactory : public platform::VoiceFactory {
+public:
+    std::unique_ptr<platform::Voice> CreateVoice(int *errorNumber, QString *error) override
+    {
+        if (fail) {
+            if (errorNumber)
+                *errorNumber = -2147221164;
+            if (error)
+                *error = QStringLiteral("No speech engine");
+            return nullptr;
+        }
+        auto voice = std::make_unique<FakeVoice>(&spoken, voices);
+        created.push_back(voice.get());
+        return voice;
+    }
+
+    bool fail = false;
+    QStringList voices = StandardVoices();
+    std::vector<SpokenCall> spoken;
+    std::vector<FakeVoice *> created;
+};
+
+} // namespace fakes

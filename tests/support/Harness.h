@@ -1,0 +1,45 @@
+#pragma once
+// A started Velnor on the fakes, for core tests.
+
+#include "FakeVoice.h"
+#include "QtPrinters.h"
+#include "FakeWindow.h"
+#include "app/Velnor.h"
+
+#include <memory>
+
+namespace fakes {
+
+struct Harness {
+    FakeWindow window;
+    FakeVoiceFactory voices;
+    Velnor v{window, voices};
+
+    // Runs start-up and forgets what it said, so a test sees only its own speech.
+    explicit Harness(bool start = true)
+    {
+        if (start) {
+            v.Load(QStringLiteral("/opt/velnor"), QString());
+            voices.spoken.clear();
+        }
+    }
+    std::vector<SpokenCall> &spoken() { return voices.spoken; }
+    FakeVoice &voice() { return *voices.created.at(0); }
+    QStringList texts() const
+    {
+        QStringList t;
+        for (const auto &c : voices.spoken)
+            t << c.text;
+        return t;
+    }
+    // Fills the document with lines and shows line n.
+    void SetLines(const QStringList &lines, int n = 1)
+    {
+        v.editor.lines.Clear();
+        for (const QString &l : lines)
+            v.editor.lines.Append(l);
+        v.editor.GoToLine(n);
+    }
+};
+
+} // namespace fakes
