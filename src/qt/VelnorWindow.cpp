@@ -1,0 +1,271 @@
+#include "VelnorWindow.h"
+
+#include "app/Velnor.h"
+#include "menus/MenuBar.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QInputDialog>
+#include <QKeyEvent>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPalette>
+#include <QResizeEvent>
+
+namespace qtui {
+
+namespace {
+
+// Design-time client area in twips.
+constexpr int kClientWidthTwips = 5805;
+constexpr int kClientHeightTwips = 2025;
+
+// A message box whose keys behave like the classic one: Escape answers only where there is
+// a Cancel button (or OK alone), and closing the box otherwise does nothing.
+class ClassicMessageBox : public QMessageBox {
+public:
+    ClassicMessageBox(const QString &title, const QString &text, int buttons, QWidget *parent)
+        : QMessageBox(QMessageBox::NoIcon, title, text, QMessageBox::NoButton, parent), buttons_(buttons)
+    {
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override
+    {
+        if (event->key() == Qt::Key_Escape && buttons_ == platform::ButtonsYesNo) {
+            event->accept();
+            return;
+        }
+        QMessageBox::keyPressEvent(event);
+    }
+    void closeEvent(QCloseEvent *event) override
+    {
+        if (buttons_ == platform::ButtonsYesNo)
+            event->ignore();
+        else
+            QMessageBox::closeEvent(event);
+    }
+
+private:
+    int buttons_;
+};
+
+} // namespace
+
+VelnorWindow::VelnorWindow()
+{
+    setObjectName(QStringLiteral("Velnor"));
+    setWindowTitle(QStringLiteral("Velnor"));
+    client_ = new QWidget(this);
+    setCentralWidget(client_);
+    client_->installEventFilter(this);
+
+    // Tab order: Text2 first, then Text1, Text3 and the browser lists.
+    QLineEdit *t1 = MakeLineBox(client_, "Text1", 120, 120);
+    QLineEdit *t2 = MakeLineBox(client_, "Text2", 120, 720);
+    QLineEdit *t3 = MakeLineBox(client_, "Text3", 120, 1320);
+    text1_ = std::make_unique<QtLineBox>(t1);
+    text2_ = std::make_unique<QtLineBox>(t2);
+    text3_ = std::make_unique<QtLineBox>(t3);
+
+    drive1_ = new QComboBox(client_);
+    drive1_->setObjectName(QStringLiteral("Drive1"));
+    dir1_ = new QListWidget(client_);
+    dir1_->setObjectName(QStringLiteral("Dir1"));
+    lstFiles_ = new QListWidget(client_);
+    lstFiles_->setObjectName(QStringLiteral("lstFiles"));
+    for (QWidget *list : {static_cast<QWidget *>(drive1_), static_cast<QWidget *>(dir1_),
+                          static_cast<QWidget *>(lstFiles_)})
+        list->hide();
+    setTabOrder(t2, t1);
+    setTabOrder(t1, t3);
+    setTabOrder(t3, drive1_);
+    setTabOrder(drive1_, dir1_);
+    setTabOrder(dir1_, lstFiles_);
+
+    timer1_ = new QTimer(this);
+    timer1_->setObjectName(QStringLiteral("Timer1"));
+    timerControl_ = std::make_unique<QtTimer>(timer1_);
+    connect(timer1_, &QTimer::timeout, this, [this] {
+        if (velnor_)
+            velnor_->Timer1Tick();
+    });
+
+    BuildMenuBar();
+    LayOutDesignPositions();
+    resize(TwipsToPixels(this, kClientWidthTwips), TwipsToPixels(this, kClientHeightTwips) + menuBar()->sizeHint().height());
+    t2->setFocus();
+}
+
+VelnorWindow::~VelnorWindow() = default;
+
+QLineEdit *VelnorWindow::MakeLineBox(QWidget *parent, const char *name, int left, int top)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setGeometry(TwipsToPixels(this, left), TwipsToPixels(this, top), TwipsToPixels(this, 4575),
+                      TwipsToPixels(this, 615));
+    // High contrast, large print: yellow on black.
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Base, Qt::black);
+    palette.setColor(QPalette::Text, Qt::yellow);
+    palette.setColor(QPalette::Highlight, Qt::white);
+    palette.setColor(QPalette::HighlightedText, Qt::black);
+    edit->setPalette(palette);
+    QFont font = edit->font();
+    font.setBold(true);
+    font.setPixelSize(TwipsToPixels(this, 615) * 6 / 10);
+    edit->setFont(font);
+    return edit;
+}
+
+void VelnorWindow::LayOutDesignPositions()
+{
+    auto place = [this](QWidget *w, int left, int top, int width, int height) {
+        w->setGeometry(TwipsToPixels(this, left), TwipsToPixels(this, top), TwipsToPixels(this, width),
+                       TwipsToPixels(this, height));
+    };
+    place(drive1_, 3480, 0, 2175, 315);
+    place(dir1_, 120, 0, 2535, 1890);
+    place(lstFiles_, 2640, 360, 3015, 1425);
+}
+
+void VelnorWindow::BuildMenuBar()
+{
+    QMenu *menuAt[3] = {nullptr, nullptr, nullptr};
+    for (const menus::MenuItemDef &item : menus::MenuBarItems()) {
+        const QString name = QString::fromLatin1(item.name);
+        const QString caption = QString::fromLatin1(item.caption);
+        if (item.level == 0) {
+            QMenu *menu = menuBar()->addMenu(caption);
+            menu->setObjectName(name);
+            menu->menuAction()->setObjectName(name);
+            menus_.insert(name, menu);
+            actions_.insert(name, menu->menuAction());
+            menuAt[1] = menu;
+            continue;
+        }
+        QMenu *parent = menuAt[item.level];
+        if (menus::IsSubmenu(name)) {
+            QMenu *submenu = parent->addMenu(caption);
+            submenu->setObjectName(name);
+            submenu->menuAction()->setObjectName(name);
+            menus_.insert(name, submenu);
+            actions_.insert(name, submenu->menuAction());
+            menuAt[item.level + 1] = submenu;
+            continue;
+        }
+        QAction *action = parent->addAction(caption);
+        action->setObjectName(name);
+        if (*item.shortcut)
+            action->setShortcut(QKeySequence(QString::fromLatin1(item.shortcut)));
+        action->setCheckable(item.checkable);
+        actions_.insert(name, action);
+        connect(action, &QAction::triggered, this, [this, name] {
+            if (velnor_)
+                velnor_->MenuCommand(name);
+        });
+    }
+}
+
+void VelnorWindow::ProcessEvents() { QCoreApplication::processEvents(); }
+
+int VelnorWindow::ShowMessageBox(const QString &text, int buttons, const QString &title)
+{
+    ClassicMessageBox box(title, text, buttons, this);
+    switch (buttons) {
+    case platform::ButtonsOk:
+        box.setStandardButtons(QMessageBox::Ok);
+        box.setDefaultButton(QMessageBox::Ok);
+        box.setEscapeButton(QMessageBox::Ok);
+        break;
+    case platform::ButtonsYesNoCancel:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::Cancel);
+        break;
+    case platform::ButtonsYesNo:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        box.setDefaultButton(QMessageBox::Yes);
+        break;
+    default:
+        return platform::AnswerNone;
+    }
+    switch (box.exec()) {
+    case QMessageBox::Ok:
+        return platform::AnswerOk;
+    case QMessageBox::Cancel:
+        return platform::AnswerCancel;
+    case QMessageBox::Yes:
+        return platform::AnswerYes;
+    case QMessageBox::No:
+        return platform::AnswerNo;
+    default:
+        return platform::AnswerNone;
+    }
+}
+
+QString VelnorWindow::ShowInputBox(const QString &prompt, const QString &title)
+{
+    QInputDialog dialog(this);
+    dialog.setWindowTitle(title);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(QString());
+    dialog.setInputMode(QInputDialog::TextInput);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    return dialog.textValue();
+}
+
+bool VelnorWindow::AltKeyDown() { return QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier; }
+
+bool VelnorWindow::CtrlKeyDown() { return QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier; }
+
+void VelnorWindow::SetMenuChecked(const QString &item, bool checked)
+{
+    if (QAction *a = actions_.value(item)) {
+        a->setCheckable(true);
+        a->setChecked(checked);
+    }
+}
+
+void VelnorWindow::SetMenuCaption(const QString &item, const QString &caption)
+{
+    if (QAction *a = actions_.value(item))
+        a->setText(caption);
+}
+
+void VelnorWindow::SetMenuEnabled(const QString &item, bool enabled)
+{
+    if (QAction *a = actions_.value(item))
+        a->setEnabled(enabled);
+}
+
+void VelnorWindow::Quit()
+{
+    timer1_->stop();
+    QCoreApplication::exit(0);
+}
+
+bool VelnorWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    // The client area's own resize, once the menu bar has taken its share.
+    if (watched == client_ && event->type() == QEvent::Resize && velnor_)
+        velnor_->Resize(PixelsToTwips(this, client_->width()), PixelsToTwips(this, client_->height()),
+                        isMinimized());
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void VelnorWindow::closeEvent(QCloseEvent *event)
+{
+    // Closing the window ends the program at once, unsaved and without a word.
+    if (velnor_)
+        velnor_->Unload();
+    event->accept();
+    QCoreApplication::exit(0);
+}
+
+} // namespace qtui

@@ -1,0 +1,77 @@
+#pragma once
+// The main window: three line boxes, the hidden browser lists, the heartbeat timer and the
+// menu bar, all handing their events to the editor logic.
+
+#include "QtControls.h"
+#include "platform/Window.h"
+
+#include <QHash>
+#include <QMainWindow>
+#include <memory>
+
+class QAction;
+class QComboBox;
+class QListWidget;
+class QMenu;
+class Velnor;
+
+namespace qtui {
+
+class VelnorWindow : public QMainWindow, public platform::Window {
+    Q_OBJECT
+public:
+    VelnorWindow();
+    ~VelnorWindow() override;
+
+    // The logic that receives this window's events; set once, before start-up.
+    void Attach(Velnor *velnor) { velnor_ = velnor; }
+
+    QLineEdit *Text1Edit() const { return text1_->Edit(); }
+    QLineEdit *Text2Edit() const { return text2_->Edit(); }
+    QLineEdit *Text3Edit() const { return text3_->Edit(); }
+    QComboBox *Drive1() const { return drive1_; }
+    QListWidget *Dir1() const { return dir1_; }
+    QListWidget *LstFiles() const { return lstFiles_; }
+    QTimer *Timer1Object() const { return timer1_; }
+    QAction *MenuAction(const QString &item) const { return actions_.value(item); }
+    QMenu *Menu(const QString &title) const { return menus_.value(title); }
+
+    // platform::Window
+    platform::LineBox &Text1() override { return *text1_; }
+    platform::LineBox &Text2() override { return *text2_; }
+    platform::LineBox &Text3() override { return *text3_; }
+    platform::Timer &Timer1() override { return *timerControl_; }
+    QString Caption() const override { return windowTitle(); }
+    void SetCaption(const QString &caption) override { setWindowTitle(caption); }
+    void ProcessEvents() override;
+    int ShowMessageBox(const QString &text, int buttons, const QString &title) override;
+    QString ShowInputBox(const QString &prompt, const QString &title) override;
+    bool AltKeyDown() override;
+    bool CtrlKeyDown() override;
+    void SetMenuChecked(const QString &item, bool checked) override;
+    void SetMenuCaption(const QString &item, const QString &caption) override;
+    void SetMenuEnabled(const QString &item, bool enabled) override;
+    void Quit() override;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    QLineEdit *MakeLineBox(QWidget *parent, const char *name, int left, int top);
+    void BuildMenuBar();
+    void LayOutDesignPositions();
+
+    Velnor *velnor_ = nullptr;
+    QWidget *client_ = nullptr;
+    std::unique_ptr<QtLineBox> text1_, text2_, text3_;
+    QComboBox *drive1_ = nullptr;
+    QListWidget *dir1_ = nullptr;
+    QListWidget *lstFiles_ = nullptr;
+    QTimer *timer1_ = nullptr;
+    std::unique_ptr<QtTimer> timerControl_;
+    QHash<QString, QAction *> actions_;
+    QHash<QString, QMenu *> menus_;
+};
+
+} // namespace qtui
