@@ -19,6 +19,7 @@ Velnor::Velnor(platform::Window &w, platform::VoiceFactory &voices)
     : window(w), voiceFactory(voices), speech(*this), prompts(*this), editor(*this), menus(*this),
       reader(*this)
 {
+    RegisterCommand(QStringLiteral("mnuFileExit"), [this] { FileExit(); });
 }
 
 QString Velnor::WelcomeText() { return QString::fromLatin1(kWelcome); }
@@ -109,10 +110,19 @@ void Velnor::Resize(double innerWidthTwips, double innerHeightTwips, bool minimi
 
 void Velnor::Unload() { menus.RemoveMenuHook(); }
 
+void Velnor::RegisterCommand(const QString &item, std::function<void()> command)
+{
+    commands_.insert(item, std::move(command));
+}
+
 void Velnor::MenuCommand(const QString &item)
 {
-    if (item == QLatin1String("mnuFileExit"))
-        FileExit();
+    if (const auto command = commands_.constFind(item); command != commands_.constEnd()) {
+        (*command)();
+        return;
+    }
+    // An item whose own work is not there yet still ends menu narration like any command.
+    menus.BeginMenuCommand();
 }
 
 void Velnor::FileExit()

@@ -11,7 +11,9 @@
 #include "speech/Pronunciation.h"
 #include "speech/SpeechChannels.h"
 
+#include <QHash>
 #include <QString>
+#include <functional>
 
 class Velnor {
 public:
@@ -42,6 +44,8 @@ public:
     void Unload();
     // A menu item was chosen (by its name, e.g. mnuFileExit).
     void MenuCommand(const QString &item);
+    // Each subsystem registers the commands of its menu items here.
+    void RegisterCommand(const QString &item, std::function<void()> command);
 
     // The welcome spoken at start-up.
     static QString WelcomeText();
@@ -50,6 +54,8 @@ public:
     void FileExit();
 
 private:
+    QHash<QString, std::function<void()>> commands_;
+
     void CreateVoiceObject();
     void WaitWhileAltHeld(qint64 startSeconds);
 };
