@@ -1,15 +1,18 @@
 #include "VelnorWindow.h"
 
 #include "app/Velnor.h"
+#include "editor/VirtualKeys.h"
 #include "menus/MenuBar.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPalette>
@@ -95,6 +98,9 @@ VelnorWindow::VelnorWindow()
     });
 
     BuildMenuBar();
+    menuTree_ = std::make_unique<QtMenuTree>(menuBar());
+    t2->installEventFilter(this);
+    qApp->installEventFilter(this);
     LayOutDesignPositions();
     resize(TwipsToPixels(this, kClientWidthTwips), TwipsToPixels(this, kClientHeightTwips) + menuBar()->sizeHint().height());
     t2->setFocus();
@@ -142,6 +148,13 @@ void VelnorWindow::BuildMenuBar()
         if (item.level == 0) {
             QMenu *menu = menuBar()->addMenu(caption);
             menu->setObjectName(name);
+            // Opening a title is its Click: it announces itself and starts narration.
+            connect(menu, &QMenu::aboutToShow, this, [this, name] {
+                if (velnor_)
+                    velnor_->menus.MenuTitleClick(name);
+            });
+            connect(menu, &QMenu::hovered, this, [this] { ReportMenuSelection(); });
+            connect(menu, &QMenu::aboutToHide, this, [this] { ReportMenuSelection(); });
             menu->menuAction()->setObjectName(name);
             menus_.insert(name, menu);
             actions_.insert(name, menu->menuAction());
@@ -152,6 +165,8 @@ void VelnorWindow::BuildMenuBar()
         if (menus::IsSubmenu(name)) {
             QMenu *submenu = parent->addMenu(caption);
             submenu->setObjectName(name);
+            connect(submenu, &QMenu::hovered, this, [this] { ReportMenuSelection(); });
+            connect(submenu, &QMenu::aboutToHide, this, [this] { ReportMenuSelection(); });
             submenu->menuAction()->setObjectName(name);
             menus_.insert(name, submenu);
             actions_.insert(name, submenu->menuAction());
@@ -171,7 +186,109 @@ void VelnorWindow::BuildMenuBar()
     }
 }
 
-void VelnorWindow::ProcessEvents() { QCoreApplication::processEvents(); }
+void VelnorWindow::ProcessEvents()
+{
+    ApplyPendingTypedKey();
+    QCoreApplication::processEvents();
+}
+
+void VelnorWindow::ApplyPendingTypedKey()
+{
+    if (!pendingTypedKey_)
+        return;
+    std::unique_ptr<QKeyEvent> key = std::move(pendingTypedKey_);
+    passThrough_ = true;
+    QCoreApplication::sendEvent(text2_->Edit(), key.get());
+    passThrough_ = false;
+}
+
+bool VelnorWindow::IsMenuShortcut(const QKeyEvent *event) const
+{
+    const QKeySequence pressed(event->keyCombination());
+    for (const QAction *action : actions_)
+        if (!action->shortcut().isEmpty() && action->shortcut() == pressed)
+            return true;
+    return false;
+}
+
+bool VelnorWindow::Text2KeyPress(QKeyEvent *event)
+{
+    const int key = event->key();
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    const bool plain = !(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    const bool typing = key == Qt::Key_Backspace || key == Qt::Key_Return || key == Qt::Key_Enter ||
+                        key == Qt::Key_Space || (plain && !event->text().isEmpty() && event->text().at(0).isPrint());
+    if (typing)
+        pendingTypedKey_ = std::make_unique<QKeyEvent>(event->type(), key, modifiers, event->nativeScanCode(),
+                                                        event->nativeVirtualKey(), event->nativeModifiers(),
+                                                        event->text(), event->isAutoRepeat(), event->count());
+    velnor_->keyboard.KeyDown(editor::VirtualKeyFromQtKey(key),
+                              editor::ShiftStateFromQt(static_cast<int>(modifiers), key, true));
+    if (typing) {
+        ApplyPendingTypedKey(); // in case nothing let events run
+        return true;
+    }
+    return false; // the box applies caret keys now, after the dispatch
+}
+
+void VelnorWindow::WatchMenuBarKeys(QEvent *event)
+{
+    if (QApplication::activePopupWidget() || QApplication::activeModalWidget() || !isActiveWindow())
+        return;
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (event->type() == QEvent::KeyPress) {
+        altAlone_ = key->key() == Qt::Key_Alt && !key->isAutoRepeat();
+        if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::NoModifier)
+            QTimer::singleShot(0, this, &VelnorWindow::OpenMenuBar);
+    } else if (event->type() == QEvent::KeyRelease) {
+        if (key->key() == Qt::Key_Alt && altAlone_)
+            QTimer::singleShot(0, this, &VelnorWindow::OpenMenuBar);
+        altAlone_ = false;
+    } else {
+        altAlone_ = false; // another key reached a shortcut while Alt was down
+    }
+}
+
+void VelnorWindow::OpenMenuBar()
+{
+    const QList<QAction *> titles = menuBar()->actions();
+    if (titles.isEmpty() || QApplication::activePopupWidget())
+        return;
+    menuBar()->setActiveAction(titles.first());
+    if (QMenu *menu = titles.first()->menu(); menu && !menu->actions().isEmpty())
+        menu->setActiveAction(menu->actions().first());
+}
+
+void VelnorWindow::ReportMenuSelection()
+{
+    if (menuSelectionQueued_)
+        return;
+    menuSelectionQueued_ = true;
+    QTimer::singleShot(0, this, [this] {
+        menuSelectionQueued_ = false;
+        if (velnor_)
+            velnor_->menus.MenuWindowProc();
+    });
+}
+
+void VelnorWindow::SendEscape()
+{
+    QWidget *target = QApplication::activePopupWidget();
+    if (!target)
+        target = QApplication::focusWidget();
+    if (!target)
+        target = menuBar();
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &press);
+    QCoreApplication::sendEvent(target, &release);
+}
+
+QString VelnorWindow::ClipboardText() { return QGuiApplication::clipboard()->text(); }
+
+void VelnorWindow::SetClipboardText(const QString &text) { QGuiApplication::clipboard()->setText(text); }
+
+void VelnorWindow::ClearClipboard() { QGuiApplication::clipboard()->clear(); }
 
 int VelnorWindow::ShowMessageBox(const QString &text, int buttons, const QString &title)
 {
@@ -252,6 +369,40 @@ void VelnorWindow::Quit()
 
 bool VelnorWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    const QEvent::Type type = event->type();
+    if (velnor_ && (type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride) &&
+        watched == QApplication::focusObject() && !passThrough_)
+        WatchMenuBarKeys(event);
+    if (velnor_ && watched == text2_->Edit() && !passThrough_) {
+        switch (type) {
+        case QEvent::ShortcutOverride:
+            // Menu shortcuts win over the box's own bindings (select all, copy, ...).
+            if (IsMenuShortcut(static_cast<QKeyEvent *>(event))) {
+                event->ignore();
+                return true;
+            }
+            break;
+        case QEvent::KeyPress:
+            return Text2KeyPress(static_cast<QKeyEvent *>(event));
+        case QEvent::KeyRelease: {
+            auto *key = static_cast<QKeyEvent *>(event);
+            if (!key->isAutoRepeat())
+                velnor_->keyboard.KeyUp(editor::VirtualKeyFromQtKey(key->key()),
+                                        editor::ShiftStateFromQt(static_cast<int>(key->modifiers()), key->key(), false));
+            break;
+        }
+        case QEvent::MouseButtonRelease: {
+            // The box places its caret first; then the column is remembered.
+            passThrough_ = true;
+            QCoreApplication::sendEvent(watched, event);
+            passThrough_ = false;
+            velnor_->keyboard.MouseUp();
+            return true;
+        }
+        default:
+            break;
+        }
+    }
     // The client area's own resize, once the menu bar has taken its share.
     if (watched == client_ && event->type() == QEvent::Resize && velnor_)
         velnor_->Resize(PixelsToTwips(this, client_->width()), PixelsToTwips(this, client_->height()),

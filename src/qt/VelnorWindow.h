@@ -3,6 +3,7 @@
 // menu bar, all handing their events to the editor logic.
 
 #include "QtControls.h"
+#include "QtMenuTree.h"
 #include "platform/Window.h"
 
 #include <QHash>
@@ -11,6 +12,7 @@
 
 class QAction;
 class QComboBox;
+class QKeyEvent;
 class QListWidget;
 class QMenu;
 class Velnor;
@@ -52,12 +54,29 @@ public:
     void SetMenuCaption(const QString &item, const QString &caption) override;
     void SetMenuEnabled(const QString &item, bool enabled) override;
     void Quit() override;
+    platform::MenuTree &Menus() override { return *menuTree_; }
+    void SendEscape() override;
+    QString ClipboardText() override;
+    void SetClipboardText(const QString &text) override;
+    void ClearClipboard() override;
+
+    // Opens the menu bar at its first title, as Alt alone and F10 do.
+    void OpenMenuBar();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
+    // Text2's keys go to the editor logic in two phases: a typed character is applied while
+    // the logic lets events run, caret keys after it has dispatched.
+    bool Text2KeyPress(QKeyEvent *event);
+    void ApplyPendingTypedKey();
+    bool IsMenuShortcut(const QKeyEvent *event) const;
+    // Alt pressed and released alone, or F10: into the menu bar.
+    void WatchMenuBarKeys(QEvent *event);
+    // A menu's highlighted item may have changed: narrate once the menus have settled.
+    void ReportMenuSelection();
     QLineEdit *MakeLineBox(QWidget *parent, const char *name, int left, int top);
     void BuildMenuBar();
     void LayOutDesignPositions();
@@ -72,6 +91,11 @@ private:
     std::unique_ptr<QtTimer> timerControl_;
     QHash<QString, QAction *> actions_;
     QHash<QString, QMenu *> menus_;
+    std::unique_ptr<QtMenuTree> menuTree_;
+    std::unique_ptr<QKeyEvent> pendingTypedKey_;
+    bool passThrough_ = false;
+    bool altAlone_ = false;
+    bool menuSelectionQueued_ = false;
 };
 
 } // namespace qtui

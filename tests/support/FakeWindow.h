@@ -3,6 +3,7 @@
 // ticks the test fires, message and input boxes answered from queues, and a record of
 // everything the logic asked the window to show.
 
+#include "menus/MenuBar.h"
 #include "platform/Window.h"
 
 #include <QMap>
@@ -10,6 +11,7 @@
 #include <QStringList>
 #include <deque>
 #include <functional>
+#include <memory>
 
 namespace fakes {
 
@@ -67,6 +69,78 @@ public:
     int starts = 0;
 };
 
+// A menu tree built from the menu table, whose highlight the test moves.
+struct FakeMenu {
+    QStringList texts;
+    std::vector<bool> highlighted;
+    std::vector<std::unique_ptr<FakeMenu>> subs;
+
+    int Add(const QString &text)
+    {
+        texts << text;
+        highlighted.push_back(false);
+        subs.push_back(nullptr);
+        return static_cast<int>(texts.size()) - 1;
+    }
+    void Highlight(int position)
+    {
+        std::fill(highlighted.begin(), highlighted.end(), false);
+        if (position >= 0)
+            highlighted[position] = true;
+    }
+};
+
+class FakeMenuTree : public platform::MenuTree {
+public:
+    FakeMenuTree()
+    {
+        FakeMenu *at[3] = {&bar, nullptr, nullptr};
+        for (const auto &item : menus::MenuBarItems()) {
+            QString text = QString::fromLatin1(item.caption);
+            if (*item.shortcut)
+                text += QLatin1Char('\t') + QString::fromLatin1(item.shortcut);
+            FakeMenu *parent = at[item.level];
+            const int position = parent->Add(text);
+            parent->subs[position] = std::make_unique<FakeMenu>();
+            if (item.level < 2)
+                at[item.level + 1] = parent->subs[position].get();
+            names[QString::fromLatin1(item.name)] = {parent, position};
+        }
+    }
+    // Highlights one item by name (and the titles and items above it); "" clears all.
+    void HighlightPath(const QStringList &path)
+    {
+        ClearAll(bar);
+        for (const QString &name : path) {
+            const auto [menu, position] = names.value(name);
+            menu->highlighted[position] = true;
+        }
+    }
+    const void *MenuBar() override { return hasBar ? &bar : nullptr; }
+    int ItemCount(const void *menu) override { return Menu(menu) ? static_cast<int>(Menu(menu)->texts.size()) : 0; }
+    bool IsHighlighted(const void *menu, int position) override { return Menu(menu)->highlighted.at(position); }
+    const void *SubMenu(const void *menu, int position) override
+    {
+        FakeMenu *sub = Menu(menu)->subs.at(position).get();
+        return sub && !sub->texts.isEmpty() ? sub : nullptr;
+    }
+    QString ItemText(const void *menu, int position) override { return Menu(menu)->texts.at(position); }
+
+    FakeMenu bar;
+    bool hasBar = true;
+    QMap<QString, std::pair<FakeMenu *, int>> names;
+
+private:
+    static FakeMenu *Menu(const void *menu) { return const_cast<FakeMenu *>(static_cast<const FakeMenu *>(menu)); }
+    static void ClearAll(FakeMenu &menu)
+    {
+        std::fill(menu.highlighted.begin(), menu.highlighted.end(), false);
+        for (auto &sub : menu.subs)
+            if (sub)
+                ClearAll(*sub);
+    }
+};
+
 struct ShownMessage {
     QString text;
     int buttons;
@@ -111,6 +185,11 @@ public:
     void SetMenuCaption(const QString &item, const QString &c) override { menuCaption[item] = c; }
     void SetMenuEnabled(const QString &item, bool e) override { menuEnabled[item] = e; }
     void Quit() override { quit = true; }
+    platform::MenuTree &Menus() override { return menuTree; }
+    void SendEscape() override { ++escapesSent; }
+    QString ClipboardText() override { return clipboard; }
+    void SetClipboardText(const QString &text) override { clipboard = text; }
+    void ClearClipboard() override { clipboard.clear(); }
 
     FakeLineBox text1, text2, text3;
     FakeTimer timer;
@@ -127,6 +206,9 @@ public:
     QMap<QString, QString> menuCaption;
     QMap<QString, bool> menuEnabled;
     bool quit = false;
+    FakeMenuTree menuTree;
+    int escapesSent = 0;
+    QString clipboard;
 };
 
 } // namespace fakes

@@ -17,7 +17,7 @@ double RoundHalfEven(double x) { return std::nearbyint(x); }
 
 Velnor::Velnor(platform::Window &w, platform::VoiceFactory &voices)
     : window(w), voiceFactory(voices), speech(*this), prompts(*this), editor(*this), menus(*this),
-      reader(*this)
+      keyboard(*this), blocks(*this), lineCommands(*this), reader(*this)
 {
     RegisterCommand(QStringLiteral("mnuFileExit"), [this] { FileExit(); });
 }
@@ -84,7 +84,7 @@ void Velnor::Timer1Tick()
     if (menus.pendingEscape) {
         if (!reader.readingActive)
             window.Timer1().Stop();
-        menus.pendingEscape = false; // the keystroke itself arrives with menu narration
+        menus.SendKeystroke();
         return;
     }
     if (menus.menuHookInstalled)

@@ -2,6 +2,9 @@
 // The main window's logic: it owns every subsystem and the window's life (start-up, the
 // heartbeat, resizing and the two ways the program ends).
 
+#include "editor/Blocks.h"
+#include "editor/Keyboard.h"
+#include "editor/LineCommands.h"
 #include "editor/LineWindow.h"
 #include "menus/Menus.h"
 #include "platform/Voice.h"
@@ -16,6 +19,9 @@
 #include <functional>
 
 class Velnor {
+    // Commands by menu item name; first, so that subsystems can register while constructed.
+    QHash<QString, std::function<void()>> commands_;
+
 public:
     Velnor(platform::Window &window, platform::VoiceFactory &voices);
 
@@ -27,6 +33,9 @@ public:
     speech::Prompts prompts;
     editor::LineWindow editor;
     menus::Menus menus;
+    editor::Keyboard keyboard;
+    editor::Blocks blocks;
+    editor::LineCommands lineCommands;
     reader::Reader reader;
 
     QString appDir;           // the program's own folder, no trailing separator
@@ -54,8 +63,6 @@ public:
     void FileExit();
 
 private:
-    QHash<QString, std::function<void()>> commands_;
-
     void CreateVoiceObject();
     void WaitWhileAltHeld(qint64 startSeconds);
 };

@@ -1,6 +1,69 @@
 #include "menus/Menus.h"
 
+#include "app/Velnor.h"
+
+#include <utility>
+
 namespace menus {
+
+namespace {
+const std::pair<const char *, const char *> kTitleAnnouncements[] = {
+    {"mnuFile", "File menu. new is active."},
+    {"mnuEdit", "Edit menu. cut is active."},
+    {"mnuHelp", "Help menu. Instructions is active."},
+    {"mnuLine", "Line menu. Reed is active."},
+    {"mnuSpeech", "Speech menu, Speed Up Voice   is active."},
+    {"mnuSpelling", "Spelling menu, Spelling On Off is active."},
+    {"mnuReadToMe", "reed to me menu, Start Stop is active."},
+    {"mnuMP3", "MP3 Menu, Recorder On Off is active."},
+};
+const char *const kLeavingMenu = "Leaving Menu";
+} // namespace
+
+QString SpokenMenuText(const QString &stored)
+{
+    QString s = stored;
+    s.replace(QLatin1String("About"), QLatin1String("oughbout"));
+    s.remove(QLatin1Char('&'));
+    s.replace(QLatin1String("Ctrl"), QLatin1String(",Ctrl"));
+    s.replace(QLatin1String("Quick Record"), QLatin1String("Quick Reecord"));
+    return s;
+}
+
+Menus::Menus(Velnor &v) : v_(v) {}
+
+void Menus::MenuTitleClick(const QString &title)
+{
+    v_.editor.EnsureFirstLine();
+    for (const auto &[name, announcement] : kTitleAnnouncements)
+        if (title == QLatin1String(name))
+            v_.speech.SystemSay(QString::fromLatin1(announcement));
+    InstallMenuHook();
+}
+
+void Menus::InstallMenuHook()
+{
+    v_.window.ProcessEvents();
+    if (menuHookInstalled) {
+        // Moving from one title to the next: reinstall, never stack.
+        UnhookMenuWindow();
+        v_.window.ProcessEvents();
+    }
+    HookMenuWindow();
+    menuHookInstalled = true;
+}
+
+void Menus::HookMenuWindow()
+{
+    ClearPendingEscape();
+    ++hookDepth;
+}
+
+void Menus::UnhookMenuWindow()
+{
+    if (hookDepth > 0)
+        --hookDepth;
+}
 
 void Menus::BeginMenuCommand()
 {
@@ -10,8 +73,89 @@ void Menus::BeginMenuCommand()
 
 void Menus::RemoveMenuHook()
 {
-    if (menuHookInstalled)
-        menuHookInstalled = false;
+    if (!menuHookInstalled)
+        return;
+    UnhookMenuWindow();
+    menuHookInstalled = false;
+}
+
+void Menus::LeaveMenu()
+{
+    RemoveMenuHook();
+    pendingEscape = true;
+    platform::Timer &timer = v_.window.Timer1();
+    timer.Stop();
+    timer.Start();
+    v_.speech.QuickSay(QString::fromLatin1(kLeavingMenu));
+}
+
+void Menus::SendKeystroke(int code)
+{
+    Q_UNUSED(code); // the key is always Escape
+    v_.window.ProcessEvents(); // a queued menu command may cancel the Escape here
+    if (cancelPendingEscape) {
+        cancelPendingEscape = false;
+        pendingEscape = false;
+    }
+    if (!pendingEscape)
+        return;
+    v_.window.SendEscape();
+    pendingEscape = false;
+}
+
+void Menus::MenuWindowProc()
+{
+    if (!menuHookInstalled)
+        return;
+    itemSpoken = false;
+    SpeakMenuSelection();
+    if (!itemSpoken)
+        LeaveMenu();
+}
+
+void Menus::SpeakMenuSelection()
+{
+    platform::MenuTree &tree = v_.window.Menus();
+    v_.window.SetCaption(QString());
+    const void *bar = tree.MenuBar();
+    if (!bar)
+        return;
+    const int count = tree.ItemCount(bar);
+    for (int position = 0; position < count; ++position)
+        if (tree.IsHighlighted(bar, position))
+            SpeakHighlightedItem(tree.SubMenu(bar, position));
+}
+
+void Menus::SpeakHighlightedItem(const void *menu)
+{
+    if (!menu)
+        return;
+    platform::MenuTree &tree = v_.window.Menus();
+    const int count = tree.ItemCount(menu);
+    for (int position = 0; position < count; ++position) {
+        if (!tree.IsHighlighted(menu, position))
+            continue;
+        const void *submenu = tree.SubMenu(menu, position);
+        if (submenu && HasHighlightedItem(submenu)) {
+            SpeakHighlightedItem(submenu);
+            continue;
+        }
+        itemSpoken = true;
+        v_.speech.QuickSay(SpokenMenuText(tree.ItemText(menu, position)));
+        return;
+    }
+}
+
+bool Menus::HasHighlightedItem(const void *menu)
+{
+    if (!menu)
+        return false;
+    platform::MenuTree &tree = v_.window.Menus();
+    const int count = tree.ItemCount(menu);
+    for (int position = 0; position < count; ++position)
+        if (tree.IsHighlighted(menu, position))
+            return true;
+    return false;
 }
 
 } // namespace menus

@@ -40,6 +40,19 @@ public:
     virtual void Stop() = 0;
 };
 
+// The menu bar as menu narration reads it: menus by opaque handle, items by position.
+class MenuTree {
+public:
+    virtual ~MenuTree() = default;
+    virtual const void *MenuBar() = 0; // nullptr when the window has none
+    virtual int ItemCount(const void *menu) = 0;
+    // The item is highlighted (the open title on the bar, the selected item in a menu).
+    virtual bool IsHighlighted(const void *menu, int position) = 0;
+    virtual const void *SubMenu(const void *menu, int position) = 0; // nullptr when none
+    // The item's text as stored: access-key marks, and after a tab its shortcut (Ctrl+N).
+    virtual QString ItemText(const void *menu, int position) = 0;
+};
+
 class Window {
 public:
     virtual ~Window() = default;
@@ -67,6 +80,15 @@ public:
     virtual void SetMenuChecked(const QString &item, bool checked) = 0;
     virtual void SetMenuCaption(const QString &item, const QString &caption) = 0;
     virtual void SetMenuEnabled(const QString &item, bool enabled) = 0;
+
+    virtual MenuTree &Menus() = 0;
+    // Presses and releases Escape in the active menu or the menu bar.
+    virtual void SendEscape() = 0;
+
+    // The system clipboard as plain text.
+    virtual QString ClipboardText() = 0;
+    virtual void SetClipboardText(const QString &text) = 0;
+    virtual void ClearClipboard() = 0;
 
     // Ends the program at once; nothing more runs.
     virtual void Quit() = 0;

@@ -1,5 +1,7 @@
 #include "speech/Pronunciation.h"
 
+#include "editor/TextColumns.h"
+
 #include <array>
 #include <utility>
 
@@ -92,14 +94,7 @@ QString SpeakableText(const QString &text, bool spellingOn, bool sayDots)
 
 QString FixPronunciation(const QString &text)
 {
-    // Only blanks are trimmed; tabs stay.
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text.at(first) == QLatin1Char(' '))
-        ++first;
-    while (last > first && text.at(last - 1) == QLatin1Char(' '))
-        --last;
-    QString s = text.mid(first, last - first);
+    QString s = editor::TrimSpaces(text); // blanks only; tabs stay
     if (s.toLower() == QLatin1String("the"))
         s = QStringLiteral("dthoghh");
     for (const auto &[find, replacement] : kDictionary)

@@ -1,0 +1,327 @@
+#include "editor/Blocks.h"
+
+#include "app/Velnor.h"
+#include "editor/TextColumns.h"
+
+namespace editor {
+
+namespace {
+const char *const kSwapped = "Your block end was before your block start so I swapped them.";
+const char *const kNoBlock = "no block";
+const char *const kBlockSet = "block set";
+const char *const kHearBlock = "hear block";
+const char *const kCopyBlock = "copy block";
+const char *const kCopied = "Block is copied.";
+const char *const kCutBlock = "cut block";
+const char *const kDeleted = "Block is deleted, but it's in the copy buffer.";
+const char *const kPasteQuestion = "Paste Insert Block?";
+const char *const kPasteAborted = "Paste operation aborted.";
+const char *const kNothingToPaste = "Nothing to paste.";
+const char *const kNothingToPasteLower = "nothing to paste";
+const char *const kReplaceQuestion =
+    "Your block is active. Do you want me to replace its contents with your pasted material?";
+const char *const kInserted = "Block inserted.";
+const QString kNever = QStringLiteral("Never");
+const QString kAlways = QStringLiteral("Always");
+const QString kLineToLine = QStringLiteral("Line to Line");
+const QString kCrLf = QStringLiteral("\r\n");
+
+// A number in a question, written as the classic program did: a blank before it.
+QString Numbered(int n) { return QLatin1Char(' ') + QString::number(n); }
+} // namespace
+
+Blocks::Blocks(Velnor &v) : v_(v)
+{
+    v.RegisterCommand(QStringLiteral("mnuEditCut"), [this] { Cut(); });
+    v.RegisterCommand(QStringLiteral("mnuEditCopy"), [this] { Copy(); });
+    v.RegisterCommand(QStringLiteral("mnuEditPasteInsert"), [this] { PasteInsert(); });
+    v.RegisterCommand(QStringLiteral("mnuEditBeginBlock"), [this] { BeginBlock(); });
+    v.RegisterCommand(QStringLiteral("mnuEditEndBlock"), [this] { EndBlock(); });
+    v.RegisterCommand(QStringLiteral("mnuEditHearBlock"), [this] { HearBlock(); });
+    v.RegisterCommand(QStringLiteral("mnuEditAutoSpaceAlways"), [this] { SetAutoSpace(kAlways); });
+    v.RegisterCommand(QStringLiteral("mnuEditAutoSpaceLineToLine"), [this] { SetAutoSpace(kLineToLine); });
+    v.RegisterCommand(QStringLiteral("mnuEditAutoSpaceNever"), [this] { SetAutoSpace(kNever); });
+}
+
+bool Blocks::HasBlock() const
+{
+    const LineWindow &e = v_.editor;
+    return e.blockStartLine != 0 && e.blockEndLine != 0;
+}
+
+void Blocks::NormaliseBlock()
+{
+    LineWindow &e = v_.editor;
+    if (e.blockEndLine < e.blockStartLine ||
+        (e.blockEndLine == e.blockStartLine && e.blockEndColumn < e.blockStartColumn)) {
+        std::swap(e.blockStartLine, e.blockEndLine);
+        std::swap(e.blockStartColumn, e.blockEndColumn);
+    }
+}
+
+void Blocks::ResetBlockToTop()
+{
+    LineWindow &e = v_.editor;
+    e.blockStartLine = e.blockEndLine = 1;
+    e.blockStartColumn = e.blockEndColumn = 1;
+}
+
+void Blocks::BeginBlock()
+{
+    LineWindow &e = v_.editor;
+    v_.menus.BeginMenuCommand();
+    e.EnsureFirstLine();
+    e.blockStartLine = e.currentLine;
+    e.blockStartColumn = e.cursorColumn;
+    if (e.blockEndLine < e.blockStartLine ||
+        (e.blockEndLine == e.blockStartLine && e.blockEndColumn < e.blockStartColumn)) {
+        NormaliseBlock();
+        if (!e.verticalSelectionKey)
+            v_.speech.SystemSay(QString::fromLatin1(kSwapped));
+    }
+}
+
+void Blocks::EndBlock()
+{
+    LineWindow &e = v_.editor;
+    v_.menus.BeginMenuCommand();
+    e.EnsureFirstLine();
+    e.StoreCurrentLine();
+    e.blockEndColumn = e.CursorColumn();
+    e.blockEndLine = e.currentLine;
+    // A block lying wholly in the trailing blanks of its line is no block.
+    const int t = static_cast<int>(TrimSpaces(e.lines.Line(e.currentLine)).size());
+    if (e.blockEndLine == e.blockStartLine && e.blockStartColumn > t && e.blockEndColumn > t) {
+        const int column = e.CursorColumn();
+        e.blockStartLine = e.blockEndLine = e.currentLine;
+        e.blockStartColumn = e.blockEndColumn = column;
+        e.SetCaretColumn(column);
+        e.selectionAtAnchor = true;
+    }
+    if (e.selectionAtAnchor) {
+        v_.speech.specialPrefix.clear();
+        v_.speech.SpecialSay(QString::fromLatin1(kNoBlock));
+        e.SetCaretColumn(e.anchorCaretColumn);
+    } else {
+        v_.speech.SpecialSay(QString::fromLatin1(kBlockSet));
+    }
+    e.blockEndLine = e.currentLine;
+    e.blockEndColumn = e.cursorColumn;
+}
+
+QStringList Blocks::BlockPieces() const
+{
+    const LineWindow &e = v_.editor;
+    QStringList pieces;
+    if (!HasBlock())
+        return pieces;
+    if (e.blockStartLine == e.blockEndLine) {
+        const int length = e.blockEndColumn - e.blockStartColumn;
+        if (length >= 0)
+            pieces << Mid(e.lines.Line(e.blockStartLine), e.blockStartColumn, length);
+        return pieces;
+    }
+    pieces << MidToEnd(e.lines.Line(e.blockStartLine), e.blockStartColumn);
+    for (int n = e.blockStartLine + 1; n < e.blockEndLine; ++n)
+        pieces << e.lines.Line(n);
+    pieces << e.lines.Line(e.blockEndLine).left(qMax(0, e.blockEndColumn - 1));
+    return pieces;
+}
+
+void Blocks::HearBlock()
+{
+    v_.menus.BeginMenuCommand();
+    NormaliseBlock();
+    v_.editor.EnsureFirstLine();
+    v_.speech.SystemSay(QString::fromLatin1(kHearBlock));
+    v_.speech.QuickSay(BlockPieces().join(kCrLf));
+}
+
+void Blocks::Copy()
+{
+    v_.menus.BeginMenuCommand();
+    NormaliseBlock();
+    v_.editor.EnsureFirstLine();
+    v_.editor.StoreCurrentLine();
+    if (!HasBlock())
+        return;
+    v_.speech.SystemSay(QString::fromLatin1(kCopyBlock));
+    CopyBlockToBuffer();
+    v_.speech.SystemSay(QString::fromLatin1(kCopied));
+}
+
+void Blocks::CopyBlockToBuffer()
+{
+    NormaliseBlock();
+    if (!HasBlock())
+        return;
+    v_.editor.copyBuffer = BlockPieces();
+    CopyBufferToClipboard();
+}
+
+void Blocks::CopyBufferToClipboard()
+{
+    v_.menus.RemoveMenuHook();
+    v_.editor.EnsureFirstLine();
+    if (v_.editor.copyBuffer.isEmpty())
+        return;
+    QString text;
+    for (const QString &piece : v_.editor.copyBuffer)
+        text += kCrLf + piece;
+    v_.window.ClearClipboard();
+    v_.window.SetClipboardText(text);
+}
+
+void Blocks::ClipboardToCopyBuffer()
+{
+    v_.menus.RemoveMenuHook();
+    v_.editor.EnsureFirstLine();
+    v_.editor.copyBuffer.clear();
+    QString text = v_.window.ClipboardText();
+    if (text.isEmpty())
+        return;
+    text.replace(kCrLf, QStringLiteral("\r"));
+    text.replace(QLatin1Char('\n'), QLatin1Char('\r'));
+    for (const QString &piece : text.split(QLatin1Char('\r'), Qt::SkipEmptyParts))
+        v_.editor.copyBuffer << piece;
+}
+
+void Blocks::ReplaceLines(int first, int last, const QString &line)
+{
+    Document &lines = v_.editor.lines;
+    for (int n = last; n >= first; --n)
+        lines.Remove(n);
+    lines.Insert(qMin(first, lines.Count() + 1), line);
+}
+
+void Blocks::Cut()
+{
+    LineWindow &e = v_.editor;
+    v_.menus.BeginMenuCommand();
+    NormaliseBlock();
+    e.EnsureFirstLine();
+    e.StoreCurrentLine();
+    e.restoreLineOnKeyUp = true;
+    if (!HasBlock())
+        return;
+    v_.speech.SystemSay(QString::fromLatin1(kCutBlock));
+    const QString question = QStringLiteral("Cut Block from Line ") + Numbered(e.blockStartLine) +
+                             QStringLiteral(" position ") + Numbered(e.blockStartColumn) +
+                             QStringLiteral(" to Line ") + Numbered(e.blockEndLine) + QStringLiteral(" position ") +
+                             Numbered(e.blockEndColumn) + QStringLiteral("?");
+    if (v_.prompts.AskYesNo(question, platform::ButtonsYesNo) != platform::AnswerYes)
+        return;
+    Copy();
+    const QString head = e.lines.Line(e.blockStartLine).left(qMax(0, e.blockStartColumn - 1));
+    const QString tail = MidToEnd(e.lines.Line(e.blockEndLine), e.blockEndColumn);
+    const bool spaced =
+        e.autoSpaceMode == kAlways || (e.autoSpaceMode == kLineToLine && e.blockEndLine != e.blockStartLine);
+    QString joined = spaced ? QLatin1Char(' ') + head + QLatin1Char(' ') + tail : head + tail;
+    ReplaceLines(e.blockStartLine, e.blockEndLine, TrimLeadingSpaces(joined));
+    v_.speech.SystemSay(QString::fromLatin1(kDeleted));
+    e.currentLine = e.blockStartLine;
+    e.ShowLineWindow();
+    e.lineTextBeforeKey = v_.window.Text2().Text();
+    e.columnBeforeKey = e.blockStartColumn;
+    ResetBlockToTop();
+}
+
+void Blocks::DeleteBlockContents()
+{
+    LineWindow &e = v_.editor;
+    v_.menus.RemoveMenuHook();
+    if (!HasBlock())
+        return;
+    const QString tail = MidToEnd(e.lines.Line(e.blockEndLine), e.blockEndColumn);
+    QString joined = QLatin1Char(' ') + e.lines.Line(e.blockStartLine).left(qMax(0, e.blockStartColumn - 1)) +
+                     QLatin1Char(' ') + tail;
+    ReplaceLines(e.blockStartLine, e.blockEndLine, TrimLeadingSpaces(joined));
+    e.currentLine = e.blockStartLine;
+    e.ShowLineWindow();
+    ResetBlockToTop();
+}
+
+void Blocks::PasteInsert()
+{
+    LineWindow &e = v_.editor;
+    v_.menus.BeginMenuCommand();
+    ClipboardToCopyBuffer();
+    NormaliseBlock();
+    e.restoreCaretOnKeyUp = true;
+    e.EnsureFirstLine();
+    e.StoreCurrentLine();
+    if (!e.copyBuffer.isEmpty()) {
+        if (v_.prompts.AskYesNo(QString::fromLatin1(kPasteQuestion), platform::ButtonsYesNo) != platform::AnswerYes) {
+            v_.speech.QuickSay(QString::fromLatin1(kPasteAborted));
+            return;
+        }
+    } else {
+        v_.speech.QuickSay(QString::fromLatin1(kNothingToPaste));
+    }
+    if (e.selecting) {
+        const int answer = v_.prompts.AskYesNo(QString::fromLatin1(kReplaceQuestion), platform::ButtonsYesNoCancel);
+        if (answer == platform::AnswerCancel) {
+            v_.speech.QuickSay(QString::fromLatin1(kPasteAborted));
+            return;
+        }
+        if (answer == platform::AnswerYes) {
+            // Painting is still going on, so the block end is where the cursor is now: the
+            // painted text is what the user means to replace.
+            e.blockEndLine = e.currentLine;
+            e.blockEndColumn = e.CursorColumn();
+            NormaliseBlock();
+            e.cursorColumn = e.blockStartColumn;
+            DeleteBlockContents();
+            // The seam's blank stands where the block began; paste right after it, or at
+            // the start when the trim took it away.
+            const QString line = e.lines.Line(e.currentLine);
+            e.cursorColumn = qMin(e.cursorColumn + 1, static_cast<int>(line.size()) + 1);
+            if (e.cursorColumn > 1 && line.at(e.cursorColumn - 2) != QLatin1Char(' '))
+                e.cursorColumn -= 1;
+        }
+    }
+    const QString line = e.lines.Line(e.currentLine);
+    if (e.cursorColumn > line.size() + 1)
+        e.cursorColumn = static_cast<int>(line.size()) + 1;
+    const QString before = line.left(qMax(0, e.cursorColumn - 1));
+    QString after = MidToEnd(line, e.cursorColumn);
+    const int n = static_cast<int>(e.copyBuffer.size());
+    QString first = n > 0 ? e.copyBuffer.first() : QString();
+    QString last = n > 0 ? e.copyBuffer.last() : QString();
+    if (e.autoSpaceMode == kAlways || (e.autoSpaceMode == kLineToLine && n >= 2)) {
+        if (!before.endsWith(QLatin1Char(' ')) && !first.startsWith(QLatin1Char(' ')))
+            first.prepend(QLatin1Char(' '));
+        if (!last.endsWith(QLatin1Char(' ')) && !after.startsWith(QLatin1Char(' ')))
+            after.prepend(QLatin1Char(' '));
+    }
+    Document &lines = e.lines;
+    auto trimmed = [](QString s) { return TrimLeadingSpaces(s); };
+    if (n == 0) {
+        v_.speech.QuickSay(QString::fromLatin1(kNothingToPasteLower));
+    } else if (n == 1) {
+        lines.Replace(e.currentLine, trimmed(before + first + after));
+    } else {
+        QStringList replacement;
+        replacement << trimmed(before + first);
+        for (int i = 1; i < n - 1; ++i)
+            replacement << trimmed(e.copyBuffer.at(i));
+        replacement << trimmed(last + after);
+        lines.Remove(e.currentLine);
+        for (int i = 0; i < replacement.size(); ++i)
+            lines.Insert(e.currentLine + i, replacement.at(i));
+    }
+    if (n != 0)
+        v_.speech.SystemSay(QString::fromLatin1(kInserted));
+    e.ShowLineWindow();
+    ResetBlockToTop();
+}
+
+void Blocks::SetAutoSpace(const QString &mode)
+{
+    v_.menus.BeginMenuCommand();
+    v_.editor.EnsureFirstLine();
+    v_.editor.autoSpaceMode = mode;
+    v_.speech.QuickSay(QStringLiteral("Auto Space = ") + mode);
+}
+
+} // namespace editor

@@ -1,0 +1,419 @@
+#include "editor/Keyboard.h"
+
+#include "app/Velnor.h"
+#include "editor/TextColumns.h"
+#include "editor/VirtualKeys.h"
+#include "speech/Pronunciation.h"
+
+namespace editor {
+
+namespace {
+const char *const kUpALine = "up a line";
+const char *const kDownALine = "down a line";
+const char *const kEndOfLine = "end of line";
+const char *const kStartOfLine = "start of line";
+const char *const kSelecting = "Selecting ";
+const char *const kNewBlock = "new block ";
+const char *const kNot = " Not?";
+const char *const kBlockReset = "Line inserted Block reset";
+const char *const kTrimQuestion = "Would you like me to trim the spaces off the start of this line?";
+} // namespace
+
+QString Keyboard::LineText() const { return v_.window.Text2().Text(); }
+
+void Keyboard::KeyDown(int keyCode, int shift)
+{
+    LineWindow &e = v_.editor;
+    e.lineTextBeforeKey = LineText();
+    e.columnBeforeKey = e.CursorColumn();
+    // Shift going down takes the painting anchor where the caret stands.
+    if (!e.shiftWasDown && (shift & ShiftBit)) {
+        if (e.currentLine == 0)
+            e.currentLine = 1;
+        e.anchorLine = e.currentLine;
+        e.anchorColumn = e.CursorColumn();
+        e.anchorCaretColumn = e.anchorColumn;
+        e.SetCaretColumn(e.CursorColumn());
+    }
+    e.shiftWasDown = shift & ShiftBit;
+    v_.menus.RemoveMenuHook();
+    v_.window.ProcessEvents(); // the typed character goes in here
+    e.CursorColumn();
+    Dispatch(shift * 1000 + keyCode);
+}
+
+void Keyboard::Store() { v_.editor.StoreCurrentLine(); }
+void Keyboard::RememberColumn() { v_.editor.verticalMoveColumn = v_.editor.CursorColumn(); }
+void Keyboard::Silence() { v_.speech.QuickSay(QString()); }
+
+void Keyboard::Paint()
+{
+    StartSelecting();
+    v_.editor.selecting = true;
+}
+
+void Keyboard::MoveAndSay(int delta)
+{
+    Store();
+    RememberColumn();
+    Silence();
+    v_.editor.MoveLines(delta);
+    SayCurrentLine();
+}
+
+void Keyboard::PaintVertically(int delta)
+{
+    LineWindow &e = v_.editor;
+    RememberColumn();
+    Paint();
+    e.verticalSelectionKey = true;
+    SayCurrentLine();
+    Store();
+    e.MoveLines(delta);
+    SpeakSelectionStep(QString::fromLatin1(delta < 0 ? "up a line " : "down a line "), e.verticalMoveColumn, delta > 0);
+}
+
+void Keyboard::Dispatch(int code)
+{
+    LineWindow &e = v_.editor;
+    switch (code) {
+    case VkBack:
+        if (e.CursorColumn() == 1) {
+            JoinWithPreviousLine();
+            SayCurrentLine();
+        }
+        break;
+    case VkReturn:
+        if (e.CursorColumn() > 1)
+            SpeakTypedWord();
+        SplitLine();
+        if (!TrimSpaces(LineText()).isEmpty())
+            SayCurrentLine();
+        break;
+    case VkSpace:
+    case VkOem1:
+    case VkOemComma:
+    case VkOemPeriod:
+    case 1000 + '1': // !
+    case 1000 + VkOem1: // :
+    case 1000 + VkOem2: // ?
+        SpeakTypedWord();
+        break;
+    case VkPrior:
+        MoveAndSay(-10);
+        break;
+    case VkNext:
+        MoveAndSay(10);
+        break;
+    case VkUp:
+        MoveAndSay(-1);
+        break;
+    case VkDown:
+        MoveAndSay(1);
+        break;
+    case VkLeft:
+        CursorLeft();
+        break;
+    case VkRight:
+        CursorRight();
+        break;
+    case VkDelete:
+        v_.blocks.Cut();
+        break;
+    case 1000 + VkLeft:
+        Paint();
+        CharacterLeft();
+        break;
+    case 1000 + VkRight:
+        Paint();
+        CharacterRight();
+        break;
+    case 1000 + VkUp:
+    case 3000 + VkUp:
+        PaintVertically(-1);
+        break;
+    case 1000 + VkDown:
+    case 3000 + VkDown:
+        PaintVertically(1);
+        break;
+    case 1000 + VkInsert:
+        v_.blocks.PasteInsert();
+        break;
+    case 2000 + VkReturn:
+        SayCurrentLine();
+        break;
+    case 2000 + VkPrior:
+        MoveAndSay(-(e.lines.Count() / 20));
+        break;
+    case 2000 + VkNext:
+        MoveAndSay(e.lines.Count() / 20);
+        break;
+    case 2000 + VkEnd:
+        Store();
+        Silence();
+        e.GoToLine(e.lines.Count());
+        SayCurrentLine();
+        break;
+    case 2000 + VkHome:
+        Store();
+        Silence();
+        e.GoToLine(0);
+        SayCurrentLine();
+        break;
+    case 2000 + VkLeft:
+    case 6000 + VkLeft:
+        PreviousWord();
+        break;
+    case 2000 + VkRight:
+    case 6000 + VkRight:
+        NextWord();
+        break;
+    case 2000 + VkUp:
+    case 2000 + VkDown:
+        // Ctrl+Up and Ctrl+Down change the line silently.
+        Store();
+        RememberColumn();
+        Silence();
+        e.MoveLines(code == 2000 + VkUp ? -1 : 1);
+        break;
+    case 3000 + VkLeft:
+    case 7000 + VkLeft:
+        Paint();
+        PreviousWord();
+        break;
+    case 3000 + VkRight:
+    case 7000 + VkRight:
+        Paint();
+        NextWord();
+        break;
+    default:
+        break;
+    }
+}
+
+void Keyboard::KeyUp(int, int shift)
+{
+    LineWindow &e = v_.editor;
+    if (e.restoreLineOnKeyUp) {
+        v_.window.Text2().SetText(e.lineTextBeforeKey);
+        e.SetCaretColumn(e.columnBeforeKey);
+        e.restoreLineOnKeyUp = false;
+    } else if (e.restoreCaretOnKeyUp) {
+        e.SetCaretColumn(e.columnBeforeKey);
+        e.restoreCaretOnKeyUp = false;
+    }
+    if (e.verticalMoveColumn > 0) {
+        // A shorter line than the remembered column puts the caret at its end.
+        e.SetCaretColumn(qMin(e.verticalMoveColumn, static_cast<int>(LineText().size()) + 1));
+    }
+    e.verticalMoveColumn = 0;
+    if (e.lineWrapped) {
+        e.SetCaretColumn(e.cursorColumn);
+    } else if (!(shift & ShiftBit)) {
+        e.shiftWasDown = false;
+        if (e.selecting)
+            v_.blocks.EndBlock();
+        e.selecting = false;
+    }
+    e.verticalSelectionKey = false;
+    e.lineWrapped = false;
+    e.cursorColumn = e.CursorColumn();
+}
+
+void Keyboard::MouseUp() { v_.editor.cursorColumn = v_.editor.CursorColumn(); }
+
+void Keyboard::SayCurrentLine() { v_.speech.QuickSay(LineText()); }
+
+void Keyboard::SpeakTypedWord()
+{
+    LineWindow &e = v_.editor;
+    const int start = e.typedWordStart == 0 ? 1 : e.typedWordStart;
+    const int end = e.CursorColumn();
+    e.typedWordStart = end;
+    v_.speech.QuickSay(Mid(LineText(), start, qAbs(end - start)));
+}
+
+void Keyboard::SplitLine()
+{
+    LineWindow &e = v_.editor;
+    const QString line = LineText();
+    const int n = e.CursorColumn() - 1;
+    QString head, tail;
+    if (n > 0 && n < line.size()) {
+        head = line.left(n);
+        tail = line.mid(n);
+    } else if (n > 0) {
+        head = line;
+    } else {
+        tail = line;
+    }
+    e.StoreLine(head, e.currentLine);
+    e.lines.Insert(e.currentLine + 1, TrimSpaces(tail));
+    e.currentLine += 1;
+    e.typedWordStart = 0;
+    e.ShowLineWindow();
+    if (e.blockStartLine > 0) {
+        e.blockStartLine = 0;
+        v_.speech.SystemSay(QString::fromLatin1(kBlockReset));
+    }
+}
+
+void Keyboard::JoinWithPreviousLine()
+{
+    LineWindow &e = v_.editor;
+    if (e.currentLine < 2)
+        return;
+    QString previous = v_.window.Text1().Text();
+    QString current = LineText();
+    const int prevLength = static_cast<int>(previous.size());
+    QString joined;
+    if (e.autoSpaceMode != QLatin1String("Never")) {
+        if (previous.endsWith(QLatin1Char(' ')))
+            previous.chop(1);
+        if (current.startsWith(QLatin1Char(' ')))
+            current.remove(0, 1);
+        joined = previous + QLatin1Char(' ') + current;
+        TrimLeadingSpaces(joined);
+    } else {
+        joined = previous + current;
+        if (joined.startsWith(QLatin1Char(' ')) &&
+            v_.prompts.AskYesNo(QString::fromLatin1(kTrimQuestion), platform::ButtonsYesNo) == platform::AnswerYes)
+            TrimLeadingSpaces(joined);
+    }
+    int previousLine = e.currentLine - 1;
+    e.StoreLine(joined, previousLine);
+    e.lines.Remove(e.currentLine);
+    e.currentLine -= 1;
+    e.typedWordStart = 0;
+    for (platform::LineBox *box : {&v_.window.Text1(), &v_.window.Text2(), &v_.window.Text3()})
+        box->SetText(QString());
+    e.ShowLineWindow();
+    e.SetCaretColumn(prevLength < 1 ? 1 : prevLength + 1);
+}
+
+void Keyboard::CursorLeft()
+{
+    LineWindow &e = v_.editor;
+    if (e.cursorColumn == 1 && e.currentLine >= 2) {
+        Store();
+        e.MoveLines(-1);
+        e.cursorColumn = static_cast<int>(LineText().size()) + 1;
+        e.lineWrapped = true;
+        v_.speech.SystemSay(QString::fromLatin1(kUpALine));
+        return;
+    }
+    CharacterLeft();
+}
+
+void Keyboard::CursorRight()
+{
+    LineWindow &e = v_.editor;
+    const int length = static_cast<int>(LineText().size());
+    if (e.cursorColumn == length) {
+        v_.speech.QuickSay(QString::fromLatin1(kEndOfLine));
+    } else if (e.cursorColumn > length && e.currentLine != e.lines.Count()) {
+        Store();
+        e.MoveLines(1);
+        e.cursorColumn = 1;
+        e.SetCaretColumn(1);
+        e.lineWrapped = true;
+        v_.speech.SystemSay(QString::fromLatin1(kDownALine));
+    } else {
+        CharacterRight();
+    }
+}
+
+void Keyboard::CharacterLeft()
+{
+    LineWindow &e = v_.editor;
+    e.nameSpaces = true;
+    int c = e.CursorColumn() - 1;
+    if (c == 0)
+        c = 1;
+    SpeakSelectionStep(speech::CharacterName(Mid(LineText(), c, 1), e.nameSpaces), c, false);
+    e.nameSpaces = false;
+}
+
+void Keyboard::CharacterRight()
+{
+    LineWindow &e = v_.editor;
+    e.nameSpaces = true;
+    const int c = e.CursorColumn() + (e.selecting ? 0 : 1);
+    SpeakSelectionStep(speech::CharacterName(Mid(LineText(), c, 1), e.nameSpaces), c + 1, true);
+    e.nameSpaces = false;
+}
+
+void Keyboard::PreviousWord()
+{
+    const QString line = LineText();
+    const int c = v_.editor.cursorColumn;
+    const int p = LastSpaceAtOrBefore(line, c);
+    const int e = (c == p + 1) ? c - 1 : c;
+    const int s = LastSpaceAtOrBefore(line, e - 1) + 1;
+    const QString word = c == 1 ? QString::fromLatin1(kStartOfLine) : Mid(line, s, e - s);
+    SpeakSelectionStep(word, s, false);
+}
+
+void Keyboard::NextWord()
+{
+    const QString line = LineText();
+    const int length = static_cast<int>(line.size());
+    int c = v_.editor.CursorColumn();
+    if (c == 0)
+        c = 1;
+    int a = FirstSpaceAfter(line, c);
+    if (a == 0)
+        a = length;
+    int b = FirstSpaceAfter(line, a);
+    if (b == 0)
+        b = length;
+    QString word;
+    if (v_.editor.selecting)
+        word = Mid(line, c, a - c + 1);
+    else if (a == length)
+        word = QString::fromLatin1(kEndOfLine);
+    else
+        word = Mid(line, a, b - a + 1);
+    SpeakSelectionStep(word, a + 1, true);
+}
+
+void Keyboard::StartSelecting()
+{
+    LineWindow &e = v_.editor;
+    e.selectionAtAnchor = true;
+    if (e.selecting)
+        return;
+    v_.speech.specialPrefix = QString::fromLatin1(kSelecting);
+    e.blockStartLine = e.blockEndLine = e.anchorLine;
+    e.blockStartColumn = e.blockEndColumn = e.anchorColumn;
+}
+
+void Keyboard::SpeakSelectionStep(const QString &text, int column, bool forward)
+{
+    LineWindow &e = v_.editor;
+    if (!e.selecting) {
+        v_.speech.QuickSay(text);
+        return;
+    }
+    if (e.currentLine == 0)
+        e.currentLine = 1;
+    if (e.anchorLine == 0)
+        e.anchorLine = 1;
+    const bool before = e.currentLine < e.anchorLine || (e.currentLine == e.anchorLine && column < e.anchorColumn);
+    const bool after = e.currentLine > e.anchorLine || (e.currentLine == e.anchorLine && column > e.anchorColumn);
+    const bool on = !before && !after;
+    e.selectionAtAnchor = on;
+    QString spoken = text;
+    // Back on the anchor, or taking away from what is painted.
+    if (on || (forward && before) || (!forward && after))
+        spoken += QString::fromLatin1(kNot);
+    // Back on the anchor after the first step: the prefix added now is spoken in front.
+    const bool newBlock = on && v_.speech.specialPrefix != QLatin1String(kSelecting);
+    v_.speech.SpecialSay(spoken);
+    if (newBlock) {
+        v_.speech.specialPrefix = QString::fromLatin1(kNewBlock);
+        e.selectionAtAnchor = true;
+    }
+}
+
+} // namespace editor

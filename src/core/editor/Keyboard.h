@@ -1,0 +1,49 @@
+#pragma once
+// The current-line box's keys: pre-steps on every key, then one dispatch on
+// Shift state x 1000 + virtual-key code; moving between lines and words, splitting and
+// joining lines, speaking what the cursor passes over, echoing each finished word, and
+// painting blocks in the special voice while Shift is held.
+
+#include <QString>
+
+class Velnor;
+
+namespace editor {
+
+class Keyboard {
+public:
+    explicit Keyboard(Velnor &v) : v_(v) {}
+
+    // Text2's events. KeyDown runs before the box applies the key; the character a key types
+    // is applied while KeyDown lets pending events run; caret keys are applied after it.
+    void KeyDown(int keyCode, int shift);
+    void KeyUp(int keyCode, int shift);
+    void MouseUp();
+
+    void SayCurrentLine();
+    void SpeakTypedWord();
+    void SplitLine();
+    void JoinWithPreviousLine();
+    void CursorLeft();
+    void CursorRight();
+    void CharacterLeft();
+    void CharacterRight();
+    void PreviousWord();
+    void NextWord();
+    void StartSelecting();
+    void SpeakSelectionStep(const QString &text, int column, bool forward);
+
+private:
+    void Dispatch(int code);
+    void Store();
+    void RememberColumn();
+    void Silence();
+    void Paint();
+    void MoveAndSay(int delta);
+    void PaintVertically(int delta);
+    QString LineText() const;
+
+    Velnor &v_;
+};
+
+} // namespace editor

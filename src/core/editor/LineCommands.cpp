@@ -1,0 +1,86 @@
+#include "editor/LineCommands.h"
+
+#include "app/Velnor.h"
+
+namespace editor {
+
+namespace {
+const char *const kClearQuestion = "Do you want to clear this line?";
+const char *const kNotCleared = "Line was not cleared";
+const char *const kInsertQuestion = "Do you want to insert a line before this line?";
+const char *const kInsertedReset = "Line inserted block reset";
+const char *const kDeleteQuestion = "Do you want to delete this line?";
+const char *const kNotDeleted = "Line was not deleted";
+const char *const kDeletedReset = "Line deleted block reset";
+} // namespace
+
+LineCommands::LineCommands(Velnor &v) : v_(v)
+{
+    v.RegisterCommand(QStringLiteral("mnuLineRead"), [this] { Read(); });
+    v.RegisterCommand(QStringLiteral("mnuLineClear"), [this] { Clear(); });
+    v.RegisterCommand(QStringLiteral("mnuLineInsert"), [this] { Insert(); });
+    v.RegisterCommand(QStringLiteral("mnuLineDelete"), [this] { Delete(); });
+}
+
+void LineCommands::Begin()
+{
+    v_.menus.BeginMenuCommand();
+    v_.editor.EnsureFirstLine();
+    v_.editor.StoreCurrentLine();
+}
+
+void LineCommands::Read()
+{
+    Begin();
+    v_.speech.QuickSay(v_.editor.lines.Line(v_.editor.currentLine));
+}
+
+void LineCommands::Clear()
+{
+    Begin();
+    LineWindow &e = v_.editor;
+    if (v_.prompts.AskYesNo(QString::fromLatin1(kClearQuestion), platform::ButtonsYesNo) != platform::AnswerYes) {
+        v_.speech.SystemSay(QString::fromLatin1(kNotCleared));
+        return;
+    }
+    e.lines.Replace(e.currentLine, QString());
+    e.GoToLine(e.currentLine);
+}
+
+void LineCommands::Insert()
+{
+    Begin();
+    LineWindow &e = v_.editor;
+    if (v_.prompts.AskYesNo(QString::fromLatin1(kInsertQuestion), platform::ButtonsYesNo) != platform::AnswerYes)
+        return;
+    e.lines.Insert(e.currentLine, QString());
+    e.GoToLine(e.currentLine);
+    if (e.blockStartLine > 0) {
+        e.blockStartLine = 0;
+        v_.speech.SystemSay(QString::fromLatin1(kInsertedReset));
+    }
+}
+
+void LineCommands::Delete()
+{
+    Begin();
+    LineWindow &e = v_.editor;
+    if (v_.prompts.AskYesNo(QString::fromLatin1(kDeleteQuestion), platform::ButtonsYesNo) != platform::AnswerYes) {
+        v_.speech.SystemSay(QString::fromLatin1(kNotDeleted));
+        return;
+    }
+    e.lines.Remove(e.currentLine);
+    if (!e.lines.IsEmpty()) {
+        e.GoToLine(e.currentLine);
+    } else {
+        for (platform::LineBox *box : {&v_.window.Text1(), &v_.window.Text2(), &v_.window.Text3()})
+            box->SetText(QString());
+        e.currentLine = 1;
+    }
+    if (e.blockStartLine > 0) {
+        e.blockStartLine = 0;
+        v_.speech.SystemSay(QString::fromLatin1(kDeletedReset));
+    }
+}
+
+} // namespace editor

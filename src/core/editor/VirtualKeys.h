@@ -1,0 +1,25 @@
+#pragma once
+// Keys as the classic desktop numbered them: the key handler dispatches on
+// Shift state x 1000 + virtual-key code, so Qt's keys are translated once, here.
+
+namespace editor {
+
+enum ShiftBits : int { ShiftBit = 1, CtrlBit = 2, AltBit = 4 };
+
+enum VirtualKey : int {
+    VkBack = 8, VkTab = 9, VkReturn = 13, VkShift = 16, VkControl = 17, VkMenu = 18,
+    VkEscape = 27, VkSpace = 32, VkPrior = 33, VkNext = 34, VkEnd = 35, VkHome = 36,
+    VkLeft = 37, VkUp = 38, VkRight = 39, VkDown = 40, VkInsert = 45, VkDelete = 46,
+    VkOem1 = 186 /* ; : */, VkOemComma = 188, VkOemPeriod = 190, VkOem2 = 191 /* / ? */,
+    VkOem5 = 220 /* \ | */,
+};
+
+// The virtual-key code for a Qt::Key value (US layout for the punctuation keys: a shifted
+// symbol gives the code of the key it is on, so "!" is 49), or 0 when there is none.
+int VirtualKeyFromQtKey(int qtKey);
+
+// The Shift state bits for Qt keyboard modifiers, with the key itself counted: pressing
+// Shift reports Shift held, releasing it reports Shift up.
+int ShiftStateFromQt(int qtModifiers, int qtKey, bool press);
+
+} // namespace editor
