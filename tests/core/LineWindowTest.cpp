@@ -87,7 +87,7 @@ TEST(GoToLine, ClampsAndFillsTheThreeBoxes)
         EXPECT_EQ(h.window.text1.text, r.above) << r.label;
         EXPECT_EQ(h.window.text2.text, r.here) << r.label;
         EXPECT_EQ(h.window.text3.text, r.below) << r.label;
-        EXPECT_EQ(h.window.text2.selStart, 0) << "caret at the start";
+        EXPECT_EQ(h.window.text2.cursor, 0) << "caret at the start";
         EXPECT_EQ(h.v.editor.typedWordStart, 0);
     }
 }

@@ -21,15 +21,14 @@ public:
     void SetText(const QString &t) override
     {
         text = t;
-        selStart = 0;
-        selLength = 0;
+        anchor = cursor = 0;
     }
-    int SelStart() const override { return selStart; }
-    int SelLength() const override { return selLength; }
+    int SelStart() const override { return qMin(anchor, cursor); }
+    int SelLength() const override { return qAbs(cursor - anchor); }
     void SetSelection(int start, int length) override
     {
-        selStart = qBound(0, start, static_cast<int>(text.size()));
-        selLength = qBound(0, length, static_cast<int>(text.size()) - selStart);
+        anchor = qBound(0, start, static_cast<int>(text.size()));
+        cursor = qBound(anchor, start + length, static_cast<int>(text.size()));
     }
     bool Enabled() const override { return enabled; }
     void SetEnabled(bool e) override { enabled = e; }
@@ -44,10 +43,12 @@ public:
         if (w >= 0)
             width = w;
     }
+    // The caret's 1-based column.
+    int Column() const { return cursor + 1; }
 
     QString text;
-    int selStart = 0;
-    int selLength = 0;
+    int anchor = 0; // where the selection started
+    int cursor = 0; // where the caret is
     bool enabled = true;
     int top = 0, height = 615, width = 4575;
 };
