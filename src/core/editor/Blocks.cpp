@@ -271,13 +271,8 @@ void Blocks::PasteInsert()
             e.blockEndColumn = e.CursorColumn();
             NormaliseBlock();
             e.cursorColumn = e.blockStartColumn;
-            DeleteBlockContents();
-            // The seam's blank stands where the block began; paste right after it, or at
-            // the start when the trim took it away.
-            const QString line = e.lines.Line(e.currentLine);
-            e.cursorColumn = qMin(e.cursorColumn + 1, static_cast<int>(line.size()) + 1);
-            if (e.cursorColumn > 1 && line.at(e.cursorColumn - 2) != QLatin1Char(' '))
-                e.cursorColumn -= 1;
+            DeleteBlockContents(); // the paste goes where the painted text began
+
         }
     }
     const QString line = e.lines.Line(e.currentLine);

@@ -1,0 +1,314 @@
+// Blocks, the copy buffer, the clipboard and automatic spacing.
+#include "KeySim.h"
+
+#include <gtest/gtest.h>
+
+using namespace fakes;
+
+namespace {
+
+QStringList Lines(const Harness &h)
+{
+    QStringList out;
+    for (int i = 1; i <= h.v.editor.lines.Count(); ++i)
+        out << h.v.editor.lines.Line(i);
+    return out;
+}
+
+void SetBlock(Harness &h, int startLine, int startColumn, int endLine, int endColumn)
+{
+    h.v.editor.blockStartLine = startLine;
+    h.v.editor.blockStartColumn = startColumn;
+    h.v.editor.blockEndLine = endLine;
+    h.v.editor.blockEndColumn = endColumn;
+}
+
+const QStringList kFive = {"line one", "second line", "third", "fourth line", "five"};
+
+TEST(Copy, TakesThePiecesOfTheBlock)
+{
+    const struct {
+        const char *label;
+        int sl, sc, el, ec;
+        QString clipboard;
+    } rows[] = {
+        {"one line, columns 3 to 6", 1, 3, 1, 6, "\r\nne "},
+        {"line 2 column 4 to line 4 column 3", 2, 4, 4, 3, "\r\nond line\r\nthird\r\nfo"},
+        {"reversed block put in order", 4, 3, 2, 4, "\r\nond line\r\nthird\r\nfo"},
+        {"empty block copies an empty piece", 1, 1, 1, 1, "\r\n"},
+    };
+    for (const auto &r : rows) {
+        Harness h;
+        h.SetLines(kFive);
+        h.window.clipboard = QStringLiteral("old");
+        SetBlock(h, r.sl, r.sc, r.el, r.ec);
+        h.v.MenuCommand(QStringLiteral("mnuEditCopy"));
+        EXPECT_EQ(h.window.clipboard, r.clipboard) << r.label;
+        EXPECT_EQ(h.texts(), (QStringList{"copy block", "Block is copied."})) << r.label;
+        EXPECT_EQ(Lines(h), kFive) << r.label;
+    }
+}
+
+TEST(Copy, WithoutABlockIsSilentAndLeavesTheClipboard)
+{
+    Harness h;
+    h.SetLines(kFive);
+    h.window.clipboard = QStringLiteral("old");
+    h.v.MenuCommand(QStringLiteral("mnuEditCopy"));
+    EXPECT_TRUE(h.spoken().empty());
+    EXPECT_EQ(h.window.clipboard, QStringLiteral("old"));
+}
+
+TEST(HearBlock, SpeaksWhatCopyTakes)
+{
+    Harness h;
+    h.SetLines(kFive);
+    SetBlock(h, 1, 3, 1, 6);
+    h.v.MenuCommand(QStringLiteral("mnuEditHearBlock"));
+    EXPECT_EQ(h.texts(), (QStringList{"hear block", "ne"}));
+    EXPECT_TRUE(h.v.editor.copyBuffer.isEmpty()) << "the copy buffer is not changed";
+}
+
+struct CutRow {
+    const char *label;
+    QString mode;
+    QStringList lines;
+    int sl, sc, el, ec;
+    QStringList after;
+};
+
+TEST(Cut, JoinsTheRestByTheAutoSpaceMode)
+{
+    const CutRow rows[] = {
+        {"one line, Line to Line joins directly", "Line to Line", {"abcdef"}, 1, 3, 1, 5, {"abef"}},
+        {"one line, Always puts a space", "Always", {"abcdef"}, 1, 3, 1, 5, {"ab ef"}},
+        {"one line, Never joins directly", "Never", {"abcdef"}, 1, 3, 1, 5, {"abef"}},
+        {"two lines, Line to Line puts a space", "Line to Line", {"abc", "def", "x"}, 1, 3, 2, 2, {"ab ef", "x"}},
+        {"two lines, Never joins directly", "Never", {"abc", "def"}, 1, 3, 2, 2, {"abef"}},
+        {"leading spaces of the new line go", "Always", {"abc"}, 1, 1, 1, 2, {"bc"}},
+        {"three lines to one", "Line to Line", {"one", "two", "three", "four"}, 1, 2, 3, 3, {"o ree", "four"}},
+    };
+    for (const CutRow &r : rows) {
+        Harness h;
+        h.SetLines(r.lines);
+        h.v.editor.autoSpaceMode = r.mode;
+        SetBlock(h, r.sl, r.sc, r.el, r.ec);
+        h.window.answers = {platform::AnswerYes};
+        h.v.MenuCommand(QStringLiteral("mnuEditCut"));
+        EXPECT_EQ(Lines(h), r.after) << r.label;
+        EXPECT_EQ(h.v.editor.currentLine, r.sl) << r.label;
+        EXPECT_EQ(h.window.text2.text, r.after.at(r.sl - 1)) << r.label;
+        EXPECT_EQ(h.texts().last(), QStringLiteral("Block is deleted, but it's in the copy buffer.")) << r.label;
+        EXPECT_EQ(h.v.editor.blockStartLine, 1) << "empty block at the top";
+        EXPECT_EQ(h.v.editor.blockEndColumn, 1);
+    }
+}
+
+TEST(Cut, QuestionHasTwoSpacesBeforeEachNumberAndNoKeepsTheText)
+{
+    Harness h;
+    h.SetLines(kFive);
+    SetBlock(h, 3, 5, 4, 2);
+    h.window.answers = {platform::AnswerNo};
+    h.v.MenuCommand(QStringLiteral("mnuEditCut"));
+    ASSERT_EQ(h.window.messages.size(), 1u);
+    EXPECT_EQ(h.window.messages[0].text, QStringLiteral("Cut Block from Line  3 position  5 to Line  4 position  2?"));
+    EXPECT_EQ(Lines(h), kFive);
+    EXPECT_EQ(h.texts().first(), QStringLiteral("cut block"));
+}
+
+TEST(Cut, DeleteKeyAfterACutAsksForTheEmptyBlockAtTheTop)
+{
+    Harness h;
+    h.SetLines({QStringLiteral("  indented"), QStringLiteral("two")}, 2);
+    SetBlock(h, 1, 1, 1, 1);
+    h.window.answers = {platform::AnswerYes};
+    Press(h, {editor::VkDelete});
+    EXPECT_EQ(h.window.messages.at(0).text, QStringLiteral("Cut Block from Line  1 position  1 to Line  1 position  1?"));
+    EXPECT_EQ(Lines(h), (QStringList{"indented", "two"}));
+    EXPECT_EQ(h.v.editor.currentLine, 1);
+    EXPECT_EQ(h.window.clipboard, QStringLiteral("\r\n"));
+}
+
+TEST(Cut, DeleteKeyOverAPaintedBlockCutsIt)
+{
+    Harness h;
+    h.SetLines({QStringLiteral("hello world")});
+    ClickAt(h, 1);
+    PaintWith(h, {{editor::VkRight}, {editor::VkRight}});
+    Drain(h);
+    h.window.answers = {platform::AnswerYes};
+    Press(h, {editor::VkDelete});
+    EXPECT_EQ(Lines(h), QStringList{"llo world"});
+    EXPECT_EQ(h.window.text2.text, QStringLiteral("llo world"));
+    EXPECT_EQ(h.window.text2.Column(), 1);
+}
+
+struct PasteRow {
+    const char *label;
+    QString mode;
+    QString clipboard;
+    QStringList lines;
+    int column;
+    QStringList after;
+};
+
+TEST(PasteInsert, PiecesAndSpacingByMode)
+{
+    const PasteRow rows[] = {
+        {"one piece mid-line, Line to Line adds nothing", "Line to Line", "\r\nXY", {"abcd"}, 3, {"abXYcd"}},
+        {"one piece at the end, Always spaces both seams", "Always", "\r\nXY", {"abcd"}, 5, {"abcd XY "}},
+        {"one piece at the end, Line to Line adds nothing", "Line to Line", "XY", {"abcd"}, 5, {"abcdXY"}},
+        {"one piece, Never", "Never", "XY", {"abcd"}, 3, {"abXYcd"}},
+        {"two pieces, Line to Line spaces both seams", "Line to Line", "one\r\ntwo", {"abcd"}, 3, {"ab one", "two cd"}},
+        {"two pieces, Never", "Never", "one\ntwo", {"abcd"}, 3, {"abone", "twocd"}},
+        {"three pieces mid-line", "Never", "one\rtwo\rthree", {"abcd"}, 3, {"abone", "two", "threecd"}},
+        {"blank and indented lines", "Never", "\r\n  one\r\n\r\n   two\n\nthree", {"x"}, 2, {"x  one", "two", "three"}},
+        {"existing blank kept, no extra", "Always", "XY", {"ab cd"}, 4, {"ab XY cd"}},
+    };
+    for (const PasteRow &r : rows) {
+        Harness h;
+        h.SetLines(r.lines);
+        h.v.editor.autoSpaceMode = r.mode;
+        h.window.clipboard = r.clipboard;
+        ClickAt(h, r.column);
+        h.window.answers = {platform::AnswerYes};
+        h.v.MenuCommand(QStringLiteral("mnuEditPasteInsert"));
+        EXPECT_EQ(Lines(h), r.after) << r.label;
+        EXPECT_EQ(h.texts().last(), QStringLiteral("Block inserted.")) << r.label;
+        EXPECT_EQ(h.window.text2.text, r.after.first()) << r.label;
+        EXPECT_EQ(h.v.editor.blockStartLine, 1) << r.label;
+    }
+}
+
+TEST(PasteInsert, EmptyClipboardSaysSoTwice)
+{
+    Harness h;
+    h.SetLines({QStringLiteral("abc")});
+    h.window.clipboard.clear();
+    h.v.MenuCommand(QStringLiteral("mnuEditPasteInsert"));
+    EXPECT_EQ(h.texts(), (QStringList{"Nothing too paste.", "nothing too paste"}));
+    EXPECT_EQ(Lines(h), QStringList{"abc"});
+    EXPECT_EQ(h.v.editor.blockStartLine, 1);
+    EXPECT_EQ(h.v.editor.blockEndLine, 1);
+}
+
+TEST(PasteInsert, NoToTheQuestionAborts)
+{
+    Harness h;
+    h.SetLines({QStringLiteral("abc")});
+    h.window.clipboard = QStringLiteral("XY");
+    h.window.answers = {platform::AnswerNo};
+    h.v.MenuCommand(QStringLiteral("mnuEditPasteInsert"));
+    EXPECT_EQ(h.texts().last(), QStringLiteral("Paste operation aborted."));
+    EXPECT_EQ(Lines(h), QStringList{"abc"});
+}
+
+TEST(PasteInsert, ShiftInsertPutsTheCaretBack)
+{
+    Harness h;
+    h.SetLines({QStringLiteral("abcd")});
+    h.window.clipboard = QStringLiteral("XY");
+    ClickAt(h, 3);
+    h.window.answers = {platform::AnswerYes};
+    Press(h, {editor::VkInsert, editor::ShiftBit}, 0);
+    EXPECT_EQ(Lines(h), QStringList{"abXYcd"});
+    EXPECT_EQ(h.window.text2.Column(), 3);
+}
+
+TEST(PasteInsert, WhilePaintingAsksWhetherToReplace)
+{
+    const struct {
+        const char *label;
+        int answer;
+        QStringList after;
+    } rows[] = {
+        {"Yes replaces the painted text", platform::AnswerYes, {"hello XY "}},
+        {"No pastes at the cursor", platform::AnswerNo, {"hello XYworld"}},
+        {"Cancel changes nothing", platform::AnswerCancel, {"hello world"}},
+    };
+    for (const auto &r : rows) {
+        Harness h;
+        h.SetLines({QStringLiteral("hello world")});
+        h.window.clipboard = QStringLiteral("XY");
+        ClickAt(h, 7);
+        Press(h, {editor::VkShift, editor::ShiftBit}, editor::ShiftBit);
+        for (int i = 0; i < 5; ++i)
+            Press(h, {editor::VkRight, editor::ShiftBit}, editor::ShiftBit);
+        ClickAt(h, 7); // where the paste goes when nothing is replaced
+        h.window.text2.SetSelection(6, 5);
+        h.window.answers = {platform::AnswerYes, r.answer};
+        h.v.MenuCommand(QStringLiteral("mnuEditPasteInsert"));
+        EXPECT_EQ(Lines(h), r.after) << r.label;
+        EXPECT_EQ(h.window.messages.at(1).text,
+                  QStringLiteral("Your block is active. Do you want me to replace its contents with your pasted material?"));
+        EXPECT_EQ(h.window.messages.at(1).buttons, 3);
+    }
+}
+
+TEST(BeginEndBlock, FirstBeginBlockSwapsWithTheUnsetEnd)
+{
+    Harness h;
+    h.SetLines(kFive, 2);
+    ClickAt(h, 4);
+    h.v.MenuCommand(QStringLiteral("mnuEditBeginBlock"));
+    EXPECT_EQ(h.texts(), QStringList{"Your block end was before your block start so I swapped them."});
+    EXPECT_EQ(h.v.editor.blockStartLine, 0);
+    EXPECT_EQ(h.v.editor.blockEndLine, 2);
+    EXPECT_EQ(h.v.editor.blockEndColumn, 4);
+}
+
+TEST(BeginEndBlock, MarkedByMenuThenCopied)
+{
+    Harness h;
+    h.SetLines(kFive, 2);
+    SetBlock(h, 0, 0, 5, 1); // an end far below, so Begin Block does not swap
+    ClickAt(h, 4);
+    h.v.MenuCommand(QStringLiteral("mnuEditBeginBlock"));
+    Press(h, {editor::VkDown});
+    Press(h, {editor::VkDown});
+    ClickAt(h, 3);
+    h.voices.spoken.clear();
+    h.v.MenuCommand(QStringLiteral("mnuEditEndBlock"));
+    Drain(h);
+    EXPECT_EQ(h.texts(), QStringList{"block set"});
+    h.v.MenuCommand(QStringLiteral("mnuEditCopy"));
+    EXPECT_EQ(h.window.clipboard, QStringLiteral("\r\nond line\r\nthird\r\nfo"));
+}
+
+TEST(BeginEndBlock, EndBlockInTrailingSpacesCollapses)
+{
+    Harness h;
+    h.SetLines({QStringLiteral("abc    ")});
+    SetBlock(h, 0, 0, 1, 8);
+    ClickAt(h, 5);
+    h.v.editor.anchorCaretColumn = 5;
+    h.v.MenuCommand(QStringLiteral("mnuEditBeginBlock"));
+    ClickAt(h, 7);
+    h.voices.spoken.clear();
+    h.v.MenuCommand(QStringLiteral("mnuEditEndBlock"));
+    Drain(h);
+    EXPECT_EQ(h.texts(), QStringList{"no block"});
+    EXPECT_EQ(h.v.editor.blockStartColumn, 7);
+    EXPECT_EQ(h.v.editor.blockEndColumn, 7);
+    EXPECT_EQ(h.window.text2.Column(), 5) << "caret back at the anchor";
+}
+
+TEST(AutoSpace, CommandsSetAndConfirm)
+{
+    const struct {
+        const char *item;
+        const char *mode;
+    } rows[] = {{"mnuEditAutoSpaceAlways", "Always"},
+                {"mnuEditAutoSpaceNever", "Never"},
+                {"mnuEditAutoSpaceLineToLine", "Line to Line"}};
+    for (const auto &r : rows) {
+        Harness h;
+        h.v.MenuCommand(QString::fromLatin1(r.item));
+        EXPECT_EQ(h.v.editor.autoSpaceMode, QString::fromLatin1(r.mode));
+        EXPECT_EQ(h.spoken().at(0).text,
+                  speech::SpeakableText(QStringLiteral("Auto Space = ") + QString::fromLatin1(r.mode), false, false));
+    }
+}
+
+} // namespace
