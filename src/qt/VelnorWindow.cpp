@@ -64,7 +64,6 @@ VelnorWindow::VelnorWindow()
     setWindowTitle(QStringLiteral("Velnor"));
     client_ = new QWidget(this);
     setCentralWidget(client_);
-    client_->installEventFilter(this);
 
     // Tab order: Text2 first, then Text1, Text3 and the browser lists.
     QLineEdit *t1 = MakeLineBox(client_, "Text1", 120, 120);
@@ -99,7 +98,8 @@ VelnorWindow::VelnorWindow()
 
     BuildMenuBar();
     menuTree_ = std::make_unique<QtMenuTree>(menuBar());
-    t2->installEventFilter(this);
+    // One application-wide filter: it sees Text2's events before the box does, and every
+    // key for the menu bar's Alt and F10.
     qApp->installEventFilter(this);
     LayOutDesignPositions();
     resize(TwipsToPixels(this, kClientWidthTwips), TwipsToPixels(this, kClientHeightTwips) + menuBar()->sizeHint().height());
@@ -371,8 +371,8 @@ bool VelnorWindow::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
     if (velnor_ && (type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride) &&
-        watched == QApplication::focusObject() && !passThrough_)
-        WatchMenuBarKeys(event);
+        watched->isWidgetType() && static_cast<QWidget *>(watched)->window() == this && !passThrough_)
+        WatchMenuBarKeys(event); // the menu bar may take the focus between Alt's press and release
     if (velnor_ && watched == text2_->Edit() && !passThrough_) {
         switch (type) {
         case QEvent::ShortcutOverride:

@@ -1,0 +1,254 @@
+// Real key events in the real window: two-phase key handling, menu shortcuts over the box's
+// own bindings, and menu narration over the real menus.
+#include "WindowHarness.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <gtest/gtest.h>
+
+using fakes::WindowHarness;
+
+namespace {
+
+constexpr int kMike = 2;
+
+struct Typing : WindowHarness {
+    QLineEdit *box = window.Text2Edit();
+    Typing()
+    {
+        box->setFocus();
+        voices.spoken.clear();
+    }
+    void Lines(const QStringList &lines, int n = 1)
+    {
+        v.editor.lines.Clear();
+        for (const QString &l : lines)
+            v.editor.lines.Append(l);
+        v.editor.GoToLine(n);
+        voices.spoken.clear();
+    }
+    void Caret(int column)
+    {
+        box->setCursorPosition(column - 1);
+        v.keyboard.MouseUp(); // as releasing the mouse button over the box does
+        voices.spoken.clear();
+    }
+    void SettleHeartbeat() { QTest::qWait(30); }
+    // A key event as the keyboard sends it, with Shift held across several of them.
+    void Send(QEvent::Type type, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QKeyEvent event(type, key, modifiers);
+        QApplication::sendEvent(box, &event);
+    }
+    void ShiftDown() { Send(QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier); }
+    void ShiftUp() { Send(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier); }
+    void ShiftRight()
+    {
+        Send(QEvent::KeyPress, Qt::Key_Right, Qt::ShiftModifier);
+        Send(QEvent::KeyRelease, Qt::Key_Right, Qt::ShiftModifier);
+    }
+};
+
+TEST(KeysInTheWindow, TypingEchoesWordByWord)
+{
+    Typing t;
+    QTest::keyClicks(t.box, QStringLiteral("hello world, "));
+    EXPECT_EQ(t.box->text(), QStringLiteral("hello world, "));
+    EXPECT_EQ(t.texts(), (QStringList{"hello", "world,", ""}));
+}
+
+TEST(KeysInTheWindow, EnterMidLineSplitsAndSpeaks)
+{
+    Typing t;
+    t.Lines({QStringLiteral("one two")});
+    t.Caret(5);
+    QTest::keyClick(t.box, Qt::Key_Return);
+    EXPECT_EQ(t.v.editor.lines.Line(1), QStringLiteral("one "));
+    EXPECT_EQ(t.v.editor.lines.Line(2), QStringLiteral("two"));
+    EXPECT_EQ(t.box->text(), QStringLiteral("two"));
+    EXPECT_EQ(t.window.Text1Edit()->text(), QStringLiteral("one "));
+    EXPECT_EQ(t.texts(), (QStringList{"one", "two"}));
+}
+
+TEST(KeysInTheWindow, DownKeepsTheColumn)
+{
+    Typing t;
+    t.Lines({QStringLiteral("abcdefghijklmnop"), QStringLiteral("twenty characters xx")});
+    t.Caret(12);
+    QTest::keyClick(t.box, Qt::Key_Down);
+    EXPECT_EQ(t.box->text(), QStringLiteral("twenty characters xx"));
+    EXPECT_EQ(t.box->cursorPosition(), 11);
+    EXPECT_EQ(t.texts(), (QStringList{"", "twenty characters xx"}));
+}
+
+TEST(KeysInTheWindow, RightAndCtrlRightSpeakWhatTheCaretPasses)
+{
+    Typing t;
+    t.Lines({QStringLiteral("one two three")});
+    t.Caret(1);
+    QTest::keyClick(t.box, Qt::Key_Right);
+    EXPECT_EQ(t.texts().last(), QStringLiteral("n"));
+    EXPECT_EQ(t.box->cursorPosition(), 1) << "the box moves its caret after the dispatch";
+    QTest::keyClick(t.box, Qt::Key_Right, Qt::ControlModifier);
+    EXPECT_EQ(t.texts().last(), QStringLiteral("two"));
+}
+
+TEST(KeysInTheWindow, ShiftRightPaintsInTheSpecialVoice)
+{
+    Typing t;
+    t.Lines({QStringLiteral("hello world")});
+    t.Caret(5);
+    t.ShiftDown();
+    t.ShiftRight();
+    t.SettleHeartbeat();
+    ASSERT_FALSE(t.voices.spoken.empty());
+    EXPECT_EQ(t.voices.spoken.back().text, QStringLiteral("Selecting o"));
+    EXPECT_EQ(t.voices.spoken.back().voice, kMike);
+    EXPECT_EQ(t.box->selectedText(), QStringLiteral("o"));
+    t.ShiftUp();
+    t.SettleHeartbeat();
+    EXPECT_EQ(t.voices.spoken.back().text, QStringLiteral("block set"));
+    EXPECT_EQ(t.v.editor.blockStartColumn, 5);
+    EXPECT_EQ(t.v.editor.blockEndColumn, 6);
+}
+
+TEST(KeysInTheWindow, CtrlCOfAPaintedBlockReachesTheRealClipboard)
+{
+    Typing t;
+    t.Lines({QStringLiteral("hello world")});
+    t.Caret(7);
+    t.ShiftDown();
+    for (int i = 0; i < 5; ++i)
+        t.ShiftRight();
+    t.ShiftUp();
+    t.SettleHeartbeat();
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    QTest::keyClick(t.box, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("\r\nworld"));
+    EXPECT_EQ(t.texts().last(), QStringLiteral("Block is copied."));
+}
+
+TEST(KeysInTheWindow, CtrlVPastesTextFromTheClipboardAfterAsking)
+{
+    Typing t;
+    t.Lines({QStringLiteral("abcd")});
+    t.Caret(3);
+    QGuiApplication::clipboard()->setText(QStringLiteral("XY"));
+    fakes::AnswerWithKey(Qt::Key_Y);
+    QTest::keyClick(t.box, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(t.v.editor.lines.Line(1), QStringLiteral("abXYcd"));
+    EXPECT_EQ(t.box->text(), QStringLiteral("abXYcd"));
+    EXPECT_TRUE(t.texts().contains(QStringLiteral("Paste Insert Block? Y for yes, N for know. ")));
+}
+
+TEST(KeysInTheWindow, DeleteWithoutABlockLeavesTheLine)
+{
+    Typing t;
+    t.Lines({QStringLiteral("hello")});
+    t.Caret(2);
+    QTest::keyClick(t.box, Qt::Key_Delete);
+    EXPECT_EQ(t.box->text(), QStringLiteral("hello"));
+    EXPECT_EQ(t.box->cursorPosition(), 1);
+}
+
+TEST(KeysInTheWindow, CtrlAReachesTheMenuNotSelectAll)
+{
+    Typing t;
+    t.Lines({QStringLiteral("some text")});
+    t.Caret(3);
+    bool reached = false;
+    QObject::connect(t.window.MenuAction(QStringLiteral("mnuEditFindAddress")), &QAction::triggered,
+                     [&] { reached = true; });
+    fakes::WhenModal([](QWidget *modal) { QTest::keyClick(modal->focusWidget(), Qt::Key_Escape); });
+    QTest::keyClick(t.box, Qt::Key_A, Qt::ControlModifier);
+    QTest::qWait(50);
+    EXPECT_TRUE(reached);
+    EXPECT_FALSE(t.box->hasSelectedText());
+}
+
+// Waits until the speech log's last text is the given one.
+bool LastSpokenBecomes(WindowHarness &h, const QString &text, int ms = 2000)
+{
+    return QTest::qWaitFor([&] { return !h.voices.spoken.empty() && h.voices.spoken.back().text == text; }, ms);
+}
+
+TEST(MenusInTheWindow, AltFNarratesWalksAndLeaves)
+{
+    Typing t;
+    QTest::keyClick(&t.window, Qt::Key_F, Qt::AltModifier);
+    QMenu *file = t.window.Menu(QStringLiteral("mnuFile"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return file->isVisible(); }, 2000));
+    EXPECT_TRUE(t.texts().contains(QStringLiteral("File menu. new is active.")));
+    EXPECT_TRUE(LastSpokenBecomes(t, QStringLiteral("New\t, Ctrl+ N"))) << t.texts().join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(t.v.menus.menuHookInstalled);
+    EXPECT_EQ(t.window.windowTitle(), QString()) << "the caption is emptied on first use";
+
+    QTest::keyClick(file, Qt::Key_Down);
+    EXPECT_TRUE(LastSpokenBecomes(t, QStringLiteral("Open\t, Ctrl+ O")));
+
+    QTest::keyClick(file, Qt::Key_Escape);
+    EXPECT_TRUE(LastSpokenBecomes(t, QStringLiteral("Leaving Menu")));
+    EXPECT_FALSE(t.v.menus.menuHookInstalled);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !t.v.menus.pendingEscape; }, 2000)) << "the heartbeat sent the Escape";
+    QTest::qWait(50);
+    EXPECT_FALSE(file->isVisible());
+    EXPECT_EQ(t.window.menuBar()->activeAction(), nullptr) << "out of the menu bar";
+}
+
+TEST(MenusInTheWindow, ArrowingIntoASubmenuSpeaksItsItem)
+{
+    Typing t;
+    QTest::keyClick(&t.window, Qt::Key_S, Qt::AltModifier);
+    QMenu *speech = t.window.Menu(QStringLiteral("mnuSpeech"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return speech->isVisible(); }, 2000));
+    EXPECT_TRUE(t.texts().contains(QStringLiteral("Speech menu, Speed Up Voice   is active.")));
+    QTest::keyClick(speech, Qt::Key_Down);
+    QTest::keyClick(speech, Qt::Key_Down);
+    EXPECT_TRUE(LastSpokenBecomes(t, QStringLiteral("Select Main Voice")));
+    QTest::keyClick(speech, Qt::Key_Right);
+    QMenu *main = t.window.Menu(QStringLiteral("mnuSpeechSelectMainVoice"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return main->isVisible(); }, 2000));
+    EXPECT_TRUE(LastSpokenBecomes(t, QStringLiteral("Mike")));
+    QTest::keyClick(main, Qt::Key_Escape);
+    QTest::keyClick(speech, Qt::Key_Escape);
+    QTest::qWaitFor([&] { return !speech->isVisible(); }, 2000);
+}
+
+TEST(MenusInTheWindow, F10AndAltAloneOpenTheMenuBarAndNarrate)
+{
+    for (const bool altAlone : {true, false}) {
+        Typing t;
+        if (altAlone) {
+            QTest::keyPress(t.box, Qt::Key_Alt);
+            QTest::keyRelease(t.box, Qt::Key_Alt);
+        } else {
+            QTest::keyClick(t.box, Qt::Key_F10);
+        }
+        QMenu *file = t.window.Menu(QStringLiteral("mnuFile"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return file->isVisible(); }, 2000)) << (altAlone ? "Alt" : "F10");
+        EXPECT_TRUE(t.texts().contains(QStringLiteral("File menu. new is active.")));
+        QTest::keyClick(file, Qt::Key_Escape);
+        QTest::qWaitFor([&] { return !file->isVisible(); }, 2000);
+        QTest::qWait(300);
+    }
+}
+
+TEST(MenusInTheWindow, ChoosingAnItemSendsNoEscape)
+{
+    Typing t;
+    t.Lines({QStringLiteral("some line")});
+    QTest::keyClick(&t.window, Qt::Key_L, Qt::AltModifier);
+    QMenu *line = t.window.Menu(QStringLiteral("mnuLine"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return line->isVisible(); }, 2000));
+    QTest::qWait(20);
+    QTest::keyClick(line, Qt::Key_Return); // Read
+    EXPECT_TRUE(LastSpokenBecomes(t, QStringLiteral("some line")));
+    QTest::qWait(300);
+    EXPECT_FALSE(t.v.menus.pendingEscape);
+    EXPECT_EQ(t.texts().last(), QStringLiteral("some line"));
+}
+
+} // namespace
