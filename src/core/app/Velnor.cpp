@@ -17,7 +17,8 @@ double RoundHalfEven(double x) { return std::nearbyint(x); }
 
 Velnor::Velnor(platform::Window &w, platform::VoiceFactory &voices)
     : window(w), voiceFactory(voices), speech(*this), prompts(*this), editor(*this), menus(*this),
-      keyboard(*this), blocks(*this), lineCommands(*this), reader(*this)
+      keyboard(*this), blocks(*this), lineCommands(*this), reader(*this),
+      voiceCommands(*this), help(*this)
 {
     RegisterCommand(QStringLiteral("mnuFileExit"), [this] { FileExit(); });
 }

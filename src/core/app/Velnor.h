@@ -10,9 +10,11 @@
 #include "platform/Voice.h"
 #include "platform/Window.h"
 #include "reader/Reader.h"
+#include "speech/Help.h"
 #include "speech/Prompts.h"
 #include "speech/Pronunciation.h"
 #include "speech/SpeechChannels.h"
+#include "speech/VoiceCommands.h"
 
 #include <QHash>
 #include <QString>
@@ -37,6 +39,8 @@ public:
     editor::Blocks blocks;
     editor::LineCommands lineCommands;
     reader::Reader reader;
+    speech::VoiceCommands voiceCommands;
+    speech::Help help;
 
     QString appDir;           // the program's own folder, no trailing separator
     QString myDocumentsShort; // the user's Documents folder, as the browser names it

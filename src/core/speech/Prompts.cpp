@@ -18,12 +18,16 @@ QString SpokenPromptForm(const QString &prompt)
     QString s = prompt;
     s.replace(QLatin1String("LineRead"), QLatin1String("Line Reed"));
     // A one-word name written in CamelCase is read as its separate words.
-    static const QRegularExpression camel(QStringLiteral("\\b([A-Z][a-z]+)(?=[A-Z][a-z]+\\b)"));
-    QString previous;
-    while (previous != s) {
-        previous = s;
-        s.replace(camel, QStringLiteral("\\1 "));
+    static const QRegularExpression camel(QStringLiteral("\\b[A-Z][a-z]+(?:[A-Z][a-z]+)+\\b"));
+    static const QRegularExpression innerCapital(QStringLiteral("(?<=[a-z])(?=[A-Z])"));
+    QString split;
+    qsizetype done = 0;
+    for (auto it = camel.globalMatch(s); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        split += s.mid(done, m.capturedStart() - done) + m.captured().replace(innerCapital, QStringLiteral(" "));
+        done = m.capturedEnd();
     }
+    s = split + s.mid(done);
     s.replace(QLatin1String(kEncoderHost), QLatin1String(kEncoderHostSpoken));
     return s;
 }
