@@ -3,6 +3,9 @@
 #include <QFile>
 #include <pcaudiolib/audio.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <bit>
 #include <cstring>
 
@@ -142,8 +145,37 @@ private:
     audio_object *device_;
 };
 
+// While trying the sound back ends, ALSA prints a page of errors on machines without a sound
+// card; the user gets our one line instead. This runs while the factory is made, before the
+// window exists, so nothing else of ours is writing to stderr then.
+class QuietStderr {
+public:
+    QuietStderr()
+    {
+        std::fflush(stderr);
+        saved_ = ::dup(STDERR_FILENO);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && null >= 0)
+            ::dup2(null, STDERR_FILENO);
+        if (null >= 0)
+            ::close(null);
+    }
+    ~QuietStderr()
+    {
+        if (saved_ < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+    }
+
+private:
+    int saved_ = -1;
+};
+
 std::unique_ptr<Sink> OpenDevice(int sampleRate)
 {
+    QuietStderr quiet;
     audio_object *device = create_audio_device_object(nullptr, "Velnor", "Speech");
     if (!device)
         return nullptr;
