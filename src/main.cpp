@@ -1,1 +1,26 @@
-int main(){return 0;}
+// Velnor: a talking text editor. Wires the speech engine, the window and the logic together.
+
+#include "EspeakVoiceFactory.h"
+#include "VelnorWindow.h"
+#include "app/Velnor.h"
+
+#include <QApplication>
+#include <QStringList>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Velnor"));
+    // The engine first: it changes the process's character locale when it starts.
+    std::unique_ptr<espeak::EspeakVoiceFactory> voices = espeak::EspeakVoiceFactory::FromEnvironment();
+
+    qtui::VelnorWindow window;
+    Velnor velnor(window, *voices);
+    window.Attach(&velnor);
+    window.show();
+
+    // The whole argument text is the file to open.
+    const QString commandLine = QApplication::arguments().mid(1).join(QLatin1Char(' '));
+    velnor.Load(QApplication::applicationDirPath(), commandLine);
+    return QApplication::exec();
+}

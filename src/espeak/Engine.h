@@ -1,0 +1,105 @@
+#pragma once
+// The one eSpeak NG engine of the process. eSpeak NG keeps its state in globals, so a single
+// worker thread owns it and speaks the jobs of every voice object, in the order they come.
+
+#include "Sink.h"
+
+#include <QString>
+#include <array>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace espeak {
+
+// The voices offered to the user, by position. Position 0 is the engine's default voice.
+struct Persona {
+    const char *description;
+    const char *engineVoice; // name for espeak_ng_SetVoiceByName
+    const char *logName;     // name in the speech log
+};
+const std::array<Persona, 4> &Personas();
+
+// Rate -10..10 (clamped) to words per minute: 175 × 3^(rate/10), within eSpeak's 80..450.
+int WordsPerMinute(int rate);
+// Length of the pause spoken for a text of blanks: 150 ms at the normal 175 wpm.
+int BlankSamples(int wordsPerMinute, int sampleRate);
+
+// What a voice object shares with its jobs. The counters are guarded by the engine's mutex.
+struct VoiceCore {
+    std::uint64_t queued = 0;   // jobs handed to the engine so far
+    std::uint64_t finished = 0; // of those: spoken, stopped or dropped (jobs end in order)
+};
+
+struct Job {
+    std::shared_ptr<VoiceCore> owner;
+    std::shared_ptr<Sink> sink;
+    std::string text; // UTF-8
+    int persona = 0;
+    int wordsPerMinute = 175;
+    bool blank = false; // speak a pause instead of the text
+    std::uint64_t number = 0;
+    std::atomic<bool> stop{false};
+};
+
+class Engine {
+public:
+    // The process's engine, started (and eSpeak initialised, eagerly) if none is running.
+    // dataPath: eSpeak NG's data folder; empty for the installed one.
+    static std::shared_ptr<Engine> Acquire(const QString &dataPath = QString());
+    ~Engine();
+    Engine(const Engine &) = delete;
+    Engine &operator=(const Engine &) = delete;
+
+    bool IsReady() const { return ready_; }
+    int ErrorNumber() const { return errorNumber_; }
+    QString Error() const { return error_; }
+    int SampleRate() const { return sampleRate_; }
+    // Samples per synthesis callback at most; what a purge may still let through.
+    int ChunkSamples() const { return sampleRate_ * kBufferMs / 1000; }
+
+    // Queues a job; returns its number for WaitFor (0 when there is no engine).
+    std::uint64_t Enqueue(const std::shared_ptr<Job> &job);
+    // Drops the owner's queued jobs, stops its current one and flushes the sink it plays on.
+    void Purge(const std::shared_ptr<VoiceCore> &owner);
+    // Waits until the owner's job `number` (0: everything queued so far) has ended.
+    // ms < 0 waits as long as it takes. False on timeout.
+    bool WaitFor(const std::shared_ptr<VoiceCore> &owner, std::uint64_t number, int ms);
+
+private:
+    static constexpr int kBufferMs = 20;
+    explicit Engine(const QString &dataPath);
+    void Run(QString dataPath);
+    bool Initialise(const QString &dataPath);
+    void Play(Job &job);
+    void PlaySilence(Job &job);
+
+    std::mutex mutex_;
+    std::condition_variable work_;  // worker: a job came or we are stopping
+    std::condition_variable ended_; // waiters: a job ended
+    std::deque<std::shared_ptr<Job>> queue_;
+    std::shared_ptr<Job> current_;
+    bool stopping_ = false;
+    bool started_ = false;
+
+    // Set once by the worker before the constructor returns.
+    bool ready_ = false;
+    int errorNumber_ = 0;
+    QString error_;
+    int sampleRate_ = 22050;
+
+    // Worker only.
+    int enginePersona_ = 0;
+    int engineWpm_ = 175;
+    std::vector<int16_t> zeros_;
+
+    std::thread worker_;
+};
+
+} // namespace espeak

@@ -1,0 +1,101 @@
+#include "EspeakVoice.h"
+
+#include <QFileInfo>
+#include <algorithm>
+
+namespace espeak {
+
+namespace {
+
+bool IsBlank(const QString &text)
+{
+    return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c.isSpace(); });
+}
+
+// Where speech goes while an output file could not be created.
+std::shared_ptr<Sink> Nowhere()
+{
+    static const std::shared_ptr<Sink> sink = std::make_shared<InstantSink>();
+    return sink;
+}
+
+} // namespace
+
+EspeakVoice::EspeakVoice(std::shared_ptr<Engine> engine, std::shared_ptr<Sink> speaker, std::shared_ptr<SpeechLog> log)
+    : engine_(std::move(engine)), speaker_(std::move(speaker)), log_(std::move(log))
+{
+}
+
+EspeakVoice::~EspeakVoice()
+{
+    engine_->Purge(core_);
+    engine_->WaitFor(core_, 0, -1);
+    if (file_)
+        file_->Close();
+}
+
+QStringList EspeakVoice::GetVoices()
+{
+    QStringList descriptions;
+    for (const Persona &persona : Personas())
+        descriptions << QString::fromUtf8(persona.description);
+    return descriptions;
+}
+
+void EspeakVoice::SetVoice(int position)
+{
+    if (position >= 0 && position < static_cast<int>(Personas().size()))
+        persona_ = position;
+}
+
+void EspeakVoice::SetRate(int rate) { rate_ = std::clamp(rate, -10, 10); }
+
+void EspeakVoice::Speak(const QString &text, int flags)
+{
+    if (log_)
+        log_->Write(QString::fromUtf8(Personas()[static_cast<std::size_t>(persona_)].logName), rate_, flags,
+                    toFile_ ? fileName_ : QStringLiteral("speaker"), text);
+    if (flags & platform::SpeakPurge)
+        engine_->Purge(core_);
+    if (text.isEmpty())
+        return;
+
+    auto job = std::make_shared<Job>();
+    job->owner = core_;
+    job->sink = toFile_ ? (file_ ? std::shared_ptr<Sink>(file_) : Nowhere()) : speaker_;
+    job->persona = persona_;
+    job->wordsPerMinute = WordsPerMinute(rate_);
+    job->blank = IsBlank(text);
+    if (!job->blank)
+        job->text = text.toStdString();
+    const std::uint64_t number = engine_->Enqueue(job);
+    if (number && !(flags & platform::SpeakAsync))
+        engine_->WaitFor(core_, number, -1);
+}
+
+bool EspeakVoice::WaitUntilDone(int ms) { return engine_->WaitFor(core_, 0, ms); }
+
+bool EspeakVoice::OpenOutputFile(const QString &path)
+{
+    CloseOutputFile();
+    toFile_ = true;
+    fileName_ = QFileInfo(path).fileName();
+    file_ = std::make_shared<WavFileSink>(path, engine_->SampleRate());
+    if (!file_->IsOpen())
+        file_.reset();
+    return file_ != nullptr;
+}
+
+void EspeakVoice::CloseOutputFile()
+{
+    if (!toFile_)
+        return;
+    engine_->WaitFor(core_, 0, -1);
+    if (file_)
+        file_->Close();
+    file_.reset();
+    toFile_ = false;
+    fileName_.clear();
+}
+
+} // namespace espeak

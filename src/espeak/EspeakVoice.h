@@ -1,0 +1,41 @@
+#pragma once
+// A voice object on the shared engine: its own persona, rate, queue and output.
+
+#include "Engine.h"
+#include "Sink.h"
+#include "Sinks.h"
+#include "SpeechLog.h"
+#include "platform/Voice.h"
+
+#include <memory>
+
+namespace espeak {
+
+class EspeakVoice : public platform::Voice {
+public:
+    EspeakVoice(std::shared_ptr<Engine> engine, std::shared_ptr<Sink> speaker, std::shared_ptr<SpeechLog> log);
+    // Stops this voice's speech; an open output file is completed with what was written.
+    ~EspeakVoice() override;
+
+    QStringList GetVoices() override;
+    void SetVoice(int position) override;
+    int Rate() const override { return rate_; }
+    void SetRate(int rate) override;
+    void Speak(const QString &text, int flags) override;
+    bool WaitUntilDone(int ms) override;
+    bool OpenOutputFile(const QString &path) override;
+    void CloseOutputFile() override;
+
+private:
+    std::shared_ptr<Engine> engine_;
+    std::shared_ptr<VoiceCore> core_ = std::make_shared<VoiceCore>();
+    std::shared_ptr<Sink> speaker_;
+    std::shared_ptr<SpeechLog> log_;
+    int persona_ = 0;
+    int rate_ = 0;
+    bool toFile_ = false;
+    std::shared_ptr<WavFileSink> file_; // null in output-file mode when the file could not be made
+    QString fileName_;
+};
+
+} // namespace espeak

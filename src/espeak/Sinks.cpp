@@ -1,0 +1,213 @@
+#include "Sinks.h"
+
+#include <QFile>
+#include <pcaudiolib/audio.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cstring>
+
+namespace espeak {
+
+// --- SilentSink ----------------------------------------------------------------------------
+
+SilentSink::SilentSink(int sampleRate, std::chrono::milliseconds lead) : sampleRate_(sampleRate), lead_(lead) {}
+
+bool SilentSink::SleepUntil(std::unique_lock<std::mutex> &lock, Clock::time_point until)
+{
+    const unsigned long long flushes = flushes_;
+    wake_.wait_until(lock, until, [&] { return flushes_ != flushes; });
+    return flushes_ == flushes;
+}
+
+void SilentSink::Write(const int16_t *, std::size_t count)
+{
+    std::unique_lock lock(mutex_);
+    const auto now = Clock::now();
+    if (playedUntil_ < now)
+        playedUntil_ = now;
+    playedUntil_ += std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(static_cast<double>(count) / sampleRate_));
+    // Like a full device buffer: hold the writer until only `lead` is left to play.
+    SleepUntil(lock, playedUntil_ - lead_);
+}
+
+void SilentSink::Drain()
+{
+    std::unique_lock lock(mutex_);
+    SleepUntil(lock, playedUntil_);
+}
+
+void SilentSink::Flush()
+{
+    {
+        std::lock_guard lock(mutex_);
+        playedUntil_ = Clock::now();
+        ++flushes_;
+    }
+    wake_.notify_all();
+}
+
+// --- WavFileSink ---------------------------------------------------------------------------
+
+namespace {
+
+void PutLe(unsigned char *at, std::uint32_t value, int bytes)
+{
+    for (int i = 0; i < bytes; ++i)
+        at[i] = static_cast<unsigned char>(value >> (8 * i));
+}
+
+} // namespace
+
+WavFileSink::WavFileSink(const QString &path, int sampleRate) : sampleRate_(sampleRate)
+{
+    file_ = std::fopen(QFile::encodeName(path).constData(), "wb");
+    if (file_)
+        UpdateHeader();
+}
+
+WavFileSink::~WavFileSink() { Close(); }
+
+void WavFileSink::UpdateHeader()
+{
+    // Sizes are capped at what RIFF can express; speech never gets near 4 GiB.
+    const std::uint32_t data = dataBytes_ > 0xFFFFFFFFull - 36 ? 0xFFFFFFFFu - 36 : static_cast<std::uint32_t>(dataBytes_);
+    unsigned char h[44];
+    std::memcpy(h, "RIFF", 4);
+    PutLe(h + 4, 36 + data, 4);
+    std::memcpy(h + 8, "WAVEfmt ", 8);
+    PutLe(h + 16, 16, 4);                          // fmt chunk size
+    PutLe(h + 20, 1, 2);                           // PCM
+    PutLe(h + 22, 1, 2);                           // mono
+    PutLe(h + 24, static_cast<std::uint32_t>(sampleRate_), 4);
+    PutLe(h + 28, static_cast<std::uint32_t>(sampleRate_) * 2, 4); // bytes per second
+    PutLe(h + 32, 2, 2);                           // block align
+    PutLe(h + 34, 16, 2);                          // bits per sample
+    std::memcpy(h + 36, "data", 4);
+    PutLe(h + 40, data, 4);
+    const long end = std::ftell(file_);
+    std::fseek(file_, 0, SEEK_SET);
+    std::fwrite(h, 1, sizeof h, file_);
+    if (end > static_cast<long>(sizeof h))
+        std::fseek(file_, end, SEEK_SET);
+    std::fflush(file_);
+}
+
+void WavFileSink::Write(const int16_t *samples, std::size_t count)
+{
+    if (!file_ || count == 0)
+        return;
+    static_assert(std::endian::native == std::endian::little, "WAV data is little-endian");
+    dataBytes_ += std::fwrite(samples, sizeof(int16_t), count, file_) * sizeof(int16_t);
+}
+
+void WavFileSink::Drain()
+{
+    if (file_)
+        UpdateHeader();
+}
+
+void WavFileSink::Close()
+{
+    if (!file_)
+        return;
+    UpdateHeader();
+    std::fclose(file_);
+    file_ = nullptr;
+}
+
+// --- DeviceSink ----------------------------------------------------------------------------
+
+namespace {
+
+// The sound server through pcaudiolib. pcaudiolib lets flush run while another thread is in
+// write or drain, which is what purging needs.
+class DeviceSink : public Sink {
+public:
+    explicit DeviceSink(audio_object *device) : device_(device) {}
+    ~DeviceSink() override
+    {
+        audio_object_close(device_);
+        audio_object_destroy(device_);
+    }
+    void Write(const int16_t *samples, std::size_t count) override
+    {
+        if (count)
+            audio_object_write(device_, samples, count * sizeof(int16_t));
+    }
+    void Drain() override { audio_object_drain(device_); }
+    void Flush() override { audio_object_flush(device_); }
+
+private:
+    audio_object *device_;
+};
+
+// While trying the sound back ends, ALSA prints a page of errors on machines without a sound
+// card; the user gets our one line instead. This runs while the factory is made, before the
+// window exists, so nothing else of ours is writing to stderr then.
+class QuietStderr {
+public:
+    QuietStderr()
+    {
+        std::fflush(stderr);
+        saved_ = ::dup(STDERR_FILENO);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && null >= 0)
+            ::dup2(null, STDERR_FILENO);
+        if (null >= 0)
+            ::close(null);
+    }
+    ~QuietStderr()
+    {
+        if (saved_ < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(saved_, STDERR_FILENO);
+        ::close(saved_);
+    }
+
+private:
+    int saved_ = -1;
+};
+
+std::unique_ptr<Sink> OpenDevice(int sampleRate)
+{
+    QuietStderr quiet;
+    audio_object *device = create_audio_device_object(nullptr, "Velnor", "Speech");
+    if (!device)
+        return nullptr;
+    if (audio_object_open(device, AUDIO_OBJECT_FORMAT_S16LE, static_cast<uint32_t>(sampleRate), 1) != 0) {
+        audio_object_destroy(device);
+        return nullptr;
+    }
+    return std::make_unique<DeviceSink>(device);
+}
+
+} // namespace
+
+std::unique_ptr<Sink> MakeSpeakerSink(const QString &audioSpec, int sampleRate)
+{
+    if (audioSpec == QLatin1String("silent"))
+        return std::make_unique<SilentSink>(sampleRate);
+    if (audioSpec == QLatin1String("instant"))
+        return std::make_unique<InstantSink>();
+    if (audioSpec.startsWith(QLatin1String("wav:"))) {
+        const QString path = audioSpec.mid(4);
+        auto sink = std::make_unique<WavFileSink>(path, sampleRate);
+        if (sink->IsOpen())
+            return sink;
+        std::fprintf(stderr, "velnor: cannot write speech to %s; speech is silent\n", QFile::encodeName(path).constData());
+        return std::make_unique<SilentSink>(sampleRate);
+    }
+    if (!audioSpec.isEmpty() && audioSpec != QLatin1String("device"))
+        std::fprintf(stderr, "velnor: unknown VELNOR_AUDIO \"%s\"; using the sound device\n", audioSpec.toLocal8Bit().constData());
+    if (auto device = OpenDevice(sampleRate))
+        return device;
+    std::fprintf(stderr, "velnor: no sound device could be opened; speech is silent\n");
+    return std::make_unique<SilentSink>(sampleRate);
+}
+
+} // namespace espeak

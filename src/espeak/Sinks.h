@@ -1,0 +1,66 @@
+#pragma once
+// The stock sinks behind VELNOR_AUDIO and the output files of recording voices.
+
+#include "Sink.h"
+
+#include <QString>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <mutex>
+
+namespace espeak {
+
+// Takes samples at once and forgets them.
+class InstantSink : public Sink {
+public:
+    void Write(const int16_t *, std::size_t) override {}
+};
+
+// Behaves like a sound card nobody listens to: samples are taken at the pace they would be
+// played, with a small lead like a device buffer, so reading and waits take real time.
+class SilentSink : public Sink {
+public:
+    explicit SilentSink(int sampleRate, std::chrono::milliseconds lead = std::chrono::milliseconds(40));
+    void Write(const int16_t *samples, std::size_t count) override;
+    void Drain() override;
+    void Flush() override;
+
+private:
+    using Clock = std::chrono::steady_clock;
+    // Sleeps until `until` or a Flush; false when flushed.
+    bool SleepUntil(std::unique_lock<std::mutex> &lock, Clock::time_point until);
+
+    const int sampleRate_;
+    const std::chrono::milliseconds lead_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    Clock::time_point playedUntil_{};
+    unsigned long long flushes_ = 0;
+};
+
+// A RIFF WAV file (16-bit mono PCM). The header sizes are brought up to date on every Drain
+// and on Close, so the file is valid whenever the worker is idle.
+class WavFileSink : public Sink {
+public:
+    WavFileSink(const QString &path, int sampleRate);
+    ~WavFileSink() override;
+    bool IsOpen() const { return file_ != nullptr; }
+    void Write(const int16_t *samples, std::size_t count) override;
+    void Drain() override;
+    // Completes the header and closes the file; later writes are dropped.
+    void Close();
+
+private:
+    void UpdateHeader();
+
+    std::FILE *file_ = nullptr;
+    const int sampleRate_;
+    std::uint64_t dataBytes_ = 0;
+};
+
+// Makes the speaker sink for an audio choice: "device", "silent", "instant" or "wav:FILE".
+// A device that cannot be opened falls back to the silent sink with one line on stderr.
+std::unique_ptr<Sink> MakeSpeakerSink(const QString &audioSpec, int sampleRate);
+
+} // namespace espeak
