@@ -17,9 +17,10 @@ double RoundHalfEven(double x) { return std::nearbyint(x); }
 
 Velnor::Velnor(platform::Window &w, platform::VoiceFactory &voices)
     : window(w), voiceFactory(voices), speech(*this), prompts(*this), editor(*this), menus(*this),
-      reader(*this)
+      reader(*this), chapters(*this), recorder(*this)
 {
     RegisterCommand(QStringLiteral("mnuFileExit"), [this] { FileExit(); });
+    reader.RegisterCommands();
 }
 
 QString Velnor::WelcomeText() { return QString::fromLatin1(kWelcome); }

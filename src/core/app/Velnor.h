@@ -6,7 +6,9 @@
 #include "menus/Menus.h"
 #include "platform/Voice.h"
 #include "platform/Window.h"
+#include "reader/Chapters.h"
 #include "reader/Reader.h"
+#include "reader/Recorder.h"
 #include "speech/Prompts.h"
 #include "speech/Pronunciation.h"
 #include "speech/SpeechChannels.h"
@@ -28,6 +30,8 @@ public:
     editor::LineWindow editor;
     menus::Menus menus;
     reader::Reader reader;
+    reader::Chapters chapters;
+    reader::Recorder recorder;
 
     QString appDir;           // the program's own folder, no trailing separator
     QString myDocumentsShort; // the user's Documents folder, as the browser names it
