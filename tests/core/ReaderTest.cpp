@@ -476,6 +476,7 @@ TEST(StartStopReading, RecorderQuestionsComeFirst)
         EXPECT_EQ(shown, r.messages) << r.label;
         EXPECT_EQ(h.v.chapters.oneFilePerBook, r.oneFilePerBook) << r.label;
         EXPECT_EQ(h.texts().contains(kStarting), r.reads) << r.label;
+        EXPECT_EQ(h.window.menuChecked.value(kStartStop), r.reads) << r.label;
     }
 }
 

@@ -66,6 +66,8 @@ void Reader::StartStopReading()
         if (v_.prompts.AskYesNo(QStringLiteral("Recorder is on. Begin creating ") + kind + QStringLiteral(" files?"),
                                 platform::ButtonsYesNo) != platform::AnswerYes) {
             v_.prompts.AskYesNo(kind + QStringLiteral(" file set creation cancelled."), platform::ButtonsOk);
+            // The menu may have ticked the item on its own when it was chosen.
+            v_.window.SetMenuChecked(QString::fromLatin1(kStartStopItem), false);
             return;
         }
         v_.prompts.AskYesNo(QStringLiteral("Creating ") + kind + QStringLiteral(" file set now."), platform::ButtonsOk);
