@@ -84,7 +84,7 @@ QString Chapters::CheckHeading(const QString &line)
 
 // Scripture mode: 'Book 3:16 text' loses its reference; verse 1 starts a chapter and is read
 // with the book and chapter in front ('Genesis 1:1 In the beginning' gives 'Genesis1, In the
-// beginning'). Positions below are 1-based, as in the reference's description.
+// beginning'). Positions below are 1-based.
 QString Chapters::CheckVerse(const QString &line)
 {
     const int length = static_cast<int>(line.size());
