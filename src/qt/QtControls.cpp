@@ -41,6 +41,19 @@ void QtLineBox::SetSelection(int start, int length)
         edit_->setSelection(start, length);
 }
 
+// Disabling the box that has the focus hands it to the next control; enabling it again takes
+// it back, so that typing goes on where it was (Read To Me disables the current line).
+void QtLineBox::SetEnabled(bool enabled)
+{
+    if (!enabled && edit_->isEnabled() && edit_->window()->focusWidget() == edit_)
+        refocus_ = true;
+    edit_->setEnabled(enabled);
+    if (enabled && refocus_) {
+        refocus_ = false;
+        edit_->setFocus();
+    }
+}
+
 void QtLineBox::SetTop(int twips) { edit_->move(edit_->x(), TwipsToPixels(edit_, twips)); }
 
 void QtLineBox::SetHeight(int twips)

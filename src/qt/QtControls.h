@@ -24,13 +24,14 @@ public:
     int SelLength() const override;
     void SetSelection(int start, int length) override;
     bool Enabled() const override { return edit_->isEnabled(); }
-    void SetEnabled(bool enabled) override { edit_->setEnabled(enabled); }
+    void SetEnabled(bool enabled) override;
     void SetTop(int twips) override;
     void SetHeight(int twips) override;
     void SetWidth(int twips) override;
 
 private:
     QLineEdit *edit_;
+    bool refocus_ = false; // had the focus when it was disabled
 };
 
 class QtTimer : public platform::Timer {

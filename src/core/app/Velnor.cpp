@@ -17,10 +17,11 @@ double RoundHalfEven(double x) { return std::nearbyint(x); }
 
 Velnor::Velnor(platform::Window &w, platform::VoiceFactory &voices)
     : window(w), voiceFactory(voices), speech(*this), prompts(*this), editor(*this), menus(*this),
-      keyboard(*this), blocks(*this), lineCommands(*this), reader(*this),
+      keyboard(*this), blocks(*this), lineCommands(*this), reader(*this), chapters(*this), recorder(*this),
       voiceCommands(*this), help(*this)
 {
     RegisterCommand(QStringLiteral("mnuFileExit"), [this] { FileExit(); });
+    reader.RegisterCommands();
 }
 
 QString Velnor::WelcomeText() { return QString::fromLatin1(kWelcome); }

@@ -9,8 +9,10 @@
 #include "menus/Menus.h"
 #include "platform/Voice.h"
 #include "platform/Window.h"
+#include "reader/Chapters.h"
 #include "reader/Reader.h"
 #include "speech/Help.h"
+#include "reader/Recorder.h"
 #include "speech/Prompts.h"
 #include "speech/Pronunciation.h"
 #include "speech/SpeechChannels.h"
@@ -41,6 +43,8 @@ public:
     reader::Reader reader;
     speech::VoiceCommands voiceCommands;
     speech::Help help;
+    reader::Chapters chapters;
+    reader::Recorder recorder;
 
     QString appDir;           // the program's own folder, no trailing separator
     QString myDocumentsShort; // the user's Documents folder, as the browser names it

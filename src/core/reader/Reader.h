@@ -1,5 +1,8 @@
 #pragma once
-// Read To Me: continuous reading paced by the heartbeat.
+// Read To Me: continuous reading of the document, a piece (about a sentence) at a time, paced
+// by the heartbeat, with a breath between pieces.
+
+#include <QString>
 
 class Velnor;
 
@@ -10,13 +13,33 @@ public:
     explicit Reader(Velnor &v) : v_(v) {}
 
     bool readingActive = false;
-    int breathSize = 3;
+    QString readingPiece; // the next piece, already made speakable; empty when none is waiting
+    int pieceStart = 0;   // 1-based start of the next piece in the current line; 0 reads as 1
+    bool lastPiece = false;
+    int breathSize = 3; // 1..10
 
-    // One reading step of the heartbeat.
-    void ReadingTick() {}
+    // Puts the Read To Me commands on their menu items.
+    void RegisterCommands();
+
+    // Read To Me > StartStop (F5): starts reading at the current line, or stops it.
+    void StartStopReading();
+    // One reading step of the heartbeat: speaks the waiting piece and fetches the next.
+    void ReadingTick();
+    // Speaks one piece and then fetches the following one into piece.
+    void SpeakReadingPiece(QString &piece);
+    // Cuts the next piece out of the document and moves the reading position past it.
+    QString NextReadingPiece();
+    // Read To Me > Breath Size Between Sentences.
+    void BreathSizeCommand();
 
 private:
-    [[maybe_unused]] Velnor &v_;
+    Velnor &v_;
+    int run_ = 0;          // counts starts, so a stop and restart inside a pump ends the old piece
+    bool inTick_ = false;  // a reading step is running (a modal box can let the heartbeat in)
+
+    bool StillReading(int run) const { return readingActive && run_ == run; }
+    void WaitForSpeech(int run);
+    void ShowReadingPosition();
 };
 
 } // namespace reader

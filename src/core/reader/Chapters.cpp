@@ -1,0 +1,138 @@
+#include "reader/Chapters.h"
+
+#include "app/Velnor.h"
+
+namespace reader {
+
+namespace {
+
+const char *const kVerseFilterItem = "mnuReadToMeVerseFilterOnOff";
+const char *const kDefaultPhrase = "Chapter";
+const char *const kFilterOnSaid = "Verse Filter is on";
+const char *const kFilterOffSaid = "Verse Filter is off";
+const char *const kFilterOnCaption = "Verse Filter is On";
+const char *const kFilterOffCaption = "Verse Filter is Off";
+constexpr int kChapterNameLength = 30;
+
+bool IsAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
+
+// Only blanks are trimmed, as everywhere in the reader; a tab is text.
+QString TrimBlanks(const QString &text)
+{
+    qsizetype first = 0;
+    qsizetype last = text.size();
+    while (first < last && text.at(first) == QLatin1Char(' '))
+        ++first;
+    while (last > first && text.at(last - 1) == QLatin1Char(' '))
+        --last;
+    return text.mid(first, last - first);
+}
+
+// The number a text begins with (digits, optionally a fraction); 0 when it begins otherwise.
+double LeadingNumber(const QString &text)
+{
+    qsizetype end = 0;
+    while (end < text.size() && IsAsciiDigit(text.at(end)))
+        ++end;
+    if (end < text.size() && text.at(end) == QLatin1Char('.')) {
+        ++end;
+        while (end < text.size() && IsAsciiDigit(text.at(end)))
+            ++end;
+    }
+    return end == 0 ? 0.0 : text.left(end).toDouble();
+}
+
+} // namespace
+
+QString LettersAndDigits(const QString &text)
+{
+    QString kept;
+    kept.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u >= u'0' && u <= u'9') || (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z'))
+            kept += c;
+    }
+    return kept;
+}
+
+QString Chapters::CheckChapterStart(const QString &line)
+{
+    return verseFilterOn ? CheckVerse(line) : CheckHeading(line);
+}
+
+// Chapter phrase mode: a line beginning with the phrase is a heading. Its chapter name is the
+// phrase and the word after it ("Chapter 12 The Storm" gives "Chapter12").
+QString Chapters::CheckHeading(const QString &line)
+{
+    if (chapterPhrase.isEmpty())
+        chapterPhrase = QString::fromLatin1(kDefaultPhrase);
+    const QString heading = TrimBlanks(line);
+    const QString phrase = TrimBlanks(chapterPhrase);
+    // A phrase of blanks alone would make every line a chapter.
+    if (phrase.isEmpty() || !heading.startsWith(phrase, Qt::CaseSensitive))
+        return line;
+    qsizetype cut = phrase.size();
+    while (cut < heading.size() && heading.at(cut) == QLatin1Char(' '))
+        ++cut;
+    while (cut < heading.size() && heading.at(cut) != QLatin1Char(' '))
+        ++cut;
+    chapterName = LettersAndDigits(TrimBlanks(heading.left(cut).left(kChapterNameLength)));
+    chapterStart = true;
+    return line;
+}
+
+// Scripture mode: 'Book 3:16 text' loses its reference; verse 1 starts a chapter and is read
+// with the book and chapter in front ('Genesis 1:1 In the beginning' gives 'Genesis1, In the
+// beginning'). Positions below are 1-based.
+QString Chapters::CheckVerse(const QString &line)
+{
+    const int length = static_cast<int>(line.size());
+    const int p = static_cast<int>(line.indexOf(QLatin1Char(':'))) + 1;
+    if (p == 0)
+        return line;
+    // Nothing before the colon, or a blank alone: not a reference.
+    auto at = [&line, length](int position) { return position <= length ? line.at(position - 1) : QChar(); };
+    int chapterLast = p - 1;
+    if (chapterLast < 1)
+        return line;
+    if (at(chapterLast) == QLatin1Char(' '))
+        --chapterLast;
+    if (chapterLast < 1)
+        return line;
+    int verseStart = p + 1;
+    if (at(verseStart) == QLatin1Char(' '))
+        ++verseStart;
+    const int b = verseStart > length ? 0 : static_cast<int>(line.indexOf(QLatin1Char(' '), verseStart - 1)) + 1;
+    if (b <= 0 || b >= length || !IsAsciiDigit(at(chapterLast)) || !IsAsciiDigit(at(verseStart)))
+        return line;
+
+    const QString text = line.mid(b);
+    if (LeadingNumber(line.mid(verseStart - 1, b - verseStart)) != 1.0)
+        return text;
+
+    // The chapter number: digits to the left, stopping at a "0" and never taking the
+    // line's first character.
+    int chapterFirst = chapterLast;
+    while (chapterFirst - 1 >= 2 && IsAsciiDigit(at(chapterFirst - 1)) && at(chapterFirst - 1) != QLatin1Char('0'))
+        --chapterFirst;
+    const double chapter = LeadingNumber(line.mid(chapterFirst - 1, chapterLast - chapterFirst + 1));
+    if (oneFilePerBook && chapter > 1)
+        return line;
+    chapterName = LettersAndDigits(line.left(verseStart - 1));
+    chapterStart = true;
+    return chapterName + QStringLiteral(", ") + text;
+}
+
+void Chapters::VerseFilterOnOff()
+{
+    v_.menus.BeginMenuCommand();
+    v_.editor.EnsureFirstLine();
+    verseFilterOn = !verseFilterOn;
+    const QString item = QString::fromLatin1(kVerseFilterItem);
+    v_.speech.QuickSay(QString::fromLatin1(verseFilterOn ? kFilterOnSaid : kFilterOffSaid));
+    v_.window.SetMenuCaption(item, QString::fromLatin1(verseFilterOn ? kFilterOnCaption : kFilterOffCaption));
+    v_.window.SetMenuChecked(item, verseFilterOn);
+}
+
+} // namespace reader

@@ -1,0 +1,38 @@
+#pragma once
+// Chapter detection while reading: headings that begin with the chapter phrase, or, with the
+// verse filter on, scripture lines whose verse references are taken out.
+
+#include <QString>
+
+class Velnor;
+
+namespace reader {
+
+// The text with every character removed that is not an ASCII letter or digit.
+QString LettersAndDigits(const QString &text);
+
+class Chapters {
+public:
+    explicit Chapters(Velnor &v) : v_(v) {}
+
+    bool verseFilterOn = false;  // scripture mode
+    bool chapterStart = false;   // the piece being prepared or spoken begins a chapter
+    QString chapterName;         // the chapter last found, letters and digits only
+    QString chapterPhrase;       // what every heading line begins with; empty means "Chapter"
+    bool oneFilePerBook = false; // scripture mode: a sound file per book, not per chapter
+
+    // The line to read for a document line, rewritten in scripture mode; sets chapterStart
+    // and chapterName when the line begins a chapter (and never clears chapterStart).
+    QString CheckChapterStart(const QString &line);
+
+    // Read To Me > Verse Filter On/Off.
+    void VerseFilterOnOff();
+
+private:
+    Velnor &v_;
+
+    QString CheckHeading(const QString &line);
+    QString CheckVerse(const QString &line);
+};
+
+} // namespace reader

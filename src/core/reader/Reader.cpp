@@ -1,0 +1,312 @@
+#include "reader/Reader.h"
+
+#include "app/Velnor.h"
+#include "reader/Pieces.h"
+
+#include <QScopedValueRollback>
+#include <cmath>
+
+namespace reader {
+
+namespace {
+
+using platform::SpeakAsync;
+using platform::SpeakPurge;
+
+const char *const kStartStopItem = "mnuReadToMeStartStop";
+const char *const kBreathSizeItem = "mnuReadToMeBreathSize";
+const char *const kVerseFilterItem = "mnuReadToMeVerseFilterOnOff";
+
+const char *const kStarting = "starting to reed now.";
+const char *const kStopping = "stopping reeding now.";
+const char *const kStoppingMp3 =
+    "stopping reeding now.  Please wait for a minute or so as the last sound file conversions complete.";
+const char *const kSeparateFilesQuestion =
+    "Do you want a separate MP3 file for every chapter? (To make only one MP3 file for each book, say no.)";
+
+const char *const kBreathQuestion[] = {
+    "Velnor's ReadToMe feature takes a breath between every sentence.",
+    "The length of that breath is currently set to a size of three.",
+    "You can set it to anything from 1 to 10.",
+    "Please select your Sentence Breath Size.",
+};
+const char *const kBreathChosenForYou =
+    "Since you have not made a Sentence Breath Size selection, I have chosen for you.  ";
+
+constexpr int kSpeechWaitSlice = 200;
+constexpr int kDefaultBreathSize = 3;
+constexpr int kLargestBreathSize = 10;
+
+bool EndsSentence(QChar c) { return c == QLatin1Char('.') || c == QLatin1Char('?') || c == QLatin1Char('!'); }
+
+} // namespace
+
+void Reader::RegisterCommands()
+{
+    v_.RegisterCommand(QString::fromLatin1(kStartStopItem), [this] { StartStopReading(); });
+    v_.RegisterCommand(QString::fromLatin1(kBreathSizeItem), [this] { BreathSizeCommand(); });
+    v_.RegisterCommand(QString::fromLatin1(kVerseFilterItem), [this] { v_.chapters.VerseFilterOnOff(); });
+}
+
+// ---- starting and stopping -----------------------------------------------------------------
+
+void Reader::StartStopReading()
+{
+    v_.menus.BeginMenuCommand();
+    Recorder &recorder = v_.recorder;
+    if (recorder.recorderOn && !readingActive) {
+        QString kind = QStringLiteral("Wave");
+        if (!recorder.recordWave) {
+            kind = QStringLiteral("MP3");
+            if (v_.chapters.verseFilterOn)
+                v_.chapters.oneFilePerBook =
+                    v_.prompts.AskYesNo(QString::fromLatin1(kSeparateFilesQuestion), platform::ButtonsYesNo) !=
+                    platform::AnswerYes;
+        }
+        if (v_.prompts.AskYesNo(QStringLiteral("Recorder is on. Begin creating ") + kind + QStringLiteral(" files?"),
+                                platform::ButtonsYesNo) != platform::AnswerYes) {
+            v_.prompts.AskYesNo(kind + QStringLiteral(" file set creation cancelled."), platform::ButtonsOk);
+            // The menu may have ticked the item on its own when it was chosen.
+            v_.window.SetMenuChecked(QString::fromLatin1(kStartStopItem), false);
+            return;
+        }
+        v_.prompts.AskYesNo(QStringLiteral("Creating ") + kind + QStringLiteral(" file set now."), platform::ButtonsOk);
+        pieceStart = 0;
+    }
+    v_.editor.EnsureFirstLine();
+    // What the user typed last may only be in the box; reading and the refill at the stop
+    // work from the document, so keep it there (inert while reading).
+    v_.editor.StoreCurrentLine();
+    readingPiece.clear();
+    readingActive = !readingActive;
+    const QString item = QString::fromLatin1(kStartStopItem);
+    platform::Timer &heartbeat = v_.window.Timer1();
+    if (readingActive) {
+        ++run_;
+        v_.window.Text2().SetEnabled(false);
+        v_.speech.FullSay(QString::fromLatin1(kStarting));
+        pieceStart = 0;
+        if (v_.editor.currentLine < 1)
+            v_.editor.currentLine = 1;
+        v_.window.SetMenuChecked(item, true);
+        heartbeat.Start();
+        return;
+    }
+    heartbeat.Stop();
+    if (recorder.recorderOn && recorder.recordWave) {
+        v_.speech.SystemSay(QString::fromLatin1(kStopping));
+        recorder.CloseSoundFile();
+    } else if (recorder.recorderOn) {
+        v_.speech.SystemSay(QString::fromLatin1(kStoppingMp3));
+        recorder.CloseSoundFile();
+    } else {
+        v_.speech.SystemSay(QString::fromLatin1(kStopping));
+    }
+    v_.window.SetMenuChecked(item, false);
+    v_.window.Text2().SetEnabled(true);
+    readingPiece.clear();
+    ShowReadingPosition();
+}
+
+// The line boxes show where reading got to (one piece ahead of what was last spoken).
+void Reader::ShowReadingPosition()
+{
+    editor::LineWindow &editor = v_.editor;
+    const int count = editor.lines.Count();
+    // A stop during the final piece finds the position just past the end.
+    if (editor.currentLine > count)
+        editor.currentLine = count;
+    if (editor.currentLine < 1)
+        editor.currentLine = 1;
+    platform::Window &w = v_.window;
+    w.Text1().SetText(QString());
+    w.Text3().SetText(QString());
+    if (editor.currentLine > 1)
+        w.Text1().SetText(editor.lines.Line(editor.currentLine - 1));
+    w.Text2().SetText(editor.lines.Line(editor.currentLine));
+    if (editor.currentLine < count)
+        w.Text3().SetText(editor.lines.Line(editor.currentLine + 1));
+}
+
+// ---- the reading step ----------------------------------------------------------------------
+
+void Reader::ReadingTick()
+{
+    // A modal box opened from a pump below runs its own event loop, and the heartbeat ticks
+    // inside it: one reading step at a time, or the reading would talk over the question.
+    if (inTick_)
+        return;
+    QScopedValueRollback<bool> guard(inTick_, true);
+    const int run = run_;
+    platform::Window &w = v_.window;
+    editor::LineWindow &editor = v_.editor;
+
+    if (readingPiece.isEmpty()) {
+        // The first step after a start fetches the first piece; the next one speaks it.
+        if (v_.recorder.recorderOn)
+            v_.recorder.RecorderStep();
+        if (!StillReading(run))
+            return;
+        if (editor.currentLine < 1 || editor.currentLine > editor.lines.Count()) {
+            // Nothing left that can be heard (a document of blanks): end as at the last piece.
+            StartStopReading();
+            return;
+        }
+        readingPiece = v_.pronunciation.SpeakableText(NextReadingPiece());
+        w.ProcessEvents();
+        return;
+    }
+
+    lastPiece = false;
+    w.ProcessEvents();
+    if (!StillReading(run))
+        return;
+    SpeakReadingPiece(readingPiece);
+    w.ProcessEvents();
+    if (!StillReading(run) || editor.currentLine <= editor.lines.Count())
+        return;
+    // The piece just fetched came from the last line: speak it now and stop.
+    lastPiece = true;
+    w.ProcessEvents();
+    if (!StillReading(run))
+        return;
+    SpeakReadingPiece(readingPiece);
+    w.ProcessEvents();
+    // Stopped by the user during the final piece: stopping again would start a new reading.
+    if (!StillReading(run))
+        return;
+    editor.currentLine = editor.lines.Count();
+    StartStopReading();
+}
+
+void Reader::SpeakReadingPiece(QString &piece)
+{
+    const int run = run_;
+    platform::Timer &heartbeat = v_.window.Timer1();
+    heartbeat.Stop(); // no tick may enter while this step waits
+    Chapters &chapters = v_.chapters;
+    Recorder &recorder = v_.recorder;
+    bool first = true;
+    for (QString chunk : SplitIntoChunks(piece)) {
+        if (!StillReading(run))
+            break; // stopped: the rest of the piece stays silent
+        if (chapters.verseFilterOn)
+            chunk.replace(QLatin1String("L O R D"), QLatin1String("LORD"), Qt::CaseSensitive);
+        if (!recorder.quickRecord) {
+            if (first)
+                for (int n = BreathCount(breathSize); n > 0; --n)
+                    v_.speech.Speak(QStringLiteral(" "), SpeakPurge);
+            v_.speech.Speak(chunk, SpeakAsync | SpeakPurge);
+        } else if (chapters.chapterStart) {
+            v_.speech.Speak(chunk, SpeakAsync | SpeakPurge);
+        }
+        if (recorder.recorderOn) {
+            if (first) {
+                if (chapters.chapterStart)
+                    recorder.NextSoundFile();
+                if (recorder.recordingVoice)
+                    for (int n = breathSize; n > 0; --n)
+                        recorder.recordingVoice->Speak(QStringLiteral(" "), 0);
+            }
+            if (recorder.recordingVoice)
+                recorder.recordingVoice->Speak(chunk, 0);
+        }
+        first = false;
+        WaitForSpeech(run);
+        v_.window.ProcessEvents();
+    }
+    if (!StillReading(run))
+        return; // the stop switched the heartbeat off; it stays off
+    heartbeat.Start();
+    if (!lastPiece)
+        piece = v_.pronunciation.SpeakableText(NextReadingPiece());
+}
+
+// Waits in bounded slices until the main voice is done. Pending events run between slices,
+// so a stop (F5) silences a long chunk within one slice instead of after it.
+void Reader::WaitForSpeech(int run)
+{
+    while (!v_.speech.WaitUntilDone(kSpeechWaitSlice)) {
+        v_.window.ProcessEvents();
+        if (!StillReading(run))
+            return;
+    }
+}
+
+// ---- cutting the document into pieces ------------------------------------------------------
+
+QString Reader::NextReadingPiece()
+{
+    editor::LineWindow &editor = v_.editor;
+    Chapters &chapters = v_.chapters;
+    if (pieceStart == 0)
+        pieceStart = 1;
+    const int count = editor.lines.Count();
+    if (editor.currentLine > count)
+        return {};
+    QString result;
+    for (;;) {
+        if (editor.currentLine > count) {
+            editor.currentLine = count;
+            return result;
+        }
+        QString text = chapters.CheckChapterStart(editor.lines.Line(editor.currentLine));
+        // The blank after a line's last word keeps it apart from the next line's first.
+        if (text.size() > 1 && !text.endsWith(QLatin1Char(' ')))
+            text += QLatin1Char(' ');
+        const QString rest = text.mid(pieceStart - 1);
+        // A heading line read again for its second piece does not start a chapter again.
+        if (chapters.chapterStart && pieceStart > 1)
+            chapters.chapterStart = false;
+        if (editor.currentLine == count) {
+            ++editor.currentLine; // the last line is never split
+            return result + QLatin1Char(' ') + rest;
+        }
+        qsizetype e = 0;
+        while (e < rest.size() && !EndsSentence(rest.at(e)))
+            ++e;
+        if (e < rest.size()) {
+            ++e; // the piece takes the terminator
+            if (e == rest.size()) {
+                pieceStart = 1;
+                ++editor.currentLine;
+            } else {
+                pieceStart += static_cast<int>(e);
+            }
+            return result + QLatin1Char(' ') + rest.left(e);
+        }
+        result += QLatin1Char(' ') + rest;
+        pieceStart = 1;
+        ++editor.currentLine;
+    }
+}
+
+// ---- breath size ---------------------------------------------------------------------------
+
+void Reader::BreathSizeCommand()
+{
+    v_.menus.BeginMenuCommand();
+    v_.editor.EnsureFirstLine();
+    QStringList question;
+    for (const char *line : kBreathQuestion)
+        question << QString::fromLatin1(line);
+    const QString answer = v_.prompts.AskText(question.join(QStringLiteral("\r\n")));
+    bool isNumber = false;
+    const double value = answer.toDouble(&isNumber);
+    if (isNumber && std::isfinite(value))
+        breathSize = static_cast<int>(std::lrint(qBound(-1e6, value, 1e6)));
+    QString notice;
+    if (breathSize > kLargestBreathSize)
+        breathSize = kLargestBreathSize;
+    if (breathSize <= 0) {
+        breathSize = kDefaultBreathSize;
+        notice = QString::fromLatin1(kBreathChosenForYou);
+    }
+    notice += QStringLiteral("Your Sentence Breath Size will be ") + QString::number(breathSize) +
+              QStringLiteral(" out of 10.");
+    v_.prompts.AskYesNo(notice, platform::ButtonsOk);
+    v_.window.SetMenuCaption(QString::fromLatin1(kBreathSizeItem),
+                             QStringLiteral("Sentence Breath Size = ") + QString::number(breathSize));
+}
+
+} // namespace reader
