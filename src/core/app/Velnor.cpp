@@ -17,9 +17,10 @@ double RoundHalfEven(double x) { return std::nearbyint(x); }
 
 Velnor::Velnor(platform::Window &w, platform::VoiceFactory &voices)
     : window(w), voiceFactory(voices), speech(*this), prompts(*this), editor(*this), menus(*this),
-      reader(*this)
+      reader(*this), files(*this), browser(*this)
 {
     RegisterCommand(QStringLiteral("mnuFileExit"), [this] { FileExit(); });
+    files.RegisterCommands();
 }
 
 QString Velnor::WelcomeText() { return QString::fromLatin1(kWelcome); }
@@ -44,7 +45,8 @@ void Velnor::Load(const QString &programFolder, const QString &commandLine)
     speech.LookUpVoices();
     speech.mainVoiceIndex = speech.maryIndex;
     speech.specialVoiceIndex = speech.mikeIndex;
-    Q_UNUSED(commandLine); // opened by the loader once files can be read
+    if (!commandLine.isEmpty())
+        files.LoadFile(commandLine);
 }
 
 void Velnor::CreateVoiceObject()
@@ -142,6 +144,7 @@ void Velnor::FileExit()
     }
     speech.SystemSay(QStringLiteral(" "));
     speech.QuickSay(QStringLiteral("Releasing resources."));
+    files.addressIndex.clear();
     editor.lines.Clear();
     speech.FullSay(QStringLiteral("Velnor is ending. Goodbye."));
     quitting = true;

@@ -3,6 +3,8 @@
 // heartbeat, resizing and the two ways the program ends).
 
 #include "editor/LineWindow.h"
+#include "files/Browser.h"
+#include "files/TextFiles.h"
 #include "menus/Menus.h"
 #include "platform/Voice.h"
 #include "platform/Window.h"
@@ -28,6 +30,8 @@ public:
     editor::LineWindow editor;
     menus::Menus menus;
     reader::Reader reader;
+    files::TextFiles files;
+    files::Browser browser;
 
     QString appDir;           // the program's own folder, no trailing separator
     QString myDocumentsShort; // the user's Documents folder, as the browser names it
