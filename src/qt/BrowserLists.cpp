@@ -38,7 +38,8 @@ void ComboListControl::SetIndex(int index)
 bool ComboListControl::Visible() const { return box_->isVisible(); }
 void ComboListControl::SetVisible(bool visible) { box_->setVisible(visible); }
 void ComboListControl::SetFocus() { box_->setFocus(Qt::OtherFocusReason); }
-bool ComboListControl::HasFocus() const { return box_->hasFocus(); }
+// The focus within the window: a modal box on top does not take it from the list.
+bool ComboListControl::HasFocus() const { return box_->window()->focusWidget() == box_; }
 
 // --- the directory and file lists ------------------------------------------------------------
 
@@ -55,8 +56,9 @@ void WidgetListControl::SetItems(const QStringList &items)
     const QSignalBlocker quiet(list_);
     list_->clear();
     list_->addItems(items);
-    // Nothing selected, and the list must not pick its first entry when it gets the focus.
-    list_->setCurrentRow(-1);
+    // Nothing selected; set through the view, so that the list does not pick its first entry
+    // by itself when it gets the focus.
+    list_->setCurrentIndex(QModelIndex());
 }
 
 int WidgetListControl::Index() const { return list_->currentRow(); }
@@ -70,7 +72,7 @@ void WidgetListControl::SetIndex(int index)
 bool WidgetListControl::Visible() const { return list_->isVisible(); }
 void WidgetListControl::SetVisible(bool visible) { list_->setVisible(visible); }
 void WidgetListControl::SetFocus() { list_->setFocus(Qt::OtherFocusReason); }
-bool WidgetListControl::HasFocus() const { return list_->hasFocus(); }
+bool WidgetListControl::HasFocus() const { return list_->window()->focusWidget() == list_; }
 
 // --- events ------------------------------------------------------------------------------------
 
