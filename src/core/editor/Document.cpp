@@ -1,13 +1,116 @@
 #include "editor/Document.h"
 
+#include <cstdlib>
+#include <new>
 #include <cstring>
+#include <sys/mman.h>
+#include <utility>
 
 namespace editor {
 
 namespace {
 // Blocks grow to this size; a longer line gets a block of its own.
 constexpr qsizetype kBlockSize = qsizetype(4) << 20;
+constexpr qsizetype kHugePage = qsizetype(2) << 20;
+
+// A block of bytes. Big ones sit on huge pages where the system offers them: filling a
+// 100 MB file page by page otherwise spends much of its time in page faults.
+// Memory for size bytes, on huge pages when it is big enough; release with std::free.
+void *Allocate(qsizetype size)
+{
+    if (size < kHugePage)
+        return std::malloc(static_cast<size_t>(qMax<qsizetype>(size, 1)));
+    const qsizetype rounded = (size + kHugePage - 1) / kHugePage * kHugePage;
+    void *p = std::aligned_alloc(kHugePage, static_cast<size_t>(rounded));
+#ifdef MADV_HUGEPAGE
+    if (p)
+        madvise(p, static_cast<size_t>(rounded), MADV_HUGEPAGE);
+#endif
+    return p;
+}
+
+std::shared_ptr<char[]> NewBlock(qsizetype size)
+{
+    char *p = static_cast<char *>(Allocate(size));
+    if (!p)
+        throw std::bad_alloc();
+    return std::shared_ptr<char[]>(p, [](char *q) { std::free(q); });
+}
 } // namespace
+
+// --- the entry array ---------------------------------------------------------------------
+
+Document::Entries::Entries(const Entries &other)
+{
+    if (other.size_ == 0)
+        return;
+    Grow(other.size_);
+    std::memcpy(data_, other.data_, static_cast<size_t>(other.size_) * sizeof(Entry));
+    size_ = other.size_;
+}
+
+Document::Entries &Document::Entries::operator=(const Entries &other)
+{
+    if (this != &other)
+        *this = Entries(other);
+    return *this;
+}
+
+Document::Entries::Entries(Entries &&other) noexcept
+    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)),
+      capacity_(std::exchange(other.capacity_, 0))
+{
+}
+
+Document::Entries &Document::Entries::operator=(Entries &&other) noexcept
+{
+    if (this != &other) {
+        std::free(data_);
+        data_ = std::exchange(other.data_, nullptr);
+        size_ = std::exchange(other.size_, 0);
+        capacity_ = std::exchange(other.capacity_, 0);
+    }
+    return *this;
+}
+
+Document::Entries::~Entries() { std::free(data_); }
+
+void Document::Entries::Grow(qsizetype needed)
+{
+    const qsizetype capacity = qMax<qsizetype>(qMax<qsizetype>(needed, 256), capacity_ * 2);
+    auto *grown = static_cast<Entry *>(Allocate(capacity * qsizetype(sizeof(Entry))));
+    if (!grown)
+        throw std::bad_alloc();
+    if (size_ > 0)
+        std::memcpy(grown, data_, static_cast<size_t>(size_) * sizeof(Entry));
+    std::free(data_);
+    data_ = grown;
+    capacity_ = capacity;
+}
+
+void Document::Entries::insert(qsizetype i, const Entry &e)
+{
+    if (size_ == capacity_)
+        Grow(size_ + 1);
+    std::memmove(data_ + i + 1, data_ + i, static_cast<size_t>(size_ - i) * sizeof(Entry));
+    data_[i] = e;
+    ++size_;
+}
+
+void Document::Entries::removeAt(qsizetype i)
+{
+    std::memmove(data_ + i, data_ + i + 1, static_cast<size_t>(size_ - i - 1) * sizeof(Entry));
+    --size_;
+}
+
+void Document::Entries::clear()
+{
+    std::free(data_);
+    data_ = nullptr;
+    size_ = capacity_ = 0;
+}
+
+// --- the document ------------------------------------------------------------------------
 
 Document::Document(const Document &other)
     : entries_(other.entries_), blocks_(other.blocks_), lastBlockSize_(other.lastBlockSize_),
@@ -68,7 +171,7 @@ void Document::Remove(int n)
 
 void Document::Clear()
 {
-    entries_ = QList<Entry>();
+    entries_.clear();
     blocks_.clear();
     lastBlockSize_ = lastBlockUsed_ = 0;
     edited_.clear();
@@ -84,7 +187,7 @@ void Document::AppendBytes(QByteArrayView bytes)
         const qsizetype next = blocks_.empty() ? qsizetype(64) << 10 : qMin(lastBlockSize_ * 2, kBlockSize);
         lastBlockSize_ = qMax(next, size);
         lastBlockUsed_ = 0;
-        blocks_.push_back(std::shared_ptr<char[]>(new char[lastBlockSize_]));
+        blocks_.push_back(NewBlock(lastBlockSize_));
     }
     if (size > 0)
         std::memcpy(blocks_.back().get() + lastBlockUsed_, bytes.data(), size);

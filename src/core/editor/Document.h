@@ -57,6 +57,39 @@ private:
     };
     static constexpr quint32 kEdited = 0xFFFFFFFFu;
 
+    // A growable array of entries on huge pages where the system offers them: a 2 million
+    // line file would otherwise take thousands of page faults just for its index.
+    class Entries {
+    public:
+        Entries() = default;
+        Entries(const Entries &other);
+        Entries &operator=(const Entries &other);
+        Entries(Entries &&other) noexcept;
+        Entries &operator=(Entries &&other) noexcept;
+        ~Entries();
+        qsizetype size() const { return size_; }
+        bool isEmpty() const { return size_ == 0; }
+        const Entry &at(qsizetype i) const { return data_[i]; }
+        Entry &operator[](qsizetype i) { return data_[i]; }
+        const Entry *begin() const { return data_; }
+        const Entry *end() const { return data_ + size_; }
+        void append(const Entry &e)
+        {
+            if (size_ == capacity_)
+                Grow(size_ + 1);
+            data_[size_++] = e;
+        }
+        void insert(qsizetype i, const Entry &e);
+        void removeAt(qsizetype i);
+        void clear();
+
+    private:
+        void Grow(qsizetype needed);
+        Entry *data_ = nullptr;
+        qsizetype size_ = 0;
+        qsizetype capacity_ = 0;
+    };
+
     QByteArrayView Bytes(const Entry &e) const
     {
         return QByteArrayView(blocks_[e.block].get() + e.offset, e.length);
@@ -64,7 +97,7 @@ private:
     quint32 NewSlot(const QString &text);
     void FreeSlot(quint32 slot);
 
-    QList<Entry> entries_;
+    Entries entries_;
     std::vector<std::shared_ptr<char[]>> blocks_;
     qsizetype lastBlockSize_ = 0;
     qsizetype lastBlockUsed_ = 0;

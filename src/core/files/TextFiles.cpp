@@ -152,7 +152,7 @@ void TextFiles::AddLoadedLine(QByteArrayView line)
     if (!indexFile_)
         return;
     const QByteArrayView word = FirstWord(line);
-    indexBuffer_.append(word.data(), word.size());
+    indexBuffer_.append(word.data(), static_cast<size_t>(word.size()));
     indexBuffer_.append("\r\n", 2);
     if (indexBuffer_.size() >= kIndexFlushAt)
         FlushAddressIndex();
@@ -183,16 +183,16 @@ bool TextFiles::OpenAddressIndexFile()
 
 void TextFiles::FlushAddressIndex()
 {
-    if (indexFile_ && !indexBuffer_.isEmpty())
-        indexFile_->write(indexBuffer_);
-    indexBuffer_.resize(0);
+    if (indexFile_ && !indexBuffer_.empty())
+        indexFile_->write(indexBuffer_.data(), static_cast<qint64>(indexBuffer_.size()));
+    indexBuffer_.clear();
 }
 
 void TextFiles::CloseAddressIndexFile()
 {
     FlushAddressIndex();
     indexFile_.reset();
-    indexBuffer_ = QByteArray();
+    indexBuffer_ = std::string();
 }
 
 void TextFiles::BuildAddressIndex()

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QString>
 #include <memory>
+#include <string>
 
 class QFile;
 class Velnor;
@@ -54,7 +55,7 @@ private:
 
     Velnor &v_;
     std::unique_ptr<QFile> indexFile_;
-    QByteArray indexBuffer_;
+    std::string indexBuffer_;
     QString addressIndexPath_;
     editor::TextEncoding addressIndexEncoding_ = editor::TextEncoding::Utf8;
 };
