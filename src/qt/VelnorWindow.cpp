@@ -102,7 +102,14 @@ VelnorWindow::VelnorWindow()
     t2->setFocus();
 }
 
-VelnorWindow::~VelnorWindow() = default;
+VelnorWindow::~VelnorWindow()
+{
+    // The lists outlive this object's own part while the widgets are torn down; their events
+    // must not reach the logic any more.
+    delete browserLists_;
+    browserLists_ = nullptr;
+    velnor_ = nullptr;
+}
 
 QLineEdit *VelnorWindow::MakeLineBox(QWidget *parent, const char *name, int left, int top)
 {
