@@ -11,6 +11,7 @@
 //
 //   velnor_bench_reading_pacing [--sentences N] [--ms-per-char N] [--breath N]...
 
+#include "FakeWindow.h"
 #include "app/Velnor.h"
 #include "platform/Voice.h"
 #include "platform/Window.h"
@@ -150,24 +151,6 @@ private:
     double msPerChar_;
 };
 
-class Box : public platform::LineBox {
-public:
-    QString Text() const override { return text_; }
-    void SetText(const QString &t) override { text_ = t; }
-    int SelStart() const override { return 0; }
-    int SelLength() const override { return 0; }
-    void SetSelection(int, int) override {}
-    bool Enabled() const override { return enabled_; }
-    void SetEnabled(bool e) override { enabled_ = e; }
-    void SetTop(int) override {}
-    void SetHeight(int) override {}
-    void SetWidth(int) override {}
-
-private:
-    QString text_;
-    bool enabled_ = true;
-};
-
 // The heartbeat on a real QTimer, stamping every start and every tick.
 class HeartbeatTimer : public platform::Timer {
 public:
@@ -184,45 +167,14 @@ public:
     void Stop() override { timer.stop(); }
 };
 
-// The window without widgets: line boxes in memory, the heartbeat on a real QTimer.
-// No menu bar: nothing to narrate.
-class NoMenus : public platform::MenuTree {
+// The scripted window of the tests, with the heartbeat on a real QTimer and a real event pump.
+class HeadlessWindow : public fakes::FakeWindow {
 public:
-    const void *MenuBar() override { return nullptr; }
-    int ItemCount(const void *) override { return 0; }
-    bool IsHighlighted(const void *, int) override { return false; }
-    const void *SubMenu(const void *, int) override { return nullptr; }
-    QString ItemText(const void *, int) override { return {}; }
-};
-
-class HeadlessWindow : public platform::Window {
-public:
-    platform::LineBox &Text1() override { return boxes_[0]; }
-    platform::LineBox &Text2() override { return boxes_[1]; }
-    platform::LineBox &Text3() override { return boxes_[2]; }
     platform::Timer &Timer1() override { return heartbeat; }
-    QString Caption() const override { return QStringLiteral("Velnor"); }
-    void SetCaption(const QString &) override {}
     void ProcessEvents() override { QCoreApplication::processEvents(); }
     int ShowMessageBox(const QString &, int, const QString &) override { return platform::AnswerOk; }
-    QString ShowInputBox(const QString &, const QString &) override { return {}; }
-    bool AltKeyDown() override { return false; }
-    bool CtrlKeyDown() override { return false; }
-    void SetMenuChecked(const QString &, bool) override {}
-    void SetMenuCaption(const QString &, const QString &) override {}
-    void SetMenuEnabled(const QString &, bool) override {}
-    void Quit() override { QCoreApplication::exit(0); }
-    platform::MenuTree &Menus() override { return menus_; }
-    void SendEscape() override {}
-    QString ClipboardText() override { return {}; }
-    void SetClipboardText(const QString &) override {}
-    void ClearClipboard() override {}
 
     HeartbeatTimer heartbeat;
-
-private:
-    Box boxes_[3];
-    NoMenus menus_;
 };
 
 double Percentile(std::vector<double> v, double p)

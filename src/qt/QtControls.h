@@ -28,6 +28,7 @@ public:
     void SetTop(int twips) override;
     void SetHeight(int twips) override;
     void SetWidth(int twips) override;
+    void SetFocus() override { edit_->setFocus(Qt::OtherFocusReason); }
 
 private:
     QLineEdit *edit_;

@@ -1,6 +1,7 @@
 #include "VelnorWindow.h"
 
 #include "app/Velnor.h"
+#include "Printing.h"
 #include "editor/VirtualKeys.h"
 #include "menus/MenuBar.h"
 
@@ -87,6 +88,7 @@ VelnorWindow::VelnorWindow()
     setTabOrder(t3, drive1_);
     setTabOrder(drive1_, dir1_);
     setTabOrder(dir1_, lstFiles_);
+    browserLists_ = new BrowserLists(drive1_, dir1_, lstFiles_, [this] { return velnor_; });
 
     timer1_ = new QTimer(this);
     timer1_->setObjectName(QStringLiteral("Timer1"));
@@ -106,7 +108,14 @@ VelnorWindow::VelnorWindow()
     t2->setFocus();
 }
 
-VelnorWindow::~VelnorWindow() = default;
+VelnorWindow::~VelnorWindow()
+{
+    // The lists outlive this object's own part while the widgets are torn down; their events
+    // must not reach the logic any more.
+    delete browserLists_;
+    browserLists_ = nullptr;
+    velnor_ = nullptr;
+}
 
 QLineEdit *VelnorWindow::MakeLineBox(QWidget *parent, const char *name, int left, int top)
 {
@@ -325,12 +334,12 @@ int VelnorWindow::ShowMessageBox(const QString &text, int buttons, const QString
     }
 }
 
-QString VelnorWindow::ShowInputBox(const QString &prompt, const QString &title)
+QString VelnorWindow::ShowInputBox(const QString &prompt, const QString &title, const QString &defaultText)
 {
     QInputDialog dialog(this);
     dialog.setWindowTitle(title);
     dialog.setLabelText(prompt);
-    dialog.setTextValue(QString());
+    dialog.setTextValue(defaultText);
     dialog.setInputMode(QInputDialog::TextInput);
     if (dialog.exec() != QDialog::Accepted)
         return {};
@@ -359,6 +368,14 @@ void VelnorWindow::SetMenuEnabled(const QString &item, bool enabled)
 {
     if (QAction *a = actions_.value(item))
         a->setEnabled(enabled);
+}
+
+void VelnorWindow::PrintText(const QString &text)
+{
+    if (!printFile_.isEmpty())
+        PrintToPdf(printFile_, text);
+    else
+        PrintOnDefaultPrinter(text);
 }
 
 void VelnorWindow::Quit()

@@ -2,6 +2,7 @@
 // The main window: three line boxes, the hidden browser lists, the heartbeat timer and the
 // menu bar, all handing their events to the editor logic.
 
+#include "BrowserLists.h"
 #include "QtControls.h"
 #include "QtMenuTree.h"
 #include "platform/Window.h"
@@ -47,12 +48,17 @@ public:
     void SetCaption(const QString &caption) override { setWindowTitle(caption); }
     void ProcessEvents() override;
     int ShowMessageBox(const QString &text, int buttons, const QString &title) override;
-    QString ShowInputBox(const QString &prompt, const QString &title) override;
+    QString ShowInputBox(const QString &prompt, const QString &title,
+                         const QString &defaultText = QString()) override;
     bool AltKeyDown() override;
     bool CtrlKeyDown() override;
     void SetMenuChecked(const QString &item, bool checked) override;
     void SetMenuCaption(const QString &item, const QString &caption) override;
     void SetMenuEnabled(const QString &item, bool enabled) override;
+    platform::ListControl &DriveList() override { return browserLists_->Drive(); }
+    platform::ListControl &DirList() override { return browserLists_->Dir(); }
+    platform::ListControl &FileList() override { return browserLists_->Files(); }
+    void PrintText(const QString &text) override;
     void Quit() override;
     platform::MenuTree &Menus() override { return *menuTree_; }
     void SendEscape() override;
@@ -62,6 +68,9 @@ public:
 
     // Opens the menu bar at its first title, as Alt alone and F10 do.
     void OpenMenuBar();
+
+    // Prints into this PDF file instead of on the default printer (empty: the printer).
+    void SetPrintFile(const QString &pdfPath) { printFile_ = pdfPath; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -89,6 +98,8 @@ private:
     QListWidget *lstFiles_ = nullptr;
     QTimer *timer1_ = nullptr;
     std::unique_ptr<QtTimer> timerControl_;
+    BrowserLists *browserLists_ = nullptr;
+    QString printFile_;
     QHash<QString, QAction *> actions_;
     QHash<QString, QMenu *> menus_;
     std::unique_ptr<QtMenuTree> menuTree_;

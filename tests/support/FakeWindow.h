@@ -43,10 +43,17 @@ public:
         if (w >= 0)
             width = w;
     }
+    void SetFocus() override
+    {
+        if (focus)
+            *focus = name;
+    }
     // The caret's 1-based column.
     int Column() const { return cursor + 1; }
 
     QString text;
+    QString name;
+    QString *focus = nullptr; // the window's record of which control has the focus
     int anchor = 0; // where the selection started
     int cursor = 0; // where the caret is
     bool enabled = true;
@@ -142,6 +149,43 @@ private:
     }
 };
 
+// A browser list: entries, selection, visibility, and the focus shared with the window; the
+// got-focus event runs when the focus arrives from another control.
+class FakeListControl : public platform::ListControl {
+public:
+    QStringList Items() const override { return items; }
+    void SetItems(const QStringList &i) override
+    {
+        items = i;
+        index = -1;
+    }
+    int Index() const override { return index; }
+    void SetIndex(int i) override { index = (i >= 0 && i < items.size()) ? i : -1; }
+    bool Visible() const override { return visible; }
+    void SetVisible(bool v) override
+    {
+        visible = v;
+        if (!v && focus && *focus == name)
+            focus->clear(); // a hidden control loses the focus
+    }
+    void SetFocus() override
+    {
+        if (!focus || *focus == name)
+            return;
+        *focus = name;
+        if (gotFocus)
+            gotFocus();
+    }
+    bool HasFocus() const override { return focus && *focus == name; }
+
+    QStringList items;
+    int index = -1;
+    bool visible = false;
+    QString name;
+    QString *focus = nullptr;
+    std::function<void()> gotFocus;
+};
+
 struct ShownMessage {
     QString text;
     int buttons;
@@ -150,6 +194,19 @@ struct ShownMessage {
 
 class FakeWindow : public platform::Window {
 public:
+    FakeWindow()
+    {
+        const std::pair<FakeLineBox *, const char *> boxes[] = {{&text1, "Text1"}, {&text2, "Text2"}, {&text3, "Text3"}};
+        for (const auto &[box, n] : boxes) {
+            box->name = QString::fromLatin1(n);
+            box->focus = &focused;
+        }
+        const std::pair<FakeListControl *, const char *> lists[] = {{&drive1, "Drive1"}, {&dir1, "Dir1"}, {&lstFiles, "lstFiles"}};
+        for (const auto &[list, n] : lists) {
+            list->name = QString::fromLatin1(n);
+            list->focus = &focused;
+        }
+    }
     platform::LineBox &Text1() override { return text1; }
     platform::LineBox &Text2() override { return text2; }
     platform::LineBox &Text3() override { return text3; }
@@ -171,9 +228,10 @@ public:
         answers.pop_front();
         return a;
     }
-    QString ShowInputBox(const QString &prompt, const QString &title) override
+    QString ShowInputBox(const QString &prompt, const QString &title, const QString &defaultText = QString()) override
     {
         inputPrompts.push_back(prompt + QLatin1Char('|') + title);
+        inputDefaults.push_back(defaultText);
         if (typed.empty())
             return {};
         QString t = typed.front();
@@ -185,6 +243,14 @@ public:
     void SetMenuChecked(const QString &item, bool checked) override { menuChecked[item] = checked; }
     void SetMenuCaption(const QString &item, const QString &c) override { menuCaption[item] = c; }
     void SetMenuEnabled(const QString &item, bool e) override { menuEnabled[item] = e; }
+    platform::ListControl &DriveList() override { return drive1; }
+    platform::ListControl &DirList() override { return dir1; }
+    platform::ListControl &FileList() override { return lstFiles; }
+    void PrintText(const QString &text) override
+    {
+        if (hasPrinter)
+            printed.push_back(text);
+    }
     void Quit() override { quit = true; }
     platform::MenuTree &Menus() override { return menuTree; }
     void SendEscape() override { ++escapesSent; }
@@ -201,6 +267,11 @@ public:
     std::deque<QString> typed;
     std::vector<ShownMessage> messages;
     QStringList inputPrompts;
+    QStringList inputDefaults; // the answer each input box was pre-filled with
+    FakeListControl drive1, dir1, lstFiles;
+    QString focused = QStringLiteral("Text2");
+    bool hasPrinter = true;
+    QStringList printed;
     int altPolls = 0; // how many polls report Alt held
     bool ctrlDown = false;
     QMap<QString, bool> menuChecked;

@@ -18,6 +18,10 @@ struct Harness {
     // Runs start-up and forgets what it said, so a test sees only its own speech.
     explicit Harness(bool start = true)
     {
+        // The browser lists' got-focus events, as the real window raises them.
+        window.drive1.gotFocus = [this] { v.browser.Drive1GotFocus(); };
+        window.dir1.gotFocus = [this] { v.browser.Dir1GotFocus(); };
+        window.lstFiles.gotFocus = [this] { v.browser.lstFilesGotFocus(); };
         if (start) {
             v.Load(QStringLiteral("/opt/velnor"), QString());
             voices.spoken.clear();

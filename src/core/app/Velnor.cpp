@@ -18,10 +18,11 @@ double RoundHalfEven(double x) { return std::nearbyint(x); }
 Velnor::Velnor(platform::Window &w, platform::VoiceFactory &voices)
     : window(w), voiceFactory(voices), speech(*this), prompts(*this), editor(*this), menus(*this),
       keyboard(*this), blocks(*this), lineCommands(*this), reader(*this), chapters(*this), recorder(*this),
-      voiceCommands(*this), help(*this)
+      voiceCommands(*this), help(*this), files(*this), browser(*this)
 {
     RegisterCommand(QStringLiteral("mnuFileExit"), [this] { FileExit(); });
     reader.RegisterCommands();
+    files.RegisterCommands();
 }
 
 QString Velnor::WelcomeText() { return QString::fromLatin1(kWelcome); }
@@ -46,7 +47,8 @@ void Velnor::Load(const QString &programFolder, const QString &commandLine)
     speech.LookUpVoices();
     speech.mainVoiceIndex = speech.maryIndex;
     speech.specialVoiceIndex = speech.mikeIndex;
-    Q_UNUSED(commandLine); // opened by the loader once files can be read
+    if (!commandLine.isEmpty())
+        files.LoadFile(commandLine);
 }
 
 void Velnor::CreateVoiceObject()
@@ -144,6 +146,7 @@ void Velnor::FileExit()
     }
     speech.SystemSay(QStringLiteral(" "));
     speech.QuickSay(QStringLiteral("Releasing resources."));
+    files.addressIndex.clear();
     editor.lines.Clear();
     speech.FullSay(QStringLiteral("Velnor is ending. Goodbye."));
     quitting = true;

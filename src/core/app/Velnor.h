@@ -6,6 +6,8 @@
 #include "editor/Keyboard.h"
 #include "editor/LineCommands.h"
 #include "editor/LineWindow.h"
+#include "files/Browser.h"
+#include "files/TextFiles.h"
 #include "menus/Menus.h"
 #include "platform/Voice.h"
 #include "platform/Window.h"
@@ -45,6 +47,8 @@ public:
     speech::Help help;
     reader::Chapters chapters;
     reader::Recorder recorder;
+    files::TextFiles files;
+    files::Browser browser;
 
     QString appDir;           // the program's own folder, no trailing separator
     QString myDocumentsShort; // the user's Documents folder, as the browser names it

@@ -2,6 +2,8 @@
 // The main window as the editor logic sees it. The Qt layer implements these; the tests use
 // a scripted fake. Everything here runs on the window's event thread.
 
+#include "platform/ListControl.h"
+
 #include <QString>
 
 namespace platform {
@@ -27,6 +29,8 @@ public:
     virtual void SetTop(int twips) = 0;
     virtual void SetHeight(int twips) = 0;
     virtual void SetWidth(int twips) = 0;
+    // Moves the keyboard focus into the box.
+    virtual void SetFocus() = 0;
 };
 
 // The heartbeat timer. Start restarts the count, so the next tick is one interval away.
@@ -69,8 +73,10 @@ public:
     virtual void ProcessEvents() = 0;
     // Modal message box; returns a MessageAnswer, AnswerNone when it could not be shown.
     virtual int ShowMessageBox(const QString &text, int buttons, const QString &title) = 0;
-    // Modal input box with OK and Cancel; the typed text, empty when cancelled.
-    virtual QString ShowInputBox(const QString &prompt, const QString &title) = 0;
+    // Modal input box with OK and Cancel, its answer pre-filled with defaultText; the typed
+    // text, empty when cancelled.
+    virtual QString ShowInputBox(const QString &prompt, const QString &title,
+                                 const QString &defaultText = QString()) = 0;
 
     // Whether Alt / Ctrl is held right now (the asynchronous key state).
     virtual bool AltKeyDown() = 0;
@@ -89,6 +95,15 @@ public:
     virtual QString ClipboardText() = 0;
     virtual void SetClipboardText(const QString &text) = 0;
     virtual void ClearClipboard() = 0;
+
+    // The file browser's lists: Drive1, Dir1 and lstFiles.
+    virtual ListControl &DriveList() = 0;
+    virtual ListControl &DirList() = 0;
+    virtual ListControl &FileList() = 0;
+
+    // Prints plain text on the system's default printer, which breaks the pages; nothing
+    // happens when there is no printer.
+    virtual void PrintText(const QString &text) = 0;
 
     // Ends the program at once; nothing more runs.
     virtual void Quit() = 0;

@@ -1,0 +1,134 @@
+#include "editor/TextEncoding.h"
+
+#include <QHash>
+#include <cstring>
+
+namespace editor {
+
+namespace {
+
+// Windows-1252 from 0x80 to 0x9F; the five undefined bytes map to themselves.
+constexpr char16_t kHigh1252[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+const QHash<char16_t, char> &ReverseHigh1252()
+{
+    static const QHash<char16_t, char> table = [] {
+        QHash<char16_t, char> t;
+        for (int i = 0; i < 32; ++i)
+            t.insert(kHigh1252[i], static_cast<char>(0x80 + i));
+        return t;
+    }();
+    return table;
+}
+
+} // namespace
+
+void Utf8Validator::Feed(const char *data, qsizetype size)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(data);
+    const unsigned char *end = p + size;
+    while (p < end && valid_) {
+        if (need_ == 0) {
+            // Plain ASCII goes eight bytes at a time.
+            while (end - p >= 8) {
+                quint64 word;
+                std::memcpy(&word, p, 8);
+                if (word & 0x8080808080808080ULL)
+                    break;
+                p += 8;
+            }
+            if (p == end)
+                break;
+            const unsigned char c = *p++;
+            if (c < 0x80)
+                continue;
+            lower_ = 0x80;
+            upper_ = 0xBF;
+            if (c >= 0xC2 && c <= 0xDF) {
+                need_ = 1;
+            } else if (c >= 0xE0 && c <= 0xEF) {
+                need_ = 2;
+                if (c == 0xE0)
+                    lower_ = 0xA0; // no overlong forms
+                else if (c == 0xED)
+                    upper_ = 0x9F; // no surrogates
+            } else if (c >= 0xF0 && c <= 0xF4) {
+                need_ = 3;
+                if (c == 0xF0)
+                    lower_ = 0x90;
+                else if (c == 0xF4)
+                    upper_ = 0x8F; // nothing above U+10FFFF
+            } else {
+                valid_ = false;
+            }
+            continue;
+        }
+        const unsigned char c = *p++;
+        if (c < lower_ || c > upper_) {
+            valid_ = false;
+            break;
+        }
+        lower_ = 0x80;
+        upper_ = 0xBF;
+        --need_;
+    }
+}
+
+bool IsValidUtf8(QByteArrayView bytes)
+{
+    Utf8Validator v;
+    v.Feed(bytes.data(), bytes.size());
+    return v.Valid();
+}
+
+QString Decode(QByteArrayView bytes, TextEncoding encoding)
+{
+    if (encoding == TextEncoding::Utf8)
+        return QString::fromUtf8(bytes);
+    QString s(bytes.size(), Qt::Uninitialized);
+    char16_t *out = reinterpret_cast<char16_t *>(s.data());
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        out[i] = (c >= 0x80 && c < 0xA0) ? kHigh1252[c - 0x80] : char16_t(c);
+    }
+    return s;
+}
+
+bool EncodeWindows1252(const QString &text, QByteArray &out)
+{
+    const QHash<char16_t, char> &reverse = ReverseHigh1252();
+    out.reserve(out.size() + text.size());
+    for (const QChar ch : text) {
+        const char16_t u = ch.unicode();
+        if (u < 0x80 || (u >= 0xA0 && u <= 0xFF)) {
+            out.append(static_cast<char>(u));
+            continue;
+        }
+        const auto found = reverse.constFind(u);
+        if (found == reverse.constEnd())
+            return false;
+        out.append(*found);
+    }
+    return true;
+}
+
+bool CanEncodeWindows1252(const QString &text)
+{
+    QByteArray scratch;
+    return EncodeWindows1252(text, scratch);
+}
+
+bool Encode(const QString &text, TextEncoding encoding, QByteArray &out)
+{
+    if (encoding == TextEncoding::Utf8) {
+        out.append(text.toUtf8());
+        return true;
+    }
+    return EncodeWindows1252(text, out);
+}
+
+} // namespace editor

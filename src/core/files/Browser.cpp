@@ -1,0 +1,449 @@
+#include "files/Browser.h"
+
+#include "app/Velnor.h"
+#include "files/TextFiles.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStorageInfo>
+
+namespace files {
+
+namespace {
+
+const char *const kDriveHelp = "Type M- to browse My Documents or select a drive and hit enter.";
+const char *const kBrowsing = "Browsing ";
+const char *const kDirHelp =
+    ". Hit BackSlash to go deeper into a directory, or hit the Shift key to back out of a directory. "
+    "If you are browsing with the keyboard, then you will find the files a few lines below the "
+    "directories. But if you are using the mouse, then the files will be on the right. You can hit F8 "
+    "any time to hear the whole path name.";
+const char *const kDeeperThan = "We are deeper than ";
+const char *const kNowIn = "We are now inn, ";
+const char *const kFilesHelp = "Files are below.  Cursor down to browse them, then hit enter to select.";
+const char *const kRecordHere = "Hit enter here if you want this directory for your soundfiles.";
+const char *const kRecordEntry = "Click here or hit enter to choose this directory.";
+const char *const kMyDocuments = "my documents";
+const char *const kBackOut = "Use the Shift Key to back out of a directory.";
+
+QString Text(const char *s) { return QString::fromLatin1(s); }
+
+QString Aborting(const QString &mode) { return QStringLiteral("aborting ") + mode + QStringLiteral(" operation."); }
+
+bool IsRoot(const QString &path) { return QDir(path).isRoot(); }
+
+// Ordinary files of a folder: no folders, no hidden (dot) files, no devices.
+QStringList OrdinaryFiles(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+} // namespace
+
+QString JoinPath(const QString &folder, const QString &name)
+{
+    QString joined = folder + QLatin1Char('/') + name;
+    joined.replace(QLatin1String("//"), QLatin1String("/"));
+    return joined;
+}
+
+QList<Drive> MountedDrives()
+{
+    QList<Drive> drives{{QStringLiteral("/"), QStringLiteral("/ the whole computer")}};
+    const QString home = QDir::homePath();
+    if (home != QLatin1String("/"))
+        drives.append({home, home + QStringLiteral(" home")});
+    for (const QStorageInfo &volume : QStorageInfo::mountedVolumes()) {
+        const QString root = volume.rootPath();
+        const bool removable = root.startsWith(QLatin1String("/media/")) ||
+                               root.startsWith(QLatin1String("/run/media/")) ||
+                               root.startsWith(QLatin1String("/mnt/"));
+        if (removable && volume.isValid() && volume.isReady())
+            drives.append({root, root + QLatin1Char(' ') + volume.displayName()});
+    }
+    return drives;
+}
+
+Browser::Browser(Velnor &v) : v_(v) {}
+
+// --- showing and hiding --------------------------------------------------------------------
+
+void Browser::ShowOpenBrowser() { ShowBrowser(QStringLiteral("Open")); }
+
+void Browser::ShowSaveAsBrowser()
+{
+    ShowBrowser(QStringLiteral("SaveAs"));
+    v_.window.ProcessEvents();
+}
+
+void Browser::ShowBrowser(const QString &mode)
+{
+    EnsureListed();
+    FillDriveList();
+    platform::Window &w = v_.window;
+    w.DriveList().SetVisible(true);
+    w.DirList().SetVisible(true);
+    w.FileList().SetVisible(true);
+    if (!lastBrowseDir.isEmpty()) {
+        w.DirList().SetFocus();
+        SetPath(lastBrowseDir);
+    } else {
+        w.DriveList().SetFocus();
+    }
+    w.ProcessEvents();
+    browseMode = mode;
+}
+
+void Browser::HideBrowser()
+{
+    platform::Window &w = v_.window;
+    const bool hadFocus = w.DriveList().HasFocus() || w.DirList().HasFocus() || w.FileList().HasFocus();
+    w.DriveList().SetVisible(false);
+    w.DirList().SetVisible(false);
+    w.FileList().SetVisible(false);
+    if (hadFocus)
+        w.Text2().SetFocus();
+}
+
+void Browser::EnsureListed()
+{
+    if (!path_.isEmpty())
+        return;
+    // The first showing starts in the home folder, filled quietly.
+    const QString saved = browseMode;
+    browseMode.clear();
+    SetPath(QDir::homePath());
+    browseMode = saved;
+}
+
+void Browser::FillDriveList()
+{
+    platform::ListControl &list = v_.window.DriveList();
+    const QString selected = list.Index() >= 0 && list.Index() < drives_.size() ? drives_[list.Index()].root
+                                                                                 : QString();
+    drives_ = listDrives ? listDrives() : QList<Drive>();
+    QStringList texts;
+    int keep = -1, containing = -1, longest = -1;
+    for (int i = 0; i < drives_.size(); ++i) {
+        texts << drives_[i].text;
+        if (drives_[i].root == selected)
+            keep = i;
+        const QString root = drives_[i].root;
+        if ((path_ == root || path_.startsWith(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/'))) &&
+            root.size() > longest) {
+            containing = i;
+            longest = static_cast<int>(root.size());
+        }
+    }
+    list.SetItems(texts);
+    list.SetIndex(keep >= 0 ? keep : containing >= 0 ? containing : (texts.isEmpty() ? -1 : 0));
+}
+
+// --- the directory list --------------------------------------------------------------------
+
+bool Browser::SetPath(const QString &path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty() || !info.isDir())
+        return false;
+    path_ = QDir::cleanPath(info.absoluteFilePath());
+    ancestors_.clear();
+    subfolders_.clear();
+    QDir up(path_);
+    while (!up.isRoot() && up.cdUp())
+        ancestors_.prepend(up.absolutePath());
+    for (const QString &name : QDir(path_).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+        subfolders_ << JoinPath(path_, name);
+
+    QStringList items;
+    for (const QString &a : ancestors_)
+        items << (IsRoot(a) ? a : QFileInfo(a).fileName());
+    items << (IsRoot(path_) ? path_ : QFileInfo(path_).fileName());
+    for (const QString &s : subfolders_)
+        items << QFileInfo(s).fileName();
+    platform::ListControl &list = v_.window.DirList();
+    list.SetItems(items);
+    list.SetIndex(static_cast<int>(ancestors_.size()));
+    // The list's change event.
+    FillFileList();
+    return true;
+}
+
+int Browser::DirIndex() const { return v_.window.DirList().Index() - static_cast<int>(ancestors_.size()) - 1; }
+
+void Browser::SetDirIndex(int index) { v_.window.DirList().SetIndex(index + static_cast<int>(ancestors_.size()) + 1); }
+
+QString Browser::DirEntryPath(int index) const
+{
+    if (index >= 0)
+        return index < subfolders_.size() ? subfolders_[index] : path_;
+    const qsizetype levelsUp = -index - 1; // -1 is the current folder, -2 its parent
+    if (levelsUp == 0 || levelsUp > ancestors_.size())
+        return path_;
+    return ancestors_[ancestors_.size() - levelsUp];
+}
+
+void Browser::GoUpOneLevel()
+{
+    // Up to and including the last separator; the root stays the root.
+    SetPath(path_.left(path_.lastIndexOf(QLatin1Char('/')) + 1));
+}
+
+QString Browser::WithMyDocuments(const QString &text) const
+{
+    QString s = text;
+    if (!v_.myDocumentsShort.isEmpty())
+        s.replace(v_.myDocumentsShort, Text(kMyDocuments));
+    return s;
+}
+
+QString Browser::WithMyDocumentsLower(const QString &text) const
+{
+    QString s = text;
+    if (!v_.myDocumentsShort.isEmpty())
+        s.replace(v_.myDocumentsShort.toLower(), Text(kMyDocuments));
+    return s;
+}
+
+void Browser::SpeakDirectoryEntry()
+{
+    const int index = DirIndex();
+    QString text = DirEntryPath(index);
+    if (!IsRoot(text) && !v_.window.CtrlKeyDown())
+        text = text.mid(text.lastIndexOf(QLatin1Char('/')) + 1);
+    v_.pronunciation.sayDots = true;
+    text = WithMyDocuments(text);
+    v_.speech.SpecialSay(index < -1 ? Text(kDeeperThan) + text : text);
+    v_.pronunciation.sayDots = false;
+}
+
+void Browser::FillFileList()
+{
+    platform::ListControl &list = v_.window.FileList();
+    if (browseMode != QLatin1String("Record")) {
+        QStringList items = OrdinaryFiles(path_);
+        items << QString(); // the list always ends with an empty entry
+        list.SetItems(items);
+        return;
+    }
+    v_.speech.QuickSay(Text(kRecordHere));
+    list.SetItems({Text(kRecordEntry)});
+}
+
+// --- drive list events -----------------------------------------------------------------------
+
+void Browser::Drive1GotFocus()
+{
+    v_.speech.pendingSpecialText.clear();
+    v_.speech.QuickSay(Text(kDriveHelp));
+}
+
+void Browser::Drive1Change()
+{
+    v_.speech.pendingSpecialText.clear();
+    const int i = v_.window.DriveList().Index();
+    if (i >= 0 && i < v_.window.DriveList().Items().size())
+        v_.speech.QuickSay(v_.window.DriveList().Items().at(i));
+}
+
+bool Browser::Drive1KeyDown(int key)
+{
+    switch (key) {
+    case KeyM:
+        // My Documents: the user's Documents folder, else the home folder.
+        if (!SetPath(v_.myDocumentsShort))
+            SetPath(QDir::homePath());
+        v_.window.DirList().SetFocus();
+        return true;
+    case KeyF6:
+    case KeyEnter: {
+        const int i = v_.window.DriveList().Index();
+        if (i >= 0 && i < drives_.size())
+            SetPath(drives_[i].root);
+        v_.window.DirList().SetFocus();
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+// --- directory list events ---------------------------------------------------------------------
+
+void Browser::Dir1GotFocus()
+{
+    v_.speech.SpecialSay(Text(kBrowsing) + WithMyDocumentsLower(path_.toLower()) + Text(kDirHelp));
+}
+
+void Browser::Dir1Click()
+{
+    SpeakDirectoryEntry();
+    FillFileList();
+}
+
+bool Browser::Dir1KeyDown(int key)
+{
+    platform::Window &w = v_.window;
+    switch (key) {
+    case KeyDown:
+        if (DirIndex() != SubfolderCount() - 1)
+            return false;
+        lastBrowseDir = path_;
+        w.FileList().SetFocus();
+        FillFileList();
+        lstFilesClick();
+        return true;
+    case KeyBackslash:
+    case KeyEnter:
+        SetPath(DirEntryPath(DirIndex()));
+        SpeakDirectoryEntry();
+        v_.speech.specialPrefix = Text(kNowIn);
+        return true;
+    case KeyShift:
+        GoUpOneLevel();
+        SpeakDirectoryEntry();
+        return true;
+    case KeyTab:
+        w.DriveList().SetFocus();
+        return true;
+    case KeyF8:
+        v_.speech.SpecialSay(WithMyDocuments(DirEntryPath(DirIndex())));
+        return true;
+    case KeyEscape:
+        if (browseMode.isEmpty())
+            return true;
+        if (v_.prompts.AskYesNo(QStringLiteral("Abort file ") + browseMode + QStringLiteral("?"),
+                                platform::ButtonsYesNo) == platform::AnswerYes) {
+            v_.speech.QuickSay(Aborting(browseMode));
+            HideBrowser();
+        } else {
+            v_.speech.FullSay(Text(kBackOut));
+            w.DirList().SetFocus();
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
+void Browser::Dir1KeyUp(int)
+{
+    if (!selectLastDirOnKeyUp)
+        return;
+    SetDirIndex(SubfolderCount() - 1);
+    SpeakDirectoryEntry();
+    selectLastDirOnKeyUp = false;
+}
+
+// --- file list events --------------------------------------------------------------------------
+
+void Browser::lstFilesGotFocus() { v_.speech.QuickSay(Text(kFilesHelp)); }
+
+QString Browser::SelectedFileEntry() const
+{
+    const platform::ListControl &list = v_.window.FileList();
+    const QStringList items = list.Items();
+    const int i = list.Index();
+    return i >= 0 && i < items.size() ? items[i] : QString();
+}
+
+void Browser::lstFilesClick()
+{
+    const platform::ListControl &list = v_.window.FileList();
+    const QString entry = SelectedFileEntry();
+    if (!list.Items().isEmpty() && list.Index() >= 0 && !entry.trimmed().isEmpty())
+        v_.speech.QuickSay(entry);
+}
+
+void Browser::lstFilesDblClick() { lstFilesKeyDown(KeyEnter); }
+
+bool Browser::lstFilesKeyDown(int key)
+{
+    platform::Window &w = v_.window;
+    const QString entry = SelectedFileEntry();
+    const QString fullName = JoinPath(path_, entry);
+    v_.speech.pendingSpecialText.clear();
+    switch (key) {
+    case KeyUp:
+        if (w.FileList().Index() > 0)
+            return false;
+        v_.speech.SetVoice(v_.speech.specialVoiceIndex);
+        v_.speech.activeVoiceIndex = v_.speech.specialVoiceIndex;
+        w.ProcessEvents();
+        selectLastDirOnKeyUp = true;
+        w.DirList().SetFocus();
+        w.ProcessEvents();
+        SpeakDirectoryEntry();
+        return true;
+    case KeyBackslash:
+        SetPath(DirEntryPath(DirIndex()));
+        w.DirList().SetFocus();
+        SpeakDirectoryEntry();
+        return true;
+    case KeyShift:
+        GoUpOneLevel();
+        w.DirList().SetFocus();
+        SpeakDirectoryEntry();
+        return true;
+    case KeyTab:
+        w.DriveList().SetFocus();
+        return true;
+    case KeyF8:
+        v_.speech.QuickSay(WithMyDocuments(fullName));
+        return true;
+    case KeyEnter:
+        ChooseFile(entry, fullName);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void Browser::ChooseFile(const QString &entry, const QString &fullName)
+{
+    const QString mode = browseMode.toLower();
+    if (!mode.contains(QLatin1String("open")) && !mode.contains(QLatin1String("save")) &&
+        !mode.contains(QLatin1String("record"))) {
+        v_.speech.QuickSay(Aborting(browseMode));
+        HideBrowser();
+        return;
+    }
+    if (browseMode == QLatin1String("Record")) {
+        const QString &fileName = v_.files.fileName;
+        const QString name = QStringLiteral("MP3") + fileName.mid(fileName.lastIndexOf(QLatin1Char('/')) + 1);
+        recordingDir = JoinPath(path_, name);
+        v_.prompts.AskYesNo(QStringLiteral("You have selected ") + path_ +
+                                QStringLiteral(" as the location for your sound recordings. ") +
+                                QStringLiteral("You will find your sound recordings in a subdirectory there called ") +
+                                name,
+                            platform::ButtonsOk);
+        QDir().mkdir(recordingDir); // an existing folder is fine
+        HideBrowser();
+        return;
+    }
+    // A name ending in the separator (the empty last entry) finds any file of the folder.
+    const bool found = fullName.endsWith(QLatin1Char('/')) ? !OrdinaryFiles(fullName).isEmpty()
+                                                           : IsOrdinaryFile(fullName);
+    const QString prompt =
+        found ? QStringLiteral("Hit Enter to ") + browseMode + QLatin1Char(' ') + entry +
+                    QStringLiteral(" or type in your own file name and hit enter.")
+              : QStringLiteral("Please type a file name and hit enter to ") + browseMode +
+                    QStringLiteral(" your file within the ") + path_ + QStringLiteral("directory.");
+    v_.speech.QuickSay(prompt);
+    QString answer = v_.window.ShowInputBox(prompt, QStringLiteral(" "), fullName);
+    if (answer.isEmpty()) {
+        v_.speech.QuickSay(Aborting(browseMode));
+        HideBrowser();
+        return;
+    }
+    if (!QDir::isAbsolutePath(answer))
+        answer = path_ + QLatin1Char('/') + answer;
+    answer.replace(QLatin1String("//"), QLatin1String("/"));
+    v_.files.fileName = answer;
+    if (mode == QLatin1String("saveas"))
+        v_.files.WriteDocumentFile(answer);
+    else if (mode == QLatin1String("open"))
+        v_.files.LoadFile(answer);
+}
+
+} // namespace files

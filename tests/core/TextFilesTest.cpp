@@ -1,0 +1,449 @@
+// Loading, saving, the address index, New and Print.
+#include "Harness.h"
+#include "files/TextReader.h"
+#include "speech/Pronunciation.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <csignal>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+using fakes::Harness;
+using platform::AnswerCancel;
+using platform::AnswerNo;
+using platform::AnswerYes;
+
+namespace {
+
+QString Quick(const QString &text) { return speech::SpeakableText(text, false, false); }
+QString System(const QString &text) { return speech::FixPronunciation(text); }
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+void WriteBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QStringList DocumentLines(const editor::Document &doc)
+{
+    QStringList lines;
+    for (int n = 1; n <= doc.Count(); ++n)
+        lines << doc.Line(n);
+    return lines;
+}
+
+// A started program whose folder is a temporary one, with a file helper.
+struct FilesHarness : Harness {
+    QTemporaryDir dir;
+    FilesHarness() { v.appDir = dir.path(); }
+    QString Path(const QString &name) const { return dir.filePath(name); }
+    QString Make(const QString &name, const QByteArray &bytes) const
+    {
+        WriteBytes(Path(name), bytes);
+        return Path(name);
+    }
+    QStringList Lines() const { return DocumentLines(v.editor.lines); }
+};
+
+// --- the loader --------------------------------------------------------------------------
+
+struct LoadRow {
+    const char *label;
+    QByteArray bytes;
+    QStringList lines;
+    editor::TextEncoding encoding = editor::TextEncoding::Utf8;
+    bool recordSizeMatters = false; // a NUL cuts the rest of its record
+};
+
+QByteArray Repeat(char c, int n) { return QByteArray(n, c); }
+
+std::vector<LoadRow> LoadRows()
+{
+    const QString x16383 = QString(16383, QLatin1Char('x'));
+    return {
+        {"every line end splits, empty lines vanish", "a\r\nb\n\nc\rd", {"a", "b", "c", "d"}},
+        {"a final CR LF gives no empty line", "a\r\nb\r\n", {"a", "b"}},
+        {"no line end at all", "just one line", {"just one line"}},
+        {"only line ends", "\r\n\n\r\r\n\n", {}},
+        {"0 bytes", "", {}},
+        {"spaces and tabs are kept", "   \r\n\tx \r\n", {"   ", "\tx "}},
+        {"LF is the record's last byte", Repeat('x', 16383) + "\nnext", {x16383, "next"}},
+        {"CR LF split by the record boundary", Repeat('x', 16383) + "\r\nnext", {x16383, "next"}},
+        {"a line longer than a record", Repeat('y', 40000) + "\r\nz", {QString(40000, QLatin1Char('y')), "z"}},
+        {"UTF-8 character split by the boundary", Repeat('a', 16383) + "\xc3\xa9\r\n\xe2\x82\xac",
+         {QString(16383, QLatin1Char('a')) + QChar(0xe9), QString(QChar(0x20ac))}},
+        {"Windows-1252, its undefined bytes kept", "caf\xe9 \x80\r\n\x81\x8d\x8f\x90\x9d",
+         {QStringLiteral("caf\u00e9 \u20ac"), QStringLiteral("\u0081\u008d\u008f\u0090\u009d")},
+         editor::TextEncoding::Windows1252},
+        {"one bad byte makes the whole file Windows-1252", "\xc3\xa9\r\n\xff",
+         {QStringLiteral("\u00c3\u00a9"), QStringLiteral("\u00ff")}, editor::TextEncoding::Windows1252},
+        {"a NUL cuts the rest of its record", QByteArray("ab\0", 3) + Repeat('z', 16384 - 3) + "ef\r\ng",
+         {"abef", "g"}, editor::TextEncoding::Utf8, true},
+    };
+}
+
+TEST(LoadFile, TableOfFiles)
+{
+    for (const LoadRow &row : LoadRows()) {
+        // Where the records end has no effect on the lines (unless a NUL cuts a record).
+        for (const qsizetype recordSize : {qsizetype(16384), qsizetype(1), qsizetype(7), qsizetype(4096)}) {
+            if (row.recordSizeMatters && recordSize != 16384)
+                continue;
+            FilesHarness h;
+            h.v.files.recordSize = recordSize;
+            h.v.files.LoadFile(h.Make(QStringLiteral("f.txt"), row.bytes));
+            EXPECT_EQ(h.Lines(), row.lines) << row.label << ", records of " << recordSize;
+            EXPECT_EQ(h.v.editor.lines.Encoding(), row.encoding) << row.label;
+            EXPECT_EQ(h.texts(), QStringList({Quick("Opening file"), Quick("File is loaded")})) << row.label;
+        }
+    }
+}
+
+TEST(LoadFile, SaveAfterLoadGivesTheSameBytesLessBlankLines)
+{
+    for (const LoadRow &row : LoadRows()) {
+        FilesHarness h;
+        h.v.files.LoadFile(h.Make(QStringLiteral("f.txt"), row.bytes));
+        const QString out = h.Path(QStringLiteral("out.txt"));
+        h.v.files.WriteDocumentFile(out);
+        QByteArray expected;
+        for (const QString &line : row.lines) {
+            editor::Encode(line, row.encoding, expected);
+            expected += "\r\n";
+        }
+        EXPECT_EQ(ReadAll(out), expected) << row.label;
+    }
+}
+
+TEST(LoadFile, ShowsTheFirstLineAndEmptiesTheBoxesForAnEmptyFile)
+{
+    FilesHarness h;
+    h.v.files.LoadFile(h.Make(QStringLiteral("a.txt"), "one\r\ntwo\r\nthree\r\n"));
+    EXPECT_EQ(h.v.editor.currentLine, 1);
+    EXPECT_EQ(h.window.text1.text, QString());
+    EXPECT_EQ(h.window.text2.text, QStringLiteral("one"));
+    EXPECT_EQ(h.window.text3.text, QStringLiteral("two"));
+    h.v.files.LoadFile(h.Make(QStringLiteral("empty.txt"), ""));
+    EXPECT_TRUE(h.v.editor.lines.IsEmpty());
+    EXPECT_EQ(h.window.text2.text, QString()) << "the previous file's lines are not left on show";
+    EXPECT_EQ(h.window.text3.text, QString());
+    EXPECT_EQ(h.texts().last(), Quick("File is loaded"));
+}
+
+TEST(LoadFile, LetsEventsRunBeforeEveryRecord)
+{
+    FilesHarness h;
+    h.v.files.recordSize = 4;
+    const int before = h.window.pumps;
+    h.v.files.LoadFile(h.Make(QStringLiteral("a.txt"), "0123456789"));
+    EXPECT_EQ(h.window.pumps - before, 4) << "three records and the read that finds the end";
+}
+
+struct RefusedRow {
+    const char *label;
+    QString path; // relative to the temporary folder; "" and blanks as they are
+    QString spoken;
+};
+
+TEST(LoadFile, RefusedPathsAreSpokenAndLeaveTheDocument)
+{
+    FilesHarness h;
+    h.Make(QStringLiteral(".hidden"), "secret");
+    QDir(h.dir.path()).mkdir(QStringLiteral("folder"));
+    const RefusedRow rows[] = {
+        {"no name", QString(), QStringLiteral("No file name was given, nevermind. ")},
+        {"only blanks", QStringLiteral("   "), QStringLiteral("No file name was given, nevermind. ")},
+        {"missing", h.Path(QStringLiteral("nope.txt")), QStringLiteral("I can't find the file called ") + h.Path(QStringLiteral("nope.txt"))},
+        {"hidden file", h.Path(QStringLiteral(".hidden")), QStringLiteral("I can't find the file called ") + h.Path(QStringLiteral(".hidden"))},
+        {"a folder", h.Path(QStringLiteral("folder")), QStringLiteral("I can't find the file called ") + h.Path(QStringLiteral("folder"))},
+    };
+    h.SetLines({QStringLiteral("kept")});
+    for (const RefusedRow &r : rows) {
+        h.spoken().clear();
+        h.v.files.LoadFile(r.path);
+        EXPECT_EQ(h.texts(), QStringList{System(r.spoken)}) << r.label;
+        EXPECT_EQ(h.Lines(), QStringList{QStringLiteral("kept")}) << r.label;
+    }
+}
+
+TEST(LoadFile, TheCommandLineFileIsLoadedAtStartUp)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("start.txt"));
+    WriteBytes(path, "first\r\nsecond\r\n");
+    Harness h(false);
+    h.v.Load(dir.path(), path);
+    EXPECT_EQ(DocumentLines(h.v.editor.lines), QStringList({"first", "second"}));
+    EXPECT_EQ(h.texts().last(), Quick("File is loaded"));
+    EXPECT_EQ(h.v.files.fileName, QString()) << "start-up does not name the document";
+}
+
+// --- the address index -------------------------------------------------------------------
+
+TEST(AddressIndex, OneFirstWordPerLineAndTheFirstLineWins)
+{
+    FilesHarness h;
+    h.v.files.LoadFile(h.Make(QStringLiteral("bible.txt"),
+                              "Gen1:1 In the beginning\r\n  gen1:2 And  \r\n   \r\n\tTab word\r\nGen1:1 again\r\nalone\r\n"));
+    EXPECT_EQ(h.v.files.AddressIndexPath(), h.Path(QStringLiteral("VNAddress.txt")));
+    EXPECT_EQ(ReadAll(h.v.files.AddressIndexPath()), QByteArray("Gen1:1\r\ngen1:2\r\n\r\n\tTab\r\nGen1:1\r\nalone\r\n"));
+    h.v.files.BuildAddressIndex();
+    const QHash<QString, int> expected{{"gen1:1", 1}, {"gen1:2", 2}, {"", 3}, {"\ttab", 4}, {"alone", 6}};
+    EXPECT_EQ(h.v.files.addressIndex, expected);
+    EXPECT_FALSE(QFile::exists(h.Path(QStringLiteral("VNAddress.txt")))) << "deleted once read";
+    h.v.files.addressIndex.clear();
+    h.v.files.BuildAddressIndex();
+    EXPECT_TRUE(h.v.files.addressIndex.isEmpty()) << "a second build finds no file";
+}
+
+TEST(AddressIndex, KeysOfAWindows1252FileAreDecodedLikeItsLines)
+{
+    FilesHarness h;
+    h.v.files.LoadFile(h.Make(QStringLiteral("w.txt"), "\xc9t\xe9 x\r\n"));
+    h.v.files.BuildAddressIndex();
+    EXPECT_EQ(h.v.files.addressIndex.value(QStringLiteral("\u00e9t\u00e9"), -1), 1);
+}
+
+TEST(AddressIndex, CountsAloudEveryTenThousandLines)
+{
+    FilesHarness h;
+    QByteArray bytes;
+    for (int i = 1; i <= 20001; ++i)
+        bytes += "w" + QByteArray::number(i) + "\r\n";
+    h.v.files.LoadFile(h.Make(QStringLiteral("big.txt"), bytes));
+    h.spoken().clear();
+    h.v.files.BuildAddressIndex();
+    EXPECT_EQ(h.texts(), QStringList({System("10 thousand lines"), System("20 thousand lines")}));
+    EXPECT_EQ(h.v.files.addressIndex.size(), 20001);
+    EXPECT_EQ(h.v.files.addressIndex.value(QStringLiteral("w20001")), 20001);
+}
+
+TEST(AddressIndex, GoesToTheUserDataFolderWhenTheProgramFolderIsReadOnly)
+{
+    QStandardPaths::setTestModeEnabled(true);
+    FilesHarness h;
+    h.v.appDir = h.Path(QStringLiteral("a-file")); // a file, so no folder can be made there
+    h.Make(QStringLiteral("a-file"), "x");
+    h.v.files.LoadFile(h.Make(QStringLiteral("t.txt"), "word one\r\n"));
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    EXPECT_EQ(h.v.files.AddressIndexPath(), QDir(data).filePath(QStringLiteral("VNAddress.txt")));
+    EXPECT_EQ(ReadAll(h.v.files.AddressIndexPath()), QByteArray("word\r\n"));
+    h.v.files.BuildAddressIndex();
+    EXPECT_EQ(h.v.files.addressIndex.value(QStringLiteral("word")), 1);
+    QStandardPaths::setTestModeEnabled(false);
+}
+
+TEST(AddressIndex, ExitDiscardsIt)
+{
+    FilesHarness h;
+    h.SetLines({QStringLiteral("text")});
+    h.v.files.addressIndex.insert(QStringLiteral("gen"), 1);
+    h.window.answers = {AnswerYes};
+    h.v.FileExit();
+    EXPECT_TRUE(h.v.files.addressIndex.isEmpty());
+}
+
+// --- saving ------------------------------------------------------------------------------
+
+struct SaveRow {
+    const char *label;
+    std::deque<int> answers;
+    QStringList questions;
+    QStringList spokenAfter; // what follows the questions' own speech
+    bool written;
+};
+
+TEST(SaveDocument, KnownNameOverAnExistingFileAsksTwice)
+{
+    const QString overwrite = QStringLiteral("Overwrite existing file?");
+    const SaveRow rows[] = {
+        {"No to the first", {AnswerNo}, {overwrite}, {Quick("aborting save operation")}, false},
+        {"No to the second stops silently", {AnswerYes, AnswerNo}, {overwrite, "second"}, {}, false},
+        {"Yes to both writes", {AnswerYes, AnswerYes}, {overwrite, "second"}, {}, true},
+    };
+    for (const SaveRow &r : rows) {
+        FilesHarness h;
+        const QString path = h.Make(QStringLiteral("story.txt"), "old\r\n");
+        h.v.files.fileName = path;
+        h.SetLines({QStringLiteral("new text")});
+        h.window.answers = r.answers;
+        h.v.MenuCommand(QStringLiteral("mnuFileSave"));
+        QStringList asked;
+        for (const auto &m : h.window.messages)
+            asked << m.text;
+        QStringList expectedQuestions = r.questions;
+        if (expectedQuestions.size() > 1)
+            expectedQuestions[1] = QStringLiteral("The file called ") + path + QStringLiteral(" already exists, would you like to overwrite it?");
+        EXPECT_EQ(asked, expectedQuestions) << r.label;
+        // The answers' echo ("Yes." / "No.") is the last thing the prompts say.
+        const QStringList said = h.texts();
+        const qsizetype lastEcho = std::max(said.lastIndexOf(System("Yes.")), said.lastIndexOf(System("No.")));
+        EXPECT_EQ(said.mid(lastEcho + 1), r.spokenAfter) << r.label;
+        EXPECT_EQ(ReadAll(path), r.written ? QByteArray("new text\r\n") : QByteArray("old\r\n")) << r.label;
+        EXPECT_EQ(h.v.browser.browseMode, QStringLiteral("Save")) << r.label;
+    }
+}
+
+TEST(SaveDocument, StoresTheCurrentLineFirstAndNamesTheFile)
+{
+    FilesHarness h;
+    h.SetLines({QStringLiteral("one"), QStringLiteral("two")}, 2);
+    h.window.text2.text = QStringLiteral("two edited");
+    const QString path = h.Path(QStringLiteral("new.txt"));
+    h.v.files.fileName = path;
+    h.v.MenuCommand(QStringLiteral("mnuFileSave"));
+    EXPECT_EQ(ReadAll(path), QByteArray("one\r\ntwo edited\r\n"));
+    EXPECT_TRUE(h.window.messages.empty()) << "a new file is written without a question";
+    EXPECT_EQ(h.v.files.fileName, path);
+}
+
+TEST(SaveDocument, WithoutANameOrAsSaveAsTheBrowserOpens)
+{
+    for (const char *item : {"mnuFileSave", "mnuFileSaveAs"}) {
+        FilesHarness h;
+        h.v.browser.listDrives = [&h] { return QList<files::Drive>{{h.dir.path(), h.dir.path()}}; };
+        if (QLatin1String(item) == QLatin1String("mnuFileSaveAs"))
+            h.v.files.fileName = h.Path(QStringLiteral("named.txt"));
+        h.v.MenuCommand(QString::fromLatin1(item));
+        EXPECT_EQ(h.v.browser.browseMode, QStringLiteral("SaveAs")) << item;
+        EXPECT_TRUE(h.window.dir1.visible && h.window.lstFiles.visible && h.window.drive1.visible) << item;
+        EXPECT_FALSE(QFile::exists(h.Path(QStringLiteral("named.txt")))) << item;
+    }
+}
+
+TEST(WriteDocumentFile, AFailedWriteLeavesTheOldFileAndIsSpoken)
+{
+    FilesHarness h;
+    const QString path = h.Make(QStringLiteral("keep.txt"), "the old text\r\n");
+    h.v.files.fileName = QStringLiteral("/somewhere/else.txt");
+    QStringList big;
+    for (int i = 0; i < 2000; ++i)
+        big << QStringLiteral("a line of the new and much longer text that will not fit");
+    h.SetLines(big);
+    // The disk fills up after 8 KiB.
+    struct rlimit old {};
+    getrlimit(RLIMIT_FSIZE, &old);
+    struct rlimit limit = old;
+    limit.rlim_cur = 8192;
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    h.window.answers = {AnswerYes};
+    h.v.files.WriteDocumentFile(path);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(ReadAll(path), QByteArray("the old text\r\n"));
+    EXPECT_EQ(h.texts().last(), System(QStringLiteral("I can't open the file called ") + path));
+    EXPECT_EQ(h.v.files.fileName, QStringLiteral("/somewhere/else.txt")) << "the name changes only on success";
+    EXPECT_EQ(QDir(h.dir.path()).entryList(QDir::Files), QStringList({"keep.txt"})) << "no temporary file is left";
+}
+
+TEST(WriteDocumentFile, AFolderThatIsGoneIsSpoken)
+{
+    FilesHarness h;
+    h.SetLines({QStringLiteral("x")});
+    const QString path = h.Path(QStringLiteral("gone/x.txt"));
+    h.v.files.WriteDocumentFile(path);
+    EXPECT_EQ(h.texts().last(), System(QStringLiteral("I can't open the file called ") + path));
+}
+
+TEST(WriteDocumentFile, TypedTextKeepsTheFilesEncodingWhenItCan)
+{
+    struct Row {
+        const char *label;
+        QString typed;
+        QByteArray written;
+    } rows[] = {
+        {"a Windows-1252 character stays one byte", QStringLiteral("\u00e9t\u00e9 \u20ac"),
+         QByteArray("\xe9t\xe9 \x80\r\nold \xe9\r\n")},
+        {"a character Windows-1252 lacks makes the file UTF-8", QStringLiteral("\u0101"),
+         QByteArray("\xc4\x81\r\nold \xc3\xa9\r\n")},
+    };
+    for (const Row &r : rows) {
+        FilesHarness h;
+        h.v.files.LoadFile(h.Make(QStringLiteral("w.txt"), "first\r\nold \xe9\r\n"));
+        h.v.editor.lines.Replace(1, r.typed);
+        const QString out = h.Path(QStringLiteral("out.txt"));
+        h.v.files.WriteDocumentFile(out);
+        EXPECT_EQ(ReadAll(out), r.written) << r.label;
+    }
+}
+
+TEST(WriteDocumentFile, EmptyLinesAreWrittenAndVanishOnTheNextLoad)
+{
+    FilesHarness h;
+    h.SetLines({QStringLiteral("a"), QString(), QStringLiteral("b")});
+    const QString out = h.Path(QStringLiteral("out.txt"));
+    h.v.files.WriteDocumentFile(out);
+    EXPECT_EQ(ReadAll(out), QByteArray("a\r\n\r\nb\r\n"));
+    h.v.files.LoadFile(out);
+    EXPECT_EQ(h.Lines(), QStringList({"a", "b"}));
+}
+
+// --- new and print -----------------------------------------------------------------------
+
+TEST(NewDocument, QuestionsAndOutcomes)
+{
+    struct Row {
+        const char *label;
+        std::deque<int> answers;
+        QString lastSaid;
+        bool erased;
+    } rows[] = {
+        {"No to erasing", {AnswerNo}, System("The file has not been erased."), false},
+        {"Yes, then Yes to saving first", {AnswerYes, AnswerYes}, Quick("aborting Make New"), false},
+        {"Yes, then No", {AnswerYes, AnswerNo}, System("No."), true},
+        {"Yes, then Escape", {AnswerYes, AnswerCancel}, System("Thank you."), true},
+    };
+    for (const Row &r : rows) {
+        FilesHarness h;
+        h.v.files.fileName = QStringLiteral("/books/story.txt");
+        h.SetLines({QStringLiteral("one"), QStringLiteral("two")}, 2);
+        h.window.answers = r.answers;
+        h.v.MenuCommand(QStringLiteral("mnuFileNew"));
+        EXPECT_EQ(h.texts().last(), r.lastSaid) << r.label;
+        EXPECT_EQ(h.v.editor.lines.IsEmpty(), r.erased) << r.label;
+        if (r.erased) {
+            EXPECT_EQ(h.v.editor.currentLine, 1) << r.label;
+            EXPECT_EQ(h.window.text1.text + h.window.text2.text + h.window.text3.text, QString()) << r.label;
+        }
+        EXPECT_EQ(h.v.files.fileName, QStringLiteral("/books/story.txt")) << r.label;
+    }
+}
+
+TEST(PrintDocument, PrintsEveryLineWithCrLfAfterYes)
+{
+    FilesHarness h;
+    h.SetLines({QStringLiteral("one"), QStringLiteral("two")});
+    h.window.answers = {AnswerNo};
+    h.v.MenuCommand(QStringLiteral("mnuFilePrint"));
+    EXPECT_TRUE(h.window.printed.isEmpty());
+    h.window.answers = {AnswerYes};
+    h.v.MenuCommand(QStringLiteral("mnuFilePrint"));
+    EXPECT_EQ(h.window.printed, QStringList{QStringLiteral("one\r\ntwo\r\n")});
+    EXPECT_EQ(h.window.messages.back().text, QStringLiteral("Would you like to print this text onto your printer?"));
+    EXPECT_EQ(h.texts().last(), System("Yes.")) << "nothing is said after printing";
+}
+
+// --- the pieces the fuzzer also drives ----------------------------------------------------
+
+TEST(FirstWord, Table)
+{
+    const std::pair<const char *, const char *> rows[] = {
+        {"Gen1:1 In the", "Gen1:1"}, {"  lead and trail  ", "lead"}, {"   ", ""},
+        {"one", "one"}, {"\ttab word", "\ttab"}, {"a\tb c", "a\tb"},
+    };
+    for (const auto &[line, word] : rows)
+        EXPECT_EQ(files::FirstWord(QByteArrayView(line)).toByteArray(), QByteArray(word)) << line;
+}
+
+} // namespace
