@@ -53,12 +53,24 @@ wait_for_speech() {
   fail "nothing matching '$pattern' was spoken within ${limit}s"
 }
 
+# Focuses the window whose title matches the regex $1 (there is no window manager to do it).
+focus_window() {
+  local win
+  win=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -1)
+  [ -n "$win" ] && xdotool windowfocus --sync "$win" 2>/dev/null || true
+}
+
 # Sends keys to the Velnor window (xdotool key syntax).
 press() {
-  local win
-  win=$(xdotool search --name '^Velnor$' 2>/dev/null | head -1)
-  [ -n "$win" ] && xdotool windowfocus --sync "$win" 2>/dev/null || true
+  focus_window '^Velnor$'
   xdotool key --delay 60 "$@"
+}
+
+# Types text into the input box and confirms it with Enter.
+answer_input_box() {
+  focus_window '^Input Box$'
+  xdotool type --delay 40 "$1"
+  xdotool key Return
 }
 
 # RMS amplitude of a WAV file, through sox.

@@ -7,6 +7,7 @@
 #include "editor/LineCommands.h"
 #include "editor/LineWindow.h"
 #include "files/Browser.h"
+#include "files/Search.h"
 #include "files/TextFiles.h"
 #include "menus/Menus.h"
 #include "platform/Voice.h"
@@ -49,6 +50,7 @@ public:
     reader::Recorder recorder;
     files::TextFiles files;
     files::Browser browser;
+    files::Search search;
 
     QString appDir;           // the program's own folder, no trailing separator
     QString myDocumentsShort; // the user's Documents folder, as the browser names it
