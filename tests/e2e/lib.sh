@@ -53,10 +53,11 @@ wait_for_speech() {
   fail "nothing matching '$pattern' was spoken within ${limit}s"
 }
 
-# Focuses the window whose title matches the regex $1 (there is no window manager to do it).
+# Focuses the window whose title matches the regex $1, else the program's main window (its
+# title is emptied by the first menu use); there is no window manager to do it.
 focus_window() {
   local win
-  win=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -1)
+  win=$( { xdotool search --onlyvisible --name "$1" || xdotool search --onlyvisible --classname velnor; } 2>/dev/null | tail -1) || true
   [ -n "$win" ] && xdotool windowfocus --sync "$win" 2>/dev/null || true
 }
 
