@@ -1,5 +1,7 @@
 #include "BrowserLists.h"
 
+#include "editor/VirtualKeys.h"
+
 #include "app/Velnor.h"
 
 #include <QComboBox>
@@ -76,35 +78,6 @@ bool WidgetListControl::HasFocus() const { return list_->window()->focusWidget()
 
 // --- events ------------------------------------------------------------------------------------
 
-int BrowserKeyCode(int qtKey)
-{
-    switch (qtKey) {
-    case Qt::Key_Tab:
-        return files::KeyTab;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return files::KeyEnter;
-    case Qt::Key_Shift:
-        return files::KeyShift;
-    case Qt::Key_Escape:
-        return files::KeyEscape;
-    case Qt::Key_Up:
-        return files::KeyUp;
-    case Qt::Key_Down:
-        return files::KeyDown;
-    case Qt::Key_M:
-        return files::KeyM;
-    case Qt::Key_F6:
-        return files::KeyF6;
-    case Qt::Key_F8:
-        return files::KeyF8;
-    case Qt::Key_Backslash:
-        return files::KeyBackslash;
-    default:
-        return 0;
-    }
-}
-
 BrowserLists::BrowserLists(QComboBox *drive1, QListWidget *dir1, QListWidget *lstFiles,
                            std::function<Velnor *()> logic)
     : QObject(drive1->parent()), drive1_(drive1), dir1_(dir1), lstFiles_(lstFiles), logic_(std::move(logic)),
@@ -149,7 +122,7 @@ bool BrowserLists::eventFilter(QObject *watched, QEvent *event)
         break;
     case QEvent::KeyPress: {
         const auto *key = static_cast<QKeyEvent *>(event);
-        const int code = BrowserKeyCode(key->key());
+        const int code = editor::VirtualKeyFromQtKey(key->key());
         if (code == 0)
             break;
         // Keys the logic handles are not also applied by the list.
@@ -163,7 +136,7 @@ bool BrowserLists::eventFilter(QObject *watched, QEvent *event)
     }
     case QEvent::KeyRelease:
         if (watched == dir1_)
-            b.Dir1KeyUp(BrowserKeyCode(static_cast<QKeyEvent *>(event)->key()));
+            b.Dir1KeyUp(editor::VirtualKeyFromQtKey(static_cast<QKeyEvent *>(event)->key()));
         break;
     default:
         break;

@@ -162,7 +162,7 @@ TEST(Browser, MovingTheHighlightSpeaksTheEntryInTheSpecialVoice)
     const SpeakRow rows[] = {
         {"a subfolder, its dots spoken", 2, false, [](const BrowserHarness &) { return Dotted("my.folder"); }},
         {"Ctrl held: the whole path", 0, true,
-         [](const BrowserHarness &h) { return Dotted("my documents"); }},
+         [](const BrowserHarness &) { return Dotted("my documents"); }},
         {"an ancestor", -2, false,
          [](const BrowserHarness &h) { return Dotted(QStringLiteral("We are deeper than ") + QFileInfo(QFileInfo(h.root).path()).fileName()); }},
         {"the root is spoken whole", -100, false, [](const BrowserHarness &) { return Dotted("We are deeper than /"); }},
@@ -257,8 +257,9 @@ TEST(Browser, EscapeInTheDirectoryList)
         EXPECT_TRUE(h.b.Dir1KeyDown(KeyEscape));
         const QStringList heard = h.Heard();
         EXPECT_EQ(heard.isEmpty() ? QString() : heard.last(), r.lastSaid) << r.label;
-        if (!r.mode.isEmpty())
+        if (!r.mode.isEmpty()) {
             EXPECT_EQ(h.window.messages.back().text, QStringLiteral("Abort file Open?")) << r.label;
+        }
         EXPECT_EQ(!h.window.dir1.visible, r.hidden) << r.label;
         EXPECT_EQ(h.window.focused, r.hidden ? QStringLiteral("Text2") : QStringLiteral("Dir1")) << r.label;
     }
@@ -352,10 +353,12 @@ TEST(Browser, ChoosingAFileToOpen)
         EXPECT_EQ(h.v.files.fileName, fill(r.fileName)) << r.label;
         const QStringList heard = h.Heard();
         EXPECT_EQ(heard.first(), Quick(fill(r.prompt))) << r.label;
-        if (r.loaded)
+        if (r.loaded) {
             EXPECT_EQ(heard.last(), Quick("File is loaded")) << r.label;
-        if (r.typed.isEmpty())
+        }
+        if (r.typed.isEmpty()) {
             EXPECT_EQ(heard.last(), Quick("aborting Open operation.")) << r.label;
+        }
         EXPECT_FALSE(h.window.lstFiles.visible) << r.label;
         EXPECT_EQ(h.window.focused, QStringLiteral("Text2")) << r.label;
     }

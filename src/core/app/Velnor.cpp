@@ -17,8 +17,8 @@ double RoundHalfEven(double x) { return std::nearbyint(x); }
 
 Velnor::Velnor(platform::Window &w, platform::VoiceFactory &voices)
     : window(w), voiceFactory(voices), speech(*this), prompts(*this), editor(*this), menus(*this),
-      keyboard(*this), blocks(*this), lineCommands(*this), reader(*this), chapters(*this), recorder(*this),
-      voiceCommands(*this), help(*this), files(*this), browser(*this), search(*this)
+      keyboard(*this), blocks(*this), lineCommands(*this), reader(*this), voiceCommands(*this), help(*this),
+      chapters(*this), recorder(*this), files(*this), browser(*this), search(*this)
 {
     RegisterCommand(QStringLiteral("mnuFileExit"), [this] { FileExit(); });
     reader.RegisterCommands();

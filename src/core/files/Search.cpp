@@ -3,6 +3,8 @@
 #include "app/Velnor.h"
 #include "editor/TextColumns.h"
 
+#include <QStringMatcher>
+
 namespace files {
 
 namespace {
@@ -65,6 +67,7 @@ void Search::FindNext()
     e.EnsureFirstLine();
     v_.speech.SystemSay(Text(kFindingNext));
     const int count = e.lines.Count();
+    const QStringMatcher matcher(findText, Qt::CaseInsensitive); // folded once, not per line
     // A plain scan from the line after the current one; no wrap to the top.
     for (int i = e.currentLine + 1; i <= count; ++i) {
         if (i % kProgressEvery == 0) {
@@ -74,7 +77,7 @@ void Search::FindNext()
                 return;
             }
         }
-        if (Contains(e.lines.Line(i), findText, Qt::CaseInsensitive)) {
+        if (matcher.indexIn(e.lines.Line(i)) >= 0) {
             v_.speech.SystemSay(Text(kFoundAt) + QString::number(i));
             e.GoToLine(i);
             return;
