@@ -104,7 +104,10 @@ VelnorWindow::VelnorWindow()
     // key for the menu bar's Alt and F10.
     qApp->installEventFilter(this);
     LayOutDesignPositions();
-    resize(TwipsToPixels(this, kClientWidthTwips), TwipsToPixels(this, kClientHeightTwips) + menuBar()->sizeHint().height());
+    // Opens at twice the design size: the whole menu bar fits and the print is larger; the
+    // line boxes follow any size through Resize.
+    const int width = qMax(2 * TwipsToPixels(this, kClientWidthTwips), menuBar()->sizeHint().width() + 16);
+    resize(width, 2 * TwipsToPixels(this, kClientHeightTwips) + menuBar()->sizeHint().height());
     t2->setFocus();
 }
 
