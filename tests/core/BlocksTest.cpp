@@ -7,14 +7,6 @@ using namespace fakes;
 
 namespace {
 
-QStringList Lines(const Harness &h)
-{
-    QStringList out;
-    for (int i = 1; i <= h.v.editor.lines.Count(); ++i)
-        out << h.v.editor.lines.Line(i);
-    return out;
-}
-
 void SetBlock(Harness &h, int startLine, int startColumn, int endLine, int endColumn)
 {
     h.v.editor.blockStartLine = startLine;
@@ -45,7 +37,7 @@ TEST(Copy, TakesThePiecesOfTheBlock)
         h.v.MenuCommand(QStringLiteral("mnuEditCopy"));
         EXPECT_EQ(h.window.clipboard, r.clipboard) << r.label;
         EXPECT_EQ(h.texts(), (QStringList{"copy block", "Block is copied."})) << r.label;
-        EXPECT_EQ(Lines(h), kFive) << r.label;
+        EXPECT_EQ(h.Lines(), kFive) << r.label;
     }
 }
 
@@ -95,7 +87,7 @@ TEST(Cut, JoinsTheRestByTheAutoSpaceMode)
         SetBlock(h, r.sl, r.sc, r.el, r.ec);
         h.window.answers = {platform::AnswerYes};
         h.v.MenuCommand(QStringLiteral("mnuEditCut"));
-        EXPECT_EQ(Lines(h), r.after) << r.label;
+        EXPECT_EQ(h.Lines(), r.after) << r.label;
         EXPECT_EQ(h.v.editor.currentLine, r.sl) << r.label;
         EXPECT_EQ(h.window.text2.text, r.after.at(r.sl - 1)) << r.label;
         EXPECT_EQ(h.texts().last(), QStringLiteral("Block is deleted, but it's in the copy buffer.")) << r.label;
@@ -113,7 +105,7 @@ TEST(Cut, QuestionHasTwoSpacesBeforeEachNumberAndNoKeepsTheText)
     h.v.MenuCommand(QStringLiteral("mnuEditCut"));
     ASSERT_EQ(h.window.messages.size(), 1u);
     EXPECT_EQ(h.window.messages[0].text, QStringLiteral("Cut Block from Line  3 position  5 to Line  4 position  2?"));
-    EXPECT_EQ(Lines(h), kFive);
+    EXPECT_EQ(h.Lines(), kFive);
     EXPECT_EQ(h.texts().first(), QStringLiteral("cut block"));
 }
 
@@ -125,7 +117,7 @@ TEST(Cut, DeleteKeyAfterACutAsksForTheEmptyBlockAtTheTop)
     h.window.answers = {platform::AnswerYes};
     Press(h, {editor::VkDelete});
     EXPECT_EQ(h.window.messages.at(0).text, QStringLiteral("Cut Block from Line  1 position  1 to Line  1 position  1?"));
-    EXPECT_EQ(Lines(h), (QStringList{"indented", "two"}));
+    EXPECT_EQ(h.Lines(), (QStringList{"indented", "two"}));
     EXPECT_EQ(h.v.editor.currentLine, 1);
     EXPECT_EQ(h.window.clipboard, QStringLiteral("\r\n"));
 }
@@ -139,7 +131,7 @@ TEST(Cut, DeleteKeyOverAPaintedBlockCutsIt)
     Drain(h);
     h.window.answers = {platform::AnswerYes};
     Press(h, {editor::VkDelete});
-    EXPECT_EQ(Lines(h), QStringList{"llo world"});
+    EXPECT_EQ(h.Lines(), QStringList{"llo world"});
     EXPECT_EQ(h.window.text2.text, QStringLiteral("llo world"));
     EXPECT_EQ(h.window.text2.Column(), 1);
 }
@@ -174,7 +166,7 @@ TEST(PasteInsert, PiecesAndSpacingByMode)
         ClickAt(h, r.column);
         h.window.answers = {platform::AnswerYes};
         h.v.MenuCommand(QStringLiteral("mnuEditPasteInsert"));
-        EXPECT_EQ(Lines(h), r.after) << r.label;
+        EXPECT_EQ(h.Lines(), r.after) << r.label;
         EXPECT_EQ(h.texts().last(), QStringLiteral("Block inserted.")) << r.label;
         EXPECT_EQ(h.window.text2.text, r.after.first()) << r.label;
         EXPECT_EQ(h.v.editor.blockStartLine, 1) << r.label;
@@ -188,7 +180,7 @@ TEST(PasteInsert, EmptyClipboardSaysSoTwice)
     h.window.clipboard.clear();
     h.v.MenuCommand(QStringLiteral("mnuEditPasteInsert"));
     EXPECT_EQ(h.texts(), (QStringList{"Nothing too paste.", "nothing too paste"}));
-    EXPECT_EQ(Lines(h), QStringList{"abc"});
+    EXPECT_EQ(h.Lines(), QStringList{"abc"});
     EXPECT_EQ(h.v.editor.blockStartLine, 1);
     EXPECT_EQ(h.v.editor.blockEndLine, 1);
 }
@@ -201,7 +193,7 @@ TEST(PasteInsert, NoToTheQuestionAborts)
     h.window.answers = {platform::AnswerNo};
     h.v.MenuCommand(QStringLiteral("mnuEditPasteInsert"));
     EXPECT_EQ(h.texts().last(), QStringLiteral("Paste operation aborted."));
-    EXPECT_EQ(Lines(h), QStringList{"abc"});
+    EXPECT_EQ(h.Lines(), QStringList{"abc"});
 }
 
 TEST(PasteInsert, ShiftInsertPutsTheCaretBack)
@@ -212,7 +204,7 @@ TEST(PasteInsert, ShiftInsertPutsTheCaretBack)
     ClickAt(h, 3);
     h.window.answers = {platform::AnswerYes};
     Press(h, {editor::VkInsert, editor::ShiftBit}, 0);
-    EXPECT_EQ(Lines(h), QStringList{"abXYcd"});
+    EXPECT_EQ(h.Lines(), QStringList{"abXYcd"});
     EXPECT_EQ(h.window.text2.Column(), 3);
 }
 
@@ -239,7 +231,7 @@ TEST(PasteInsert, WhilePaintingAsksWhetherToReplace)
         h.window.text2.SetSelection(6, 5);
         h.window.answers = {platform::AnswerYes, r.answer};
         h.v.MenuCommand(QStringLiteral("mnuEditPasteInsert"));
-        EXPECT_EQ(Lines(h), r.after) << r.label;
+        EXPECT_EQ(h.Lines(), r.after) << r.label;
         EXPECT_EQ(h.window.messages.at(1).text,
                   QStringLiteral("Your block is active. Do you want me to replace its contents with your pasted material?"));
         EXPECT_EQ(h.window.messages.at(1).buttons, 3);

@@ -21,14 +21,6 @@ QStringList Heard(const Harness &h)
     return out;
 }
 
-QStringList Lines(const Harness &h)
-{
-    QStringList out;
-    for (int i = 1; i <= h.v.editor.lines.Count(); ++i)
-        out << h.v.editor.lines.Line(i);
-    return out;
-}
-
 QStringList Numbered(int count)
 {
     QStringList l;
@@ -69,7 +61,7 @@ TEST_P(KeyTable, HeardLinesAndCaret)
         Drain(h);
     }
     EXPECT_EQ(Heard(h), r.heard);
-    EXPECT_EQ(Lines(h), r.linesAfter.isEmpty() ? r.lines : r.linesAfter);
+    EXPECT_EQ(h.Lines(), r.linesAfter.isEmpty() ? r.lines : r.linesAfter);
     EXPECT_EQ(h.v.editor.currentLine, r.lineAfter);
     EXPECT_EQ(h.window.text2.Column(), r.columnAfter);
     EXPECT_EQ(h.window.text2.text, h.v.editor.lines.Line(h.v.editor.currentLine)) << "box shows the current line";
@@ -172,7 +164,7 @@ TEST(Typing, StoredBeforeMovingAway)
     Press(h, kEnter);
     TypeText(h, QStringLiteral("def"));
     Press(h, kUp);
-    EXPECT_EQ(Lines(h), (QStringList{"abc", "def"}));
+    EXPECT_EQ(h.Lines(), (QStringList{"abc", "def"}));
     EXPECT_EQ(h.v.editor.currentLine, 1);
 }
 

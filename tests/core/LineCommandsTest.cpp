@@ -7,14 +7,6 @@ using fakes::Harness;
 
 namespace {
 
-QStringList Lines(const Harness &h)
-{
-    QStringList out;
-    for (int i = 1; i <= h.v.editor.lines.Count(); ++i)
-        out << h.v.editor.lines.Line(i);
-    return out;
-}
-
 struct LineRow {
     const char *label;
     const char *item;
@@ -51,12 +43,13 @@ TEST(LineCommands, Table)
         }
         h.window.answers = {r.answer};
         h.v.MenuCommand(QString::fromLatin1(r.item));
-        EXPECT_EQ(Lines(h), r.after) << r.label;
+        EXPECT_EQ(h.Lines(), r.after) << r.label;
         EXPECT_EQ(h.v.editor.currentLine, r.lineAfter) << r.label;
         EXPECT_EQ((QStringList{h.window.text1.text, h.window.text2.text, h.window.text3.text}), r.boxes) << r.label;
         EXPECT_EQ(h.texts().last(), r.lastHeard) << r.label;
-        if (r.block && r.answer == 6)
+        if (r.block && r.answer == 6) {
             EXPECT_EQ(h.v.editor.blockStartLine, 0) << r.label;
+        }
     }
 }
 
@@ -67,7 +60,7 @@ TEST(LineCommands, ClearStoresUnsavedTypingFirst)
     h.window.text2.SetText(QStringLiteral("typed but not stored"));
     h.window.answers = {platform::AnswerYes};
     h.v.MenuCommand(QStringLiteral("mnuLineClear"));
-    EXPECT_EQ(Lines(h), (QStringList{"", "next"}));
+    EXPECT_EQ(h.Lines(), (QStringList{"", "next"}));
     EXPECT_EQ(h.window.messages.at(0).text, QStringLiteral("Do you want to clear this line?"));
 }
 

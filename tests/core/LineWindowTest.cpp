@@ -7,14 +7,6 @@ using fakes::Harness;
 
 namespace {
 
-QStringList AllLines(const Velnor &v)
-{
-    QStringList out;
-    for (int i = 1; i <= v.editor.lines.Count(); ++i)
-        out << v.editor.lines.Line(i);
-    return out;
-}
-
 TEST(StoreLine, GrowsReplacesAndRaisesTheLineNumber)
 {
     const struct {
@@ -36,7 +28,7 @@ TEST(StoreLine, GrowsReplacesAndRaisesTheLineNumber)
             h.v.editor.lines.Append(l);
         int n = r.n;
         h.v.editor.StoreLine(QStringLiteral("T"), n);
-        EXPECT_EQ(AllLines(h.v), r.after) << r.label;
+        EXPECT_EQ(h.Lines(), r.after) << r.label;
         EXPECT_EQ(n, r.nAfter) << r.label;
     }
 }
@@ -46,7 +38,7 @@ TEST(StoreLine, CurrentLineIsRaisedFromZero)
     Harness h;
     h.v.editor.StoreLine(QStringLiteral("T"), h.v.editor.currentLine);
     EXPECT_EQ(h.v.editor.currentLine, 1);
-    EXPECT_EQ(AllLines(h.v), QStringList{QStringLiteral("T")});
+    EXPECT_EQ(h.Lines(), QStringList{QStringLiteral("T")});
 }
 
 TEST(StoreLine, InertWhileReading)
@@ -56,7 +48,7 @@ TEST(StoreLine, InertWhileReading)
     h.v.reader.readingActive = true;
     int n = 3;
     h.v.editor.StoreLine(QStringLiteral("T"), n);
-    EXPECT_EQ(AllLines(h.v), QStringList{QStringLiteral("a")});
+    EXPECT_EQ(h.Lines(), QStringList{QStringLiteral("a")});
     EXPECT_EQ(n, 3);
 }
 
@@ -138,11 +130,11 @@ TEST(EnsureFirstLine, OnlyAnEmptyDocumentTakesTheBox)
     Harness h;
     h.window.text2.text = QStringLiteral("typed");
     h.v.editor.EnsureFirstLine();
-    EXPECT_EQ(AllLines(h.v), QStringList{QStringLiteral("typed")});
+    EXPECT_EQ(h.Lines(), QStringList{QStringLiteral("typed")});
     EXPECT_EQ(h.v.editor.currentLine, 1);
     h.window.text2.text = QStringLiteral("other");
     h.v.editor.EnsureFirstLine();
-    EXPECT_EQ(AllLines(h.v), QStringList{QStringLiteral("typed")});
+    EXPECT_EQ(h.Lines(), QStringList{QStringLiteral("typed")});
 }
 
 } // namespace

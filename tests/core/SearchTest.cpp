@@ -9,14 +9,6 @@ using fakes::Harness;
 
 namespace {
 
-QStringList Lines(const Harness &h)
-{
-    QStringList out;
-    for (int i = 1; i <= h.v.editor.lines.Count(); ++i)
-        out << h.v.editor.lines.Line(i);
-    return out;
-}
-
 QStringList TenLinesWithGen()
 {
     QStringList l;
@@ -108,7 +100,7 @@ TEST(Replace, ExactCaseLeftToRightCountedPerLine)
         h.window.answers = {platform::AnswerYes};
         h.window.typed = {r.find, r.with};
         h.v.MenuCommand(QStringLiteral("mnuEditReplace"));
-        EXPECT_EQ(Lines(h), r.after) << r.label;
+        EXPECT_EQ(h.Lines(), r.after) << r.label;
         EXPECT_EQ(h.texts().last(), r.spoken.isEmpty() ? QStringLiteral("Thank you.") : r.spoken) << r.label;
         EXPECT_EQ(h.window.text2.text, r.after.first()) << r.label;
     }

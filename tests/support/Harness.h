@@ -36,6 +36,14 @@ struct Harness {
             t << c.text;
         return t;
     }
+    // The document's lines in order.
+    QStringList Lines() const
+    {
+        QStringList out;
+        for (int i = 1; i <= v.editor.lines.Count(); ++i)
+            out << v.editor.lines.Line(i);
+        return out;
+    }
     // Fills the document with lines and shows line n.
     void SetLines(const QStringList &lines, int n = 1)
     {
