@@ -15,6 +15,7 @@
 #include "reader/Reader.h"
 #include "speech/Help.h"
 #include "reader/Recorder.h"
+#include "reader/RecorderSettings.h"
 #include "speech/Prompts.h"
 #include "speech/Pronunciation.h"
 #include "speech/SpeechChannels.h"
@@ -47,6 +48,7 @@ public:
     speech::Help help;
     reader::Chapters chapters;
     reader::Recorder recorder;
+    reader::RecorderSettings recorderSettings;
     files::TextFiles files;
     files::Browser browser;
 
