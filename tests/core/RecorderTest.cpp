@@ -314,8 +314,9 @@ TEST(Recording, FailedOrHungEncodersLeaveTheWaveFileAndSaySo)
             "The M P 3 encoder failed on 1 file, which stays a Wave file: !00000_story.txt.wav.")))
             << row.label;
         EXPECT_EQ(h.texts().last(), kDone) << row.label << ": the recording still ends";
-        if (!h.book().started.empty())
+        if (!h.book().started.empty()) {
             EXPECT_EQ(h.book().started[0].killed, row.killed) << row.label;
+        }
     }
 }
 
