@@ -410,8 +410,8 @@ TEST(Browser, RecordModeChoosesTheFolder)
         h.window.answers = {platform::AnswerOk};
         h.b.lstFilesKeyDown(KeyEnter);
         const QString name = fileName.isEmpty() ? QStringLiteral("MP3") : QStringLiteral("MP3story.txt");
-        EXPECT_EQ(h.b.recordingDir, h.Path(QStringLiteral("empty/") + name));
-        EXPECT_TRUE(QFileInfo(h.b.recordingDir).isDir());
+        EXPECT_EQ(h.v.recorder.recordingDir, h.Path(QStringLiteral("empty/") + name));
+        EXPECT_TRUE(QFileInfo(h.v.recorder.recordingDir).isDir());
         EXPECT_EQ(h.window.messages.back().text,
                   QStringLiteral("You have selected ") + h.Path(QStringLiteral("empty")) +
                       QStringLiteral(" as the location for your sound recordings. You will find your sound recordings in a subdirectory there called ") +

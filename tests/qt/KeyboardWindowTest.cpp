@@ -214,7 +214,7 @@ TEST(MenusInTheWindow, ArrowingIntoASubmenuSpeaksItsItem)
     EXPECT_TRUE(LastSpokenBecomes(t, QStringLiteral("Mike")));
     QTest::keyClick(main, Qt::Key_Escape);
     QTest::keyClick(speech, Qt::Key_Escape);
-    QTest::qWaitFor([&] { return !speech->isVisible(); }, 2000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !speech->isVisible(); }, 2000));
 }
 
 TEST(MenusInTheWindow, F10AndAltAloneOpenTheMenuBarAndNarrate)
@@ -231,7 +231,7 @@ TEST(MenusInTheWindow, F10AndAltAloneOpenTheMenuBarAndNarrate)
         ASSERT_TRUE(QTest::qWaitFor([&] { return file->isVisible(); }, 2000)) << (altAlone ? "Alt" : "F10");
         EXPECT_TRUE(t.texts().contains(QStringLiteral("File menu. new is active.")));
         QTest::keyClick(file, Qt::Key_Escape);
-        QTest::qWaitFor([&] { return !file->isVisible(); }, 2000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !file->isVisible(); }, 2000));
         QTest::qWait(300);
     }
 }

@@ -172,7 +172,7 @@ TEST(Window, HeartbeatSpeaksTheSpecialAnnouncement)
     h.voices.spoken.clear();
     h.v.speech.SpecialSay(QStringLiteral("Docs"));
     EXPECT_TRUE(h.window.Timer1Object()->isActive());
-    QTest::qWaitFor([&] { return !h.voices.spoken.empty(); }, 2000);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !h.voices.spoken.empty(); }, 2000));
     ASSERT_EQ(h.voices.spoken.size(), 1u);
     EXPECT_EQ(h.voices.spoken[0].voice, 2);
     EXPECT_FALSE(h.window.Timer1Object()->isActive());

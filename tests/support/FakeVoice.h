@@ -3,6 +3,7 @@
 
 #include "platform/Voice.h"
 
+#include <QFile>
 #include <QString>
 #include <QStringList>
 #include <ostream>
@@ -37,10 +38,13 @@ public:
     void SetRate(int rate) override { rate_ = qBound(-10, rate, 10); }
     void Speak(const QString &text, int flags) override { log_->push_back({current_, flags, text}); }
     bool WaitUntilDone(int) override { return true; }
+    // Creates the (empty) file, as the real engine does, so that code working on the files
+    // finds them.
     bool OpenOutputFile(const QString &path) override
     {
         outputFile = path;
-        return true;
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate);
     }
     void CloseOutputFile() override { outputFile.clear(); }
 

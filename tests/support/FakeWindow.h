@@ -222,6 +222,8 @@ public:
     int ShowMessageBox(const QString &text, int buttons, const QString &title) override
     {
         messages.push_back({text, buttons, title});
+        if (onMessageBox)
+            onMessageBox(text);
         if (answers.empty())
             return platform::AnswerNone;
         const int a = answers.front();
@@ -266,6 +268,7 @@ public:
     std::deque<int> answers;
     std::deque<QString> typed;
     std::vector<ShownMessage> messages;
+    std::function<void(const QString &)> onMessageBox; // runs as each message box is shown
     QStringList inputPrompts;
     QStringList inputDefaults; // the answer each input box was pre-filled with
     FakeListControl drive1, dir1, lstFiles;

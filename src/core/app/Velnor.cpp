@@ -18,7 +18,7 @@ double RoundHalfEven(double x) { return std::nearbyint(x); }
 Velnor::Velnor(platform::Window &w, platform::VoiceFactory &voices)
     : window(w), voiceFactory(voices), speech(*this), prompts(*this), editor(*this), menus(*this),
       keyboard(*this), blocks(*this), lineCommands(*this), reader(*this), voiceCommands(*this), help(*this),
-      chapters(*this), recorder(*this), files(*this), browser(*this), search(*this)
+      chapters(*this), recorder(*this), recorderSettings(*this), files(*this), browser(*this), search(*this)
 {
     RegisterCommand(QStringLiteral("mnuFileExit"), [this] { FileExit(); });
     reader.RegisterCommands();
@@ -93,8 +93,10 @@ void Velnor::Timer1Tick()
     }
     if (menus.menuHookInstalled)
         return; // reading pauses while a menu is open
-    if (reader.readingActive)
+    if (reader.readingActive) {
         reader.ReadingTick();
+        recorder.QuickRecordSteps();
+    }
 }
 
 void Velnor::Resize(double innerWidthTwips, double innerHeightTwips, bool minimised)

@@ -16,6 +16,7 @@
 #include "reader/Reader.h"
 #include "speech/Help.h"
 #include "reader/Recorder.h"
+#include "reader/RecorderSettings.h"
 #include "speech/Prompts.h"
 #include "speech/Pronunciation.h"
 #include "speech/SpeechChannels.h"
@@ -48,6 +49,7 @@ public:
     speech::Help help;
     reader::Chapters chapters;
     reader::Recorder recorder;
+    reader::RecorderSettings recorderSettings;
     files::TextFiles files;
     files::Browser browser;
     files::Search search;

@@ -411,6 +411,7 @@ void Browser::ChooseFile(const QString &entry, const QString &fullName)
     if (browseMode == QLatin1String("Record")) {
         const QString &fileName = v_.files.fileName;
         const QString name = QStringLiteral("MP3") + fileName.mid(fileName.lastIndexOf(QLatin1Char('/')) + 1);
+        QString &recordingDir = v_.recorder.recordingDir;
         recordingDir = JoinPath(path_, name);
         v_.prompts.AskYesNo(QStringLiteral("You have selected ") + path_ +
                                 QStringLiteral(" as the location for your sound recordings. ") +

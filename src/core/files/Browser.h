@@ -47,7 +47,6 @@ public:
     QString browseMode;           // "Open", "SaveAs", "Save", "Record" or empty
     QString lastBrowseDir;        // where the browser opens next time
     bool selectLastDirOnKeyUp = false;
-    QString recordingDir;         // the folder sound recordings go to
     std::function<QList<Drive>()> listDrives = MountedDrives;
 
     // Shows the browser for File Open / Save As, or with any mode (Record).

@@ -128,9 +128,18 @@ void Chapters::VerseFilterOnOff()
 {
     v_.menus.BeginMenuCommand();
     v_.editor.EnsureFirstLine();
-    verseFilterOn = !verseFilterOn;
+    SetVerseFilter(!verseFilterOn, false);
+}
+
+void Chapters::SetVerseFilter(bool on, bool untilSpoken)
+{
+    verseFilterOn = on;
     const QString item = QString::fromLatin1(kVerseFilterItem);
-    v_.speech.QuickSay(QString::fromLatin1(verseFilterOn ? kFilterOnSaid : kFilterOffSaid));
+    const QString said = QString::fromLatin1(verseFilterOn ? kFilterOnSaid : kFilterOffSaid);
+    if (untilSpoken)
+        v_.speech.FullSay(said);
+    else
+        v_.speech.QuickSay(said);
     v_.window.SetMenuCaption(item, QString::fromLatin1(verseFilterOn ? kFilterOnCaption : kFilterOffCaption));
     v_.window.SetMenuChecked(item, verseFilterOn);
 }

@@ -27,6 +27,8 @@ public:
 
     // Read To Me > Verse Filter On/Off.
     void VerseFilterOnOff();
+    // Sets the verse filter, says so (waiting until spoken when asked) and shows it on the menu.
+    void SetVerseFilter(bool on, bool untilSpoken);
 
 private:
     Velnor &v_;

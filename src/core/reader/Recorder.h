@@ -1,33 +1,109 @@
 #pragma once
-// The sound-file recorder as Read To Me sees it. The recorder itself comes later: until then
-// it stays off, and the reader's recording branches are never taken.
+// The sound-file recorder: while Read To Me reads, a second voice speaks the same text into
+// a numbered WAV file per chapter, with a one-line playlist each; unless Wave files were
+// chosen, every finished file is handed to the LAME encoder, and its WAV file is deleted once
+// the encoder has made the MP3 file.
 
+#include "platform/Process.h"
 #include "platform/Voice.h"
 
+#include <QElapsedTimer>
+#include <QString>
+#include <QStringList>
 #include <memory>
+#include <vector>
 
 class Velnor;
 
 namespace reader {
 
+// The highest sound file number is 99998; 99999 means no number is free.
+constexpr int kNoFreeSoundFileNumber = 99999;
+
+// The smallest n for which no entry of folder begins with "!" + n in five digits.
+int FreeSoundFileNumber(const QString &folder);
+// folder + "/!" + n in five digits + "_" + chapter + ".wav", doubled separators made single.
+QString SoundFilePath(const QString &folder, int number, const QString &chapter);
+// The same path with another extension in place of ".wav".
+QString WithExtension(const QString &wavPath, const QString &extension);
+
+// The encoder's algorithm setting and top bit rate for a quality 1..10.
+struct EncoderQuality {
+    int q;
+    int maxBitRate; // kbit/s
+};
+EncoderQuality QualitySettings(int quality);
+// The encoder's arguments for one file, each path one argument.
+QStringList EncoderArguments(int quality, const QString &wavPath, const QString &mp3Path);
+
 class Recorder {
 public:
-    explicit Recorder(Velnor &v) : v_(v) {}
+    explicit Recorder(Velnor &v);
+    ~Recorder();
 
     bool recorderOn = false;  // switched by the MP3 menu
     bool recordWave = false;  // keep WAV files instead of converting them to MP3
     bool quickRecord = false; // speak aloud only the pieces that begin a chapter
+    QString recordingDir;     // where the sound files are made
+    int mp3Quality = 0;       // 1..10; 0 means not chosen
     std::unique_ptr<platform::Voice> recordingVoice; // speaks into the current sound file
+    int soundFileNumber = 0;
+    QString soundFilePath;     // the WAV file being recorded
+    bool encoderMissingTold = false;
+    QStringList soundFiles;        // every WAV path opened in this run, in order
+    QStringList failedConversions; // WAV files whose encoder failed; they stay WAV files
+
+    // One file handed to the encoder and not yet settled.
+    struct Conversion {
+        QString wavPath;
+        QString mp3Path;
+        QStringList arguments;
+        std::unique_ptr<platform::Process> process; // null until an encoder is free
+        QElapsedTimer clock;                        // since the encoder started
+        qint64 limitMs = 0;                         // past this the encoder is stopped
+    };
+    std::vector<Conversion> pendingConversions; // oldest first
+
+    // How encoders are started and how many may run at once (one per core).
+    std::unique_ptr<platform::ProcessLauncher> processes;
+    int maxEncoders;
+    // Where "lame" is looked for after the program's folder; empty means PATH.
+    QStringList encoderSearchPath;
+    // An encoder gets this long before it is taken to have hung: a base and more per MB of WAV.
+    qint64 encoderLimitBaseMs = 120000;
+    qint64 encoderLimitPerMbMs = 30000;
 
     // Opens the next sound file.
-    void RecorderStep() {}
+    void RecorderStep();
     // Closes the current sound file and opens the next one, named after the chapter.
-    void NextSoundFile() {}
-    // Finishes the current sound file.
-    void CloseSoundFile() {}
+    void NextSoundFile();
+    // Finishes the current sound file and, for MP3, converts it; at the end of a recording
+    // waits for every conversion.
+    void CloseSoundFile();
+    // Hands the current sound file to the encoder, waiting for a free one.
+    void ConvertToMp3();
+    // Settles finished conversions; once reading has stopped, waits for all of them.
+    void TrackConversions();
+    // In quick record mode the heartbeat runs the reading steps back to back.
+    void QuickRecordSteps();
+
+    // The encoder to run: "lame" in the program's folder, else on the search path; empty
+    // when there is none.
+    QString EncoderPath() const;
 
 private:
-    [[maybe_unused]] Velnor &v_;
+    Velnor &v_;
+    bool closing_ = false;    // CloseSoundFile is under way (it pumps events)
+    bool backToBack_ = false; // QuickRecordSteps is under way
+
+    void WritePlaylist(const QString &wavPath, const QString &named);
+    void SweepConversions();
+    bool Settle(Conversion &c);
+    void StartEncoder(Conversion &c);
+    void ConversionFailed(Conversion &c);
+    int RunningEncoders();
+    void WaitForAnEncoder(int ms);
+    void FinishRecording();
 };
 
 } // namespace reader

@@ -1,0 +1,72 @@
+#include "platform/Process.h"
+
+#include <QProcess>
+
+namespace platform {
+
+namespace {
+
+constexpr int kStartWaitMs = 10000;
+constexpr int kKillWaitMs = 5000;
+
+class QtProcess : public Process {
+public:
+    QtProcess() = default;
+    ~QtProcess() override
+    {
+        if (process_.state() != QProcess::NotRunning)
+            Kill();
+    }
+    bool Start(const QString &program, const QStringList &args, const QString &workingDir)
+    {
+        process_.setProgram(program);
+        process_.setArguments(args);
+        if (!workingDir.isEmpty())
+            process_.setWorkingDirectory(workingDir);
+        // Nobody reads the encoder's chatter; a full pipe would stall it.
+        process_.setStandardInputFile(QProcess::nullDevice());
+        process_.setStandardOutputFile(QProcess::nullDevice());
+        process_.setStandardErrorFile(QProcess::nullDevice());
+        process_.start();
+        return process_.waitForStarted(kStartWaitMs);
+    }
+    bool Finished() override
+    {
+        // Polling with no wait also works where no event loop runs between the calls.
+        return process_.state() == QProcess::NotRunning || process_.waitForFinished(0);
+    }
+    bool Succeeded() override
+    {
+        return Finished() && process_.exitStatus() == QProcess::NormalExit && process_.exitCode() == 0;
+    }
+    bool WaitForFinished(int ms) override
+    {
+        return process_.state() == QProcess::NotRunning || process_.waitForFinished(ms);
+    }
+    void Kill() override
+    {
+        process_.kill();
+        process_.waitForFinished(kKillWaitMs);
+    }
+
+private:
+    QProcess process_;
+};
+
+class QtProcessLauncher : public ProcessLauncher {
+public:
+    std::unique_ptr<Process> Start(const QString &program, const QStringList &args,
+                                   const QString &workingDir) override
+    {
+        auto process = std::make_unique<QtProcess>();
+        if (!process->Start(program, args, workingDir))
+            return nullptr;
+        return process;
+    }
+};
+
+} // namespace
+
+std::unique_ptr<ProcessLauncher> MakeQtProcessLauncher() { return std::make_unique<QtProcessLauncher>(); }
+
+} // namespace platform

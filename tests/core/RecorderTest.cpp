@@ -1,0 +1,397 @@
+// The sound-file recorder against the fakes: numbering, names, playlists, the encoder's
+// arguments, how many encoders run, failures, and whole recordings.
+#include "FakeProcess.h"
+#include "Harness.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using fakes::Harness;
+
+namespace {
+
+const QString kStartStop = QStringLiteral("mnuReadToMeStartStop");
+// As the voice gets it, after the pronunciation rewriting.
+const QString kDone = QStringLiteral("reeding is done. To reenable the Recorder, Please exit and then reenter Vel Nor.");
+
+void Touch(const QString &path)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+}
+
+QString ReadAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QStringLiteral("<missing>");
+}
+
+QStringList Listing(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::Files, QDir::Name);
+}
+
+// A started Velnor whose recorder writes into a temporary folder, with a scripted encoder
+// that is found on a private search path.
+struct RecorderHarness : Harness {
+    QTemporaryDir tmp;
+    QString dir;
+    fakes::FakeProcessLauncher *encoders = new fakes::FakeProcessLauncher;
+    reader::Recorder &r = v.recorder;
+
+    explicit RecorderHarness(const QString &folderName = QStringLiteral("MP3story.txt"))
+    {
+        dir = tmp.filePath(folderName);
+        QDir().mkpath(dir);
+        r.recordingDir = dir;
+        r.processes.reset(encoders);
+        const QString bin = tmp.filePath(QStringLiteral("bin"));
+        QDir().mkpath(bin);
+        QFile lame(bin + QStringLiteral("/lame"));
+        lame.open(QIODevice::WriteOnly);
+        lame.write("#!/bin/sh\nexit 0\n");
+        lame.close();
+        lame.setPermissions(lame.permissions() | QFileDevice::ExeOwner);
+        r.encoderSearchPath = {bin};
+        v.files.fileName = QStringLiteral("/texts/story.txt");
+    }
+    void NoEncoder() { r.encoderSearchPath = {tmp.filePath(QStringLiteral("nowhere"))}; }
+    QString File(const QString &name) const { return dir + QLatin1Char('/') + name; }
+    const fakes::ProcessBook &book() const { return *encoders->book; }
+
+    // Starts Read To Me with the recorder on (answering its questions) and ticks to the end.
+    void Record(const QStringList &lines)
+    {
+        SetLines(lines);
+        r.recorderOn = true;
+        window.answers = {platform::AnswerYes, platform::AnswerOk};
+        v.MenuCommand(kStartStop);
+        for (int ticks = 0; v.reader.readingActive && ticks < 500; ++ticks)
+            v.Timer1Tick();
+        ASSERT_FALSE(v.reader.readingActive);
+    }
+    QStringList Notices() const
+    {
+        QStringList texts;
+        for (const auto &m : window.messages)
+            if (m.buttons == platform::ButtonsOk)
+                texts << m.text;
+        return texts;
+    }
+};
+
+const QStringList kThreeChapters = {QStringLiteral("Chapter 1."), QStringLiteral("In the start. More."),
+                                    QStringLiteral("Chapter 2."), QStringLiteral("The end.")};
+
+// ---- numbering and names -------------------------------------------------------------------
+
+struct NumberRow {
+    const char *label;
+    QStringList present;
+    int expected;
+};
+
+TEST(FreeSoundFileNumber, Table)
+{
+    const NumberRow rows[] = {
+        {"empty folder", {}, 0},
+        {"a gap is used", {"!00000_a.mp3", "!00002_b.wav"}, 1},
+        {"any file beginning with the number takes it", {"!00000_a.m3u", "!00001"}, 2},
+        {"other files do not count", {"00000_a.mp3", "notes.txt", "!x"}, 0},
+    };
+    for (const NumberRow &r : rows) {
+        QTemporaryDir tmp;
+        for (const QString &name : r.present)
+            Touch(tmp.filePath(name));
+        EXPECT_EQ(reader::FreeSoundFileNumber(tmp.path()), r.expected) << r.label;
+    }
+}
+
+TEST(RecorderStep, OpensTheFileAndItsPlaylistNamedAfterTheChapter)
+{
+    struct Row {
+        const char *label;
+        const char *chapter;
+        bool wave;
+        const char *wav;
+        const char *playlistLine;
+    };
+    const Row rows[] = {
+        {"chapter name", "Intro", false, "!00000_Intro.wav", "!00000_Intro.mp3\r\n"},
+        {"no chapter yet: the document's name", "  ", false, "!00000_story.txt.wav", "!00000_story.txt.mp3\r\n"},
+        {"Wave files: the playlist names the WAV file", "Intro", true, "!00000_Intro.wav", "!00000_Intro.wav\r\n"},
+    };
+    for (const Row &row : rows) {
+        RecorderHarness h;
+        h.v.chapters.chapterName = QString::fromLatin1(row.chapter);
+        h.r.recordWave = row.wave;
+        h.v.speech.SetRate(4);
+        h.v.speech.mainVoiceIndex = 2;
+        h.r.RecorderStep();
+        const QString wav = h.File(QString::fromLatin1(row.wav));
+        EXPECT_EQ(h.r.soundFilePath, wav) << row.label;
+        EXPECT_EQ(h.r.soundFileNumber, 0) << row.label;
+        ASSERT_TRUE(h.r.recordingVoice) << row.label;
+        auto &voice = static_cast<fakes::FakeVoice &>(*h.r.recordingVoice);
+        EXPECT_EQ(voice.outputFile, wav) << row.label;
+        EXPECT_EQ(voice.Rate(), 4) << row.label << ": the main voice's rate";
+        voice.Speak(QStringLiteral("x"), 0);
+        EXPECT_EQ(h.spoken().back().voice, 2) << row.label << ": the main voice's persona";
+        EXPECT_EQ(ReadAll(reader::WithExtension(wav, QStringLiteral(".m3u"))), QString::fromLatin1(row.playlistLine))
+            << row.label;
+    }
+}
+
+TEST(RecorderStep, NoFreeNumberStopsReadingAndTheRecorder)
+{
+    RecorderHarness h;
+    // Only the first six characters count, so one file per number is enough.
+    for (int n = 0; n < reader::kNoFreeSoundFileNumber; ++n)
+        Touch(h.File(QStringLiteral("!%1").arg(n, 5, 10, QLatin1Char('0'))));
+    h.r.recordWave = true;
+    h.Record({QStringLiteral("Text.")});
+    EXPECT_EQ(h.Notices().last(), QStringLiteral("Please select a different sound file directory!"));
+    EXPECT_FALSE(h.r.recorderOn);
+    EXPECT_FALSE(h.r.recordingVoice);
+}
+
+// ---- the encoder's settings ----------------------------------------------------------------
+
+TEST(QualitySettings, Table)
+{
+    const reader::EncoderQuality expected[] = {{2, 24}, {1, 32}, {0, 40}, {0, 48}, {0, 56},
+                                               {0, 64}, {0, 72}, {0, 80}, {0, 88}, {0, 96}};
+    for (int quality = 1; quality <= 10; ++quality) {
+        const reader::EncoderQuality got = reader::QualitySettings(quality);
+        EXPECT_EQ(got.q, expected[quality - 1].q) << "quality " << quality;
+        EXPECT_EQ(got.maxBitRate, expected[quality - 1].maxBitRate) << "quality " << quality;
+    }
+}
+
+TEST(ConvertToMp3, UnchosenQualityConvertsAsTwoAndEachPathIsOneArgument)
+{
+    RecorderHarness h(QStringLiteral("MP3my story.txt"));
+    h.v.files.fileName = QStringLiteral("/texts/my story.txt");
+    h.r.RecorderStep();
+    const QString wav = h.File(QStringLiteral("!00000_my story.txt.wav"));
+    h.r.CloseSoundFile();
+    ASSERT_EQ(h.book().started.size(), 1u);
+    const fakes::ProcessRecord &run = h.book().started[0];
+    EXPECT_EQ(run.program, h.r.EncoderPath());
+    EXPECT_EQ(run.args, (QStringList{QStringLiteral("-mm"), QStringLiteral("-q1"), QStringLiteral("-v"),
+                                     QStringLiteral("-b0"), QStringLiteral("-F"), QStringLiteral("-B32"), wav,
+                                     h.File(QStringLiteral("!00000_my story.txt.mp3"))}));
+    EXPECT_EQ(h.r.mp3Quality, 2) << "stored back";
+}
+
+TEST(EncoderPath, TheProgramFolderComesBeforeThePath)
+{
+    RecorderHarness h;
+    QTemporaryDir app;
+    h.v.appDir = app.path();
+    EXPECT_TRUE(h.r.EncoderPath().startsWith(h.tmp.path())) << "only on the search path";
+    QFile lame(app.filePath(QStringLiteral("lame")));
+    ASSERT_TRUE(lame.open(QIODevice::WriteOnly));
+    lame.close();
+    lame.setPermissions(lame.permissions() | QFileDevice::ExeOwner);
+    EXPECT_EQ(h.r.EncoderPath(), app.filePath(QStringLiteral("lame")));
+    h.NoEncoder();
+    QFile::remove(app.filePath(QStringLiteral("lame")));
+    EXPECT_EQ(h.r.EncoderPath(), QString());
+}
+
+// ---- whole recordings ----------------------------------------------------------------------
+
+TEST(Recording, Mp3FilesReplaceTheWaveFilesAndTheMenuIsDisabledAtTheEnd)
+{
+    RecorderHarness h;
+    h.Record(kThreeChapters);
+    // The document begins with a heading: the first file holds only the opening blanks.
+    EXPECT_EQ(Listing(h.dir), (QStringList{QStringLiteral("!00000_story.txt.m3u"), QStringLiteral("!00000_story.txt.mp3"),
+                                           QStringLiteral("!00001_Chapter1.m3u"), QStringLiteral("!00001_Chapter1.mp3"),
+                                           QStringLiteral("!00002_Chapter2.m3u"), QStringLiteral("!00002_Chapter2.mp3")}));
+    EXPECT_EQ(ReadAll(h.File(QStringLiteral("!00001_Chapter1.m3u"))), QStringLiteral("!00001_Chapter1.mp3\r\n"));
+    EXPECT_EQ(h.book().started.size(), 3u);
+    EXPECT_TRUE(h.r.pendingConversions.empty());
+    EXPECT_TRUE(h.r.failedConversions.isEmpty());
+    EXPECT_EQ(h.texts().last(), kDone);
+    EXPECT_FALSE(h.r.recorderOn);
+    for (const char *item : {"mnuReadToMeStartStop", "mnuMP3", "mnuMP3RecorderOnOff"})
+        EXPECT_FALSE(h.window.menuEnabled.value(QString::fromLatin1(item), true)) << item;
+
+    // The recording voice (flags 0) speaks each piece after the breath, and two blanks as it
+    // closes each file.
+    QStringList recorded;
+    for (const auto &call : h.spoken())
+        if (call.flags == 0)
+            recorded << call.text;
+    const QString b = QStringLiteral(" ");
+    EXPECT_EQ(recorded, (QStringList{b, b,                                   // file 0 closed: blanks only
+                                     b, b, b, QStringLiteral("Chapter  1 ."), // file 1: breath, text
+                                     b, b, b, QStringLiteral("In the start."),
+                                     b, b, b, QStringLiteral("More."),
+                                     b, b,                                   // file 1 closed
+                                     b, b, b, QStringLiteral("Chapter  2 ."), // file 2
+                                     b, b, b, QStringLiteral("The end."),
+                                     b, b}));
+}
+
+TEST(Recording, WaveFilesStartNoEncoderAndStay)
+{
+    RecorderHarness h;
+    h.r.recordWave = true;
+    h.Record(kThreeChapters);
+    EXPECT_TRUE(h.book().started.empty());
+    EXPECT_TRUE(h.r.pendingConversions.empty());
+    EXPECT_EQ(Listing(h.dir).filter(QStringLiteral(".wav")).size(), 3);
+    EXPECT_EQ(ReadAll(h.File(QStringLiteral("!00002_Chapter2.m3u"))), QStringLiteral("!00002_Chapter2.wav\r\n"));
+    EXPECT_TRUE(h.r.recorderOn) << "a Wave recording leaves the recorder on";
+    EXPECT_FALSE(h.texts().contains(kDone));
+}
+
+TEST(Recording, MissingEncoderIsToldOnceAndTheWaveFilesStay)
+{
+    RecorderHarness h;
+    h.v.appDir = QStringLiteral("/opt/velnor");
+    h.NoEncoder();
+    h.Record(kThreeChapters);
+    const QStringList notices = h.Notices().filter(QStringLiteral("Lame dot E X E"));
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_EQ(notices[0], QStringLiteral("Velnor does not contain the Lame dot E X E, M P 3 encoder.But Velnor is "
+                                         "willing to ask Lame to work on its behalf.Therefore Velnoqr does not infringe "
+                                         "the M P 3 software patents.In order to use Lame you must place a copy of Lame "
+                                         "dot E X E intothe /opt/velnor folder.  Just search for Lame dot EXE on the "
+                                         "netand download it."));
+    EXPECT_TRUE(h.r.encoderMissingTold);
+    EXPECT_EQ(Listing(h.dir).filter(QStringLiteral(".wav")).size(), 3);
+    EXPECT_EQ(ReadAll(h.File(QStringLiteral("!00001_Chapter1.m3u"))), QStringLiteral("!00001_Chapter1.wav\r\n"));
+}
+
+TEST(Recording, NoMoreEncodersRunThanAllowedAndRecordingWaitsForOne)
+{
+    RecorderHarness h;
+    h.r.maxEncoders = 2;
+    h.encoders->script.pollsToFinish = 20;
+    QStringList lines;
+    for (int i = 1; i <= 6; ++i)
+        lines << QStringLiteral("Chapter %1").arg(i) << QStringLiteral("Text %1.").arg(i);
+    h.Record(lines);
+    EXPECT_EQ(h.book().started.size(), 7u);
+    EXPECT_EQ(h.book().mostRunning, 2);
+    EXPECT_EQ(Listing(h.dir).filter(QStringLiteral(".mp3")).size(), 7);
+    EXPECT_TRUE(Listing(h.dir).filter(QStringLiteral(".wav")).isEmpty());
+}
+
+TEST(Recording, FailedOrHungEncodersLeaveTheWaveFileAndSaySo)
+{
+    struct Row {
+        const char *label;
+        fakes::ProcessScript script;
+        qint64 limitMs;
+        bool killed;
+    };
+    const Row rows[] = {
+        {"exit code 1", {1, true, 1, false}, 120000, false},
+        {"clean exit but no MP3 file", {0, false, 1, false}, 120000, false},
+        {"runs past the limit", {0, true, -1, false}, -1, true},
+        {"cannot be started", {0, true, 1, true}, 120000, false},
+    };
+    for (const Row &row : rows) {
+        RecorderHarness h;
+        h.encoders->script = row.script;
+        h.r.encoderLimitBaseMs = row.limitMs;
+        h.r.encoderLimitPerMbMs = 0;
+        h.Record({QStringLiteral("Just one chapter.")});
+        EXPECT_EQ(Listing(h.dir), (QStringList{QStringLiteral("!00000_story.txt.m3u"), QStringLiteral("!00000_story.txt.wav")}))
+            << row.label;
+        EXPECT_EQ(ReadAll(h.File(QStringLiteral("!00000_story.txt.m3u"))), QStringLiteral("!00000_story.txt.wav\r\n"))
+            << row.label;
+        EXPECT_EQ(h.r.failedConversions, QStringList{h.File(QStringLiteral("!00000_story.txt.wav"))}) << row.label;
+        EXPECT_TRUE(h.Notices().contains(QStringLiteral(
+            "The M P 3 encoder failed on 1 file, which stays a Wave file: !00000_story.txt.wav.")))
+            << row.label;
+        EXPECT_EQ(h.texts().last(), kDone) << row.label << ": the recording still ends";
+        if (!h.book().started.empty()) {
+            EXPECT_EQ(h.book().started[0].killed, row.killed) << row.label;
+        }
+    }
+}
+
+TEST(Recording, QuickRecordReadsBackToBackAndSpeaksOnlyChapterStartsAloud)
+{
+    RecorderHarness h;
+    h.r.quickRecord = true;
+    h.SetLines(kThreeChapters);
+    h.r.recorderOn = true;
+    h.window.answers = {platform::AnswerYes, platform::AnswerOk};
+    h.v.MenuCommand(kStartStop);
+    h.v.Timer1Tick();
+    EXPECT_FALSE(h.v.reader.readingActive) << "one heartbeat tick records the whole document";
+    // Aloud (flags 3) after the start: only the first chunk of each chapter.
+    QStringList aloud;
+    bool started = false;
+    for (const auto &call : h.spoken()) {
+        started = started || call.text == QStringLiteral("starting too reed now.");
+        if (started && call.flags == 3)
+            aloud << call.text;
+    }
+    EXPECT_EQ(aloud, (QStringList{QStringLiteral("Chapter  1 ."), QStringLiteral("Chapter  2 ."),
+                                  QStringLiteral("stopping reeding now.  Please wait for uh minute or so as the last "
+                                                 "sound file conversions complete."),
+                                  kDone}));
+    EXPECT_EQ(Listing(h.dir).filter(QStringLiteral(".mp3")).size(), 3);
+}
+
+TEST(Recording, QuickRecordYieldsToAnOpenMenuAndResumes)
+{
+    RecorderHarness h;
+    h.r.quickRecord = true;
+    h.r.recordWave = true;
+    h.SetLines(kThreeChapters);
+    h.r.recorderOn = true;
+    h.window.answers = {platform::AnswerYes, platform::AnswerOk};
+    h.v.MenuCommand(kStartStop);
+    int pumps = 0;
+    h.window.onProcessEvents = [&] {
+        if (++pumps == 3)
+            h.v.menus.menuHookInstalled = true; // the user opens a menu meanwhile
+    };
+    h.v.Timer1Tick();
+    EXPECT_TRUE(h.v.reader.readingActive) << "reading waits while the menu is open";
+    h.window.onProcessEvents = nullptr;
+    h.v.menus.menuHookInstalled = false;
+    h.v.Timer1Tick();
+    EXPECT_FALSE(h.v.reader.readingActive);
+    EXPECT_EQ(Listing(h.dir).filter(QStringLiteral(".wav")).size(), 3);
+}
+
+TEST(Recording, StopWhileAFileIsClosedFinishesOnce)
+{
+    RecorderHarness h;
+    h.encoders->script.pollsToFinish = 3;
+    h.r.maxEncoders = 1;
+    h.SetLines(kThreeChapters);
+    h.r.recorderOn = true;
+    h.window.answers = {platform::AnswerYes, platform::AnswerOk};
+    h.v.MenuCommand(kStartStop);
+    bool stopped = false;
+    h.window.onProcessEvents = [&] {
+        // F5 while the second chapter's file is being handed to the encoder.
+        if (!stopped && h.book().started.size() == 1 && h.r.soundFiles.size() == 2 && !h.r.recordingVoice) {
+            stopped = true;
+            h.v.MenuCommand(kStartStop);
+        }
+    };
+    for (int ticks = 0; h.v.reader.readingActive && ticks < 100; ++ticks)
+        h.v.Timer1Tick();
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(h.texts().count(kDone), 1);
+    EXPECT_EQ(h.r.soundFiles.size(), 2) << "no file is opened after the stop";
+    EXPECT_EQ(Listing(h.dir).filter(QStringLiteral(".mp3")).size(), 2);
+    EXPECT_TRUE(Listing(h.dir).filter(QStringLiteral(".wav")).isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,27 @@
+# Shared set-up for the batch recorder's runs: velnor-record next to velnor, a scratch
+# folder, a short scripture text of two books and three chapters, and sound checks.
+
+record=$(dirname "$1")/velnor-record
+[ -x "$record" ] || { echo "FAIL: no velnor-record beside $1" >&2; exit 1; }
+work=$(mktemp -d /tmp/velnor-record.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*" >&2; [ -f "$work/err" ] && { echo "--- stderr" >&2; cat "$work/err" >&2; }; exit 1; }
+
+cat > "$work/scripture.txt" <<'TEXT'
+Genesis 1:1 In the beginning God created the heaven and the earth.
+Genesis 1:2 And the earth was without form, and void; and darkness was upon the face of the deep.
+Genesis 2:1 Thus the heavens and the earth were finished, and all the host of them.
+Genesis 2:2 And on the seventh day God ended his work which he had made.
+Exodus 1:1 Now these are the names of the children of Israel, which came into Egypt.
+Exodus 1:2 Reuben, Simeon, Levi, and Judah.
+TEXT
+
+# An encoder that only notes it was run and fails, placed first on PATH.
+fake_lame() { # exit code
+  mkdir -p "$work/bin"
+  printf '#!/bin/sh\necho "$@" >> "%s/lame-ran"\nexit %s\n' "$work" "$1" > "$work/bin/lame"
+  chmod +x "$work/bin/lame"
+}
+
+# Seconds of sound and the RMS amplitude of a WAV file, as sox measures them.
+sound_stats() { sox "$1" -n stat 2>&1 | awk '/^Length/ {l=$3} /^RMS +amplitude/ {r=$3} END {print l, r}'; }

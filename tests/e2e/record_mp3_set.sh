@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# velnor-record makes one MP3 file per chapter with its playlist; every MP3 file decodes to
+# real speech and no WAV file is left.
+set -euo pipefail
+. "$(dirname "$0")/record_lib.sh"
+
+"$record" "$work/scripture.txt" --to "$work/set" --verse-filter --rate 5 >"$work/out" 2>"$work/err" ||
+  fail "velnor-record exited with $?"
+
+cd "$work/set"
+expected='!00000_scripture.txt !00001_Genesis1 !00002_Genesis2 !00003_Exodus1'
+for base in $expected; do
+  [ -f "$base.mp3" ] || fail "missing $base.mp3 (have: $(ls))"
+  [ "$(cat "$base.m3u")" = "$base.mp3"$'\r' ] || fail "playlist $base.m3u holds '$(cat "$base.m3u")'"
+  grep -qxF "  $base.mp3" "$work/out" || fail "$base.mp3 not listed on standard output"
+done
+[ "$(ls | wc -l)" -eq 8 ] || fail "unexpected files: $(ls)"
+ls ./*.wav >/dev/null 2>&1 && fail "WAV files left: $(ls ./*.wav)"
+grep -qx "Folder: $work/set" "$work/out" || fail "folder not named: $(cat "$work/out")"
+grep -q "100%" "$work/err" || fail "no progress shown"
+
+for base in '!00001_Genesis1' '!00002_Genesis2' '!00003_Exodus1'; do
+  lame --quiet --decode "$base.mp3" "$work/$base.wav" || fail "$base.mp3 does not decode"
+  read -r seconds rms < <(sound_stats "$work/$base.wav")
+  awk -v s="$seconds" -v r="$rms" 'BEGIN { exit !(s > 2 && r > 0.01) }' ||
+    fail "$base.mp3 is too short or silent: $seconds s, RMS $rms"
+done
+# The first file holds only the opening blanks before the first chapter.
+lame --quiet --decode '!00000_scripture.txt.mp3' "$work/intro.wav" || fail "the opening file does not decode"
+echo "ok"
