@@ -15,18 +15,18 @@ long long SpeechLog::Elapsed()
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - processStart).count();
 }
 
-SpeechLog::SpeechLog(const QString &spec)
+SpeechLog::SpeechLog(const QString &where)
 {
-    if (spec.isEmpty())
+    if (where.isEmpty())
         return;
-    if (spec == QLatin1String("-")) {
+    if (where == QLatin1String("-")) {
         out_ = stderr;
         return;
     }
-    out_ = std::fopen(QFile::encodeName(spec).constData(), "a");
+    out_ = std::fopen(QFile::encodeName(where).constData(), "a");
     ownsFile_ = out_ != nullptr;
     if (!out_)
-        std::fprintf(stderr, "velnor: cannot open the speech log %s\n", QFile::encodeName(spec).constData());
+        std::fprintf(stderr, "velnor: cannot open the speech log %s\n", QFile::encodeName(where).constData());
 }
 
 SpeechLog::~SpeechLog()

@@ -10,8 +10,8 @@ namespace espeak {
 
 class SpeechLog {
 public:
-    // spec: "" = no log, "-" = stderr, anything else = a file appended to.
-    explicit SpeechLog(const QString &spec);
+    // where: "" = no log, "-" = stderr, anything else = a file appended to.
+    explicit SpeechLog(const QString &where);
     ~SpeechLog();
     SpeechLog(const SpeechLog &) = delete;
     SpeechLog &operator=(const SpeechLog &) = delete;
