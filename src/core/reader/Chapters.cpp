@@ -1,6 +1,7 @@
 #include "reader/Chapters.h"
 
 #include "app/Velnor.h"
+#include "editor/TextColumns.h"
 
 namespace reader {
 
@@ -15,18 +16,6 @@ const char *const kFilterOffCaption = "Verse Filter is Off";
 constexpr int kChapterNameLength = 30;
 
 bool IsAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
-
-// Only blanks are trimmed, as everywhere in the reader; a tab is text.
-QString TrimBlanks(const QString &text)
-{
-    qsizetype first = 0;
-    qsizetype last = text.size();
-    while (first < last && text.at(first) == QLatin1Char(' '))
-        ++first;
-    while (last > first && text.at(last - 1) == QLatin1Char(' '))
-        --last;
-    return text.mid(first, last - first);
-}
 
 // The number a text begins with (digits, optionally a fraction); 0 when it begins otherwise.
 double LeadingNumber(const QString &text)
@@ -67,8 +56,8 @@ QString Chapters::CheckHeading(const QString &line)
 {
     if (chapterPhrase.isEmpty())
         chapterPhrase = QString::fromLatin1(kDefaultPhrase);
-    const QString heading = TrimBlanks(line);
-    const QString phrase = TrimBlanks(chapterPhrase);
+    const QString heading = editor::TrimSpaces(line);
+    const QString phrase = editor::TrimSpaces(chapterPhrase);
     // A phrase of blanks alone would make every line a chapter.
     if (phrase.isEmpty() || !heading.startsWith(phrase, Qt::CaseSensitive))
         return line;
@@ -77,7 +66,7 @@ QString Chapters::CheckHeading(const QString &line)
         ++cut;
     while (cut < heading.size() && heading.at(cut) != QLatin1Char(' '))
         ++cut;
-    chapterName = LettersAndDigits(TrimBlanks(heading.left(cut).left(kChapterNameLength)));
+    chapterName = LettersAndDigits(editor::TrimSpaces(heading.left(cut).left(kChapterNameLength)));
     chapterStart = true;
     return line;
 }
