@@ -90,12 +90,6 @@ struct FakeMenu {
         subs.push_back(nullptr);
         return static_cast<int>(texts.size()) - 1;
     }
-    void Highlight(int position)
-    {
-        std::fill(highlighted.begin(), highlighted.end(), false);
-        if (position >= 0)
-            highlighted[position] = true;
-    }
 };
 
 class FakeMenuTree : public platform::MenuTree {
