@@ -112,20 +112,9 @@ void Reader::StartStopReading()
 void Reader::ShowReadingPosition()
 {
     editor::LineWindow &editor = v_.editor;
-    const int count = editor.lines.Count();
     // A stop during the final piece finds the position just past the end.
-    if (editor.currentLine > count)
-        editor.currentLine = count;
-    if (editor.currentLine < 1)
-        editor.currentLine = 1;
-    platform::Window &w = v_.window;
-    w.Text1().SetText(QString());
-    w.Text3().SetText(QString());
-    if (editor.currentLine > 1)
-        w.Text1().SetText(editor.lines.Line(editor.currentLine - 1));
-    w.Text2().SetText(editor.lines.Line(editor.currentLine));
-    if (editor.currentLine < count)
-        w.Text3().SetText(editor.lines.Line(editor.currentLine + 1));
+    editor.currentLine = qBound(1, editor.currentLine, qMax(1, editor.lines.Count()));
+    editor.ShowLineWindow();
 }
 
 // ---- the reading step ----------------------------------------------------------------------
