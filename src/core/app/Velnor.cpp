@@ -125,6 +125,7 @@ void Velnor::MenuCommand(const QString &item)
 {
     if (const auto command = commands_.constFind(item); command != commands_.constEnd()) {
         (*command)();
+        keyboard.RestoreAfterKey(); // the shortcut key's release may go to a question box
         return;
     }
     // An item whose own work is not there yet still ends menu narration like any command.
