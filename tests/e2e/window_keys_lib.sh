@@ -34,7 +34,7 @@ said_since_mark() { tail -n +"$((e2e_mark + 1))" "$e2e_dir/speech.log" | cut -f6
 hear() {
   local pattern=$1 limit=${2:-15} i n
   for i in $(seq $((limit * 20))); do
-    n=$(tail -n +"$((e2e_mark + 1))" "$e2e_dir/speech.log" | cut -f6 | grep -n -E -m1 -- "$pattern" | cut -d: -f1)
+    n=$(said_since_mark | grep -n -E -m1 -- "$pattern" | cut -d: -f1 || true)
     if [ -n "$n" ]; then
       e2e_mark=$((e2e_mark + n))
       return 0
@@ -53,7 +53,7 @@ tap() { xdotool keydown "$1" keyup "$1"; }
 type_text() { focus_window '^Velnor$'; xdotool type --delay 80 "$1"; }
 
 # Puts $1 on the X clipboard (xclip stays to serve it).
-set_clipboard() { printf '%s' "$1" | xclip -selection "${2:-clipboard}"; sleep 0.2; }
+set_clipboard() { printf '%s' "$1" | xclip -selection "${2:-clipboard}" 2>/dev/null; sleep 0.2; }
 
 # File Save of a document opened from the command line: the browser in the Documents folder,
 # the file chosen, its name confirmed, and the overwrite question answered Yes.
