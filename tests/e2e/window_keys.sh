@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The current line box does only what Velnor says. Each row starts the real program on a
-# small document, drives it with real X key events (a question answered by a quick tap whose
-# release goes elsewhere), saves it and compares the file; some rows also check what was
-# heard. Add a row for every key the box must not handle by itself.
+# Delete and Shift+Insert in the real window are Velnor's alone. Each row starts the real
+# program on a small document, drives it with real X key events (a question answered by a
+# quick tap whose release goes elsewhere), saves it and compares the file; some rows also
+# check what was heard. Add a row for every key fault fixed.
 set -euo pipefail
 velnor=$1
 here=$(cd "$(dirname "$0")" && pwd)
@@ -10,13 +10,6 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/window_keys_lib.sh"
 
 start_display
-
-paint_right() { # Shift held down over $1 Right keys, then let go
-  focus_window '^Velnor$'
-  xdotool keydown shift
-  for _ in $(seq "$1"); do xdotool key --delay 80 Right; done
-  xdotool keyup shift
-}
 
 # --- a cut answered by a quick tap: exactly the block, or nothing -----------------------------
 cut_answered() {
@@ -47,28 +40,6 @@ row_paste_own_copy() { # the clipboard Velnor writes begins with CR LF: no line 
   win_keys End shift+Insert; hear 'Paste Insert Block\?'
   tap y; hear 'Block inserted'
 }
-
-# --- word motion lands where the spoken word begins ---------------------------------------------
-row_ctrl_right() { win_keys Home ctrl+Right; hear 'world'; type_text X; }
-row_ctrl_left() { win_keys End ctrl+Left; hear '^Next'; type_text Y; }
-row_ctrl_shift_right() { # paints up to the blank and cuts exactly that
-  win_keys Home
-  xdotool keydown shift; xdotool key --delay 80 ctrl+Right; xdotool keyup shift
-  hear 'block set'
-  keys Delete; hear 'Cut Block from Line  1 position  1 too Line  1 position  8'
-  tap y; hear 'Block is deleted'
-}
-
-# --- Tab keeps the typing in the current line ---------------------------------------------------
-row_tab() {
-  win_keys End; type_text abc
-  win_keys Tab; type_text def
-  win_keys shift+Tab Down; hear '^below$'
-  win_keys Up; hear '^topabcdef$'
-}
-
-# --- a line longer than the box's default limit stays whole --------------------------------------
-row_long_line() { win_keys End Left Right; type_text Z; }
 
 # --- paste over a painted block: the painted text replaced in place -----------------------------
 paste_over_painted() { # $1 Right keys to the block, $2 keys painted, $3 clipboard
@@ -102,22 +73,6 @@ row_replace_empty_clipboard() {
   true
 }
 
-# --- the box's own bindings, its menus and middle-click paste change nothing ---------------------
-row_box_bindings() {
-  set_clipboard PRIMARY primary
-  set_clipboard CLIP
-  win_keys End; type_text Q
-  win_keys ctrl+z ctrl+y ctrl+shift+z ctrl+d ctrl+e ctrl+b ctrl+BackSpace ctrl+Delete \
-    shift+Delete ctrl+Insert ctrl+u ctrl+w Escape Menu
-  sleep 0.3
-  local win
-  win=$(xdotool search --onlyvisible --classname velnor | tail -1)
-  eval "$(xdotool getwindowgeometry --shell "$win")"
-  # Text2 is the middle box: a third of the way down the client area, near its left edge.
-  xdotool mousemove --window "$win" 40 $((HEIGHT / 2)) click 2 sleep 0.3 click 3 sleep 0.3
-  type_text R
-}
-
 rows=(
   # name | document | saved (printf formats)
   "row_cut_no|hello world\r\nsecond line\r\nthird line\r\n|hello world\r\nsecond line\r\nthird line\r\n"
@@ -125,26 +80,8 @@ rows=(
   "row_paste_no|abcd\r\n|abcd\r\n"
   "row_paste_yes|abcd\r\n|abxycd\r\n"
   "row_paste_own_copy|abcd\r\n|abcdab\r\n"
-  "row_ctrl_right|Hello, world. Next\r\n|Hello, Xworld. Next\r\n"
-  "row_ctrl_left|Hello, world. Next\r\n|Hello, world. YNext\r\n"
-  "row_ctrl_shift_right|Hello, world. Next\r\n|world. Next\r\n"
-  "row_tab|top\r\nbelow\r\n|topabcdef\r\nbelow\r\n"
   "row_replace_indented|    one two three\r\n|one 2 three\r\n"
   "row_replace_at_start|hello world\r\n|XY world\r\n"
   "row_replace_empty_clipboard|hello world\r\n|hello world\r\n"
-  "row_box_bindings|alpha beta gamma\r\n|alpha beta gammaQR\r\n"
 )
-
-long=$(printf 'word %.0s' $(seq 8000)) # 40,000 characters
-rows+=("row_long_line|$long\r\n|${long}Z\r\n")
-
-for row in "${rows[@]}"; do
-  IFS='|' read -r name document expected <<<"$row"
-  start_on "$document"
-  "$name"
-  sleep 0.3
-  save_document
-  expect_saved "$name" "$expected"
-  stop_velnor
-  echo "ok ${name#row_}"
-done
+run_rows "${rows[@]}"

@@ -78,3 +78,28 @@ expect_saved() {
   got=$(saved | od -c)
   [ "$want" = "$got" ] || fail "$1: saved"$'\n'"$(saved | cat -A | cut -c1-200)"$'\n'"expected"$'\n'"$(printf "$2" | cat -A)"
 }
+
+# Runs the rows "name|document|saved" (printf formats): each starts Velnor on the document,
+# runs the function of that name, saves and compares the file.
+run_rows() {
+  local row name document expected
+  for row in "$@"; do
+    IFS='|' read -r name document expected <<<"$row"
+    start_on "$document"
+    "$name"
+    sleep 0.3
+    grep -q 'mass batch' "$e2e_dir/speech.log" && fail "$name: a menu took the typed letters"
+    save_document
+    expect_saved "$name" "$expected"
+    stop_velnor
+    echo "ok ${name#row_}"
+  done
+}
+
+# Holds Shift down over $1 Right keys, then lets it go.
+paint_right() {
+  focus_window '^Velnor$'
+  xdotool keydown shift
+  for _ in $(seq "$1"); do xdotool key --delay 80 Right; done
+  xdotool keyup shift
+}

@@ -50,17 +50,7 @@ rows=(
   "row_after_shortcuts|hello world\r\n|hello world zed \r\n"
   "row_between_titles|hello\r\n|xhello\r\n"
 )
-for row in "${rows[@]}"; do
-  IFS='|' read -r name document expected <<<"$row"
-  start_on "$document"
-  "$name"
-  sleep 0.3
-  grep -q 'mass batch' "$e2e_dir/speech.log" && fail "$name: a menu took the typed letters"
-  save_document
-  expect_saved "$name" "$expected"
-  stop_velnor
-  echo "ok ${name#row_}"
-done
+run_rows "${rows[@]}"
 
 # --- an open menu holds Read To Me --------------------------------------------------------------
 # The speaker's pace (silent sink), so that segments take their time.
