@@ -465,6 +465,9 @@ bool VelnorWindow::eventFilter(QObject *watched, QEvent *event)
     if (velnor_ && (type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride) &&
         watched->isWidgetType() && static_cast<QWidget *>(watched)->window() == this && !passThrough_)
         WatchMenuBarKeys(event); // the menu bar may take the focus between Alt's press and release
+    // Text2's events belong to the logic (the contract is written at platform::LineBox): keys
+    // and releases all go to the keyboard logic and none to the box's own bindings; the box
+    // keeps only the left mouse button's caret and selection, which change no text.
     if (velnor_ && watched == text2_->Edit() && !passThrough_) {
         switch (type) {
         case QEvent::ShortcutOverride:
