@@ -63,8 +63,8 @@ private:
 // A key that types into the line: the box applies it while the logic lets events run.
 bool TypesCharacter(const QKeyEvent *event)
 {
-    if (event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))
-        return false; // Ctrl, Alt or Meta: one of the box's bindings, never typing
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false; // one of the box's bindings, never typing (AltGr symbols still type)
     if (event->key() == Qt::Key_Backspace)
         return true;
     const QString text = event->text();
@@ -76,14 +76,14 @@ bool TypesCharacter(const QKeyEvent *event)
 // by its own words.
 bool BoxMovesCaret(const QKeyEvent *event)
 {
-    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
     switch (event->key()) {
     case Qt::Key_Left:
     case Qt::Key_Right:
-        return (modifiers & ~Qt::ShiftModifier) == 0;
+        return !(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
     case Qt::Key_Home:
     case Qt::Key_End:
-        return (modifiers & ~(Qt::ShiftModifier | Qt::ControlModifier)) == 0;
+        return !(modifiers & (Qt::AltModifier | Qt::MetaModifier));
     default:
         return false;
     }

@@ -40,7 +40,7 @@ inline void ApplyCaretKey(FakeLineBox &box, int vk, int shift)
 {
     const int length = static_cast<int>(box.text.size());
     const bool extend = shift & editor::ShiftBit;
-    if ((shift & (editor::CtrlBit | editor::AltBit)) && vk != editor::VkHome && vk != editor::VkEnd)
+    if ((shift & editor::AltBit) || ((shift & editor::CtrlBit) && vk != editor::VkHome && vk != editor::VkEnd))
         return;
     int target = box.cursor;
     switch (vk) {
