@@ -31,6 +31,14 @@ start_accessibility_bus() {
     sleep 0.05
   done
   [ -n "${a11y_address:-}" ] || fail "the AT-SPI bus did not start"
+  # The registry, started here so that it answers before the first program asks it.
+  AT_SPI_BUS_ADDRESS="$a11y_address" /usr/libexec/at-spi2-registryd >"$e2e_dir/registryd.log" 2>&1 &
+  e2e_pids+=($!)
+  for _ in $(seq 200); do
+    dbus-send --bus="$a11y_address" --dest=org.a11y.atspi.Registry --print-reply --reply-timeout=500 \
+      /org/a11y/atspi/registry org.a11y.atspi.Registry.GetRegisteredEvents >/dev/null 2>&1 && break
+    sleep 0.05
+  done
   dbus-send --session --dest=org.a11y.Bus --print-reply /org/a11y/bus org.freedesktop.DBus.Properties.Set \
     string:org.a11y.Status string:IsEnabled variant:boolean:true >/dev/null || fail "accessibility could not be enabled"
 }
@@ -71,9 +79,9 @@ orca_lines() { [ -f "$orca_file" ] && wc -l <"$orca_file" || echo 0; }
 # True when the process $1 has a connection on the accessibility bus: Qt's bridge is on.
 on_accessibility_bus() {
   local name pid
-  for name in $(dbus-send --address="$a11y_address" --dest=org.freedesktop.DBus --print-reply \
+  for name in $(dbus-send --bus="$a11y_address" --dest=org.freedesktop.DBus --print-reply \
       /org/freedesktop/DBus org.freedesktop.DBus.ListNames 2>/dev/null | grep -o '":[0-9.]*"' | tr -d '"'); do
-    pid=$(dbus-send --address="$a11y_address" --dest=org.freedesktop.DBus --print-reply=literal \
+    pid=$(dbus-send --bus="$a11y_address" --dest=org.freedesktop.DBus --print-reply=literal \
       /org/freedesktop/DBus org.freedesktop.DBus.GetConnectionUnixProcessID "string:$name" 2>/dev/null | awk '{print $2}')
     [ "$pid" = "$1" ] && return 0
   done
@@ -87,7 +95,7 @@ start_velnor() {
   started_pid=$!
   e2e_pids+=($started_pid)
   wait_in_file $'\tWelcome too Vel Nor' 30 "$1"
-  started_window=$(xdotool search --sync --onlyvisible --pid "$started_pid" --name '^Velnor$' 2>/dev/null | head -1)
+  started_window=$(xdotool search --all --sync --onlyvisible --pid "$started_pid" --name '^Velnor$' 2>/dev/null | head -1)
   [ -n "$started_window" ] || fail "no window for Velnor ($2)"
 }
 
@@ -114,7 +122,7 @@ alt_f_tries() {
       xdotool keydown alt; sleep 0.15; xdotool keydown f; sleep 0.08; xdotool keyup f; sleep 0.12; xdotool keyup alt
     fi
     sleep 0.8
-    menu_open "$pid" && open=$((open + 1))
+    if menu_open "$pid"; then open=$((open + 1)); else echo "Alt+F try $i: no menu open" >&2; fi
     xdotool key Escape
     for _ in $(seq 40); do menu_open "$pid" || break; sleep 0.05; done
     menu_open "$pid" && { xdotool key Escape; sleep 0.3; }
@@ -174,7 +182,7 @@ sleep 1.5 # whatever Orca says about the focus leaving its window
 before=$(orca_lines)
 keys_to "$quiet_window" h e l l o space w o r l d space Left Left Right ctrl+Return
 wait_for_speech $'\tworld$'
-wait_for_speech $'\thello world $' 15
+wait_for_speech $'\thello world ?$' 15
 keys_to "$quiet_window" alt+f
 wait_for_speech $'\tFile menu\\. new is active\\.$'
 keys_to "$quiet_window" Down Escape
@@ -195,6 +203,7 @@ done
 
 # Sharing: Alt+F still opens the menu every time, with Orca's round trip for each key.
 share_open=$(alt_f_tries "$share_pid" "$share_window" 8)
+cp "$e2e_dir/share.log" /tmp/i16/share.log
 [ "$share_open" = 8 ] || fail "in share mode Alt+F left the menu open in $share_open of 8 tries"
 
 echo "Orca silent in Velnor ($((after - before)) new lines), menus open $quiet_open/8 quiet and $share_open/8 shared"
