@@ -203,7 +203,6 @@ done
 
 # Sharing: Alt+F still opens the menu every time, with Orca's round trip for each key.
 share_open=$(alt_f_tries "$share_pid" "$share_window" 8)
-cp "$e2e_dir/share.log" /tmp/i16/share.log
 [ "$share_open" = 8 ] || fail "in share mode Alt+F left the menu open in $share_open of 8 tries"
 
 echo "Orca silent in Velnor ($((after - before)) new lines), menus open $quiet_open/8 quiet and $share_open/8 shared"
