@@ -132,9 +132,21 @@ std::string AccessibilityBusAddress()
     return result;
 }
 
+// The process's DISPLAY, or empty when it has none or its environment cannot be read.
+QByteArray DisplayOf(const QString &pidDir)
+{
+    QFile environ(pidDir + QStringLiteral("/environ"));
+    if (!environ.open(QIODevice::ReadOnly))
+        return {};
+    for (const QByteArray &entry : environ.readAll().split('\0'))
+        if (entry.startsWith("DISPLAY="))
+            return entry.mid(8);
+    return {};
+}
+
 } // namespace
 
-bool ScreenReaderProcessRunning(const QString &procDir)
+bool ScreenReaderProcessRunning(const QString &procDir, const QByteArray &display)
 {
     const uid_t me = getuid();
     const QStringList entries = QDir(procDir).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
@@ -147,7 +159,10 @@ bool ScreenReaderProcessRunning(const QString &procDir)
         struct stat st {};
         if (stat(QFile::encodeName(dir).constData(), &st) != 0 || st.st_uid != me)
             continue;
-        if (IsScreenReaderProcess(dir))
+        if (!IsScreenReaderProcess(dir))
+            continue;
+        const QByteArray itsDisplay = DisplayOf(dir);
+        if (display.isEmpty() || itsDisplay.isEmpty() || itsDisplay == display)
             return true;
     }
     return false;

@@ -7,7 +7,9 @@
 namespace qtui {
 
 // True when a process of this user is a screen reader (orca), by the process table in procDir.
-bool ScreenReaderProcessRunning(const QString &procDir = QStringLiteral("/proc"));
+// One that runs on another X display (its DISPLAY differs from display) does not read Velnor.
+bool ScreenReaderProcessRunning(const QString &procDir = QStringLiteral("/proc"),
+                                const QByteArray &display = qgetenv("DISPLAY"));
 
 // True when the AT-SPI registry on the accessibility bus has event listeners. Starts no bus
 // or service just to ask; false when there is no bus or it does not answer in time.

@@ -8,8 +8,16 @@
 
 namespace {
 
-void AddProcess(const QString &proc, const QString &pid, const QByteArray &comm, const QList<QByteArray> &argv)
+void AddProcess(const QString &proc, const QString &pid, const QByteArray &comm, const QList<QByteArray> &argv,
+                const QList<QByteArray> &environment = {})
 {
+    if (!environment.isEmpty()) {
+        ASSERT_TRUE(QDir(proc).mkpath(pid));
+        QFile e(proc + QLatin1Char('/') + pid + QStringLiteral("/environ"));
+        ASSERT_TRUE(e.open(QIODevice::WriteOnly));
+        for (const QByteArray &entry : environment)
+            e.write(entry + '\0');
+    }
     ASSERT_TRUE(QDir(proc).mkpath(pid));
     QFile c(proc + QLatin1Char('/') + pid + QStringLiteral("/comm"));
     ASSERT_TRUE(c.open(QIODevice::WriteOnly));
@@ -43,6 +51,28 @@ TEST(ScreenReaderProbe, FindsOrcaInTheProcessTable)
         AddProcess(proc.path(), QStringLiteral("1"), "bash", {"-bash"});
         AddProcess(proc.path(), r.pid, r.comm, r.argv);
         EXPECT_EQ(qtui::ScreenReaderProcessRunning(proc.path()), r.found) << r.label;
+    }
+}
+
+TEST(ScreenReaderProbe, OrcaOnAnotherDisplayDoesNotReadThisOne)
+{
+    struct Row {
+        const char *label;
+        QList<QByteArray> environment;
+        QByteArray ours;
+        bool found;
+    };
+    const Row rows[] = {
+        {"same display", {"HOME=/root", "DISPLAY=:0"}, ":0", true},
+        {"another display", {"DISPLAY=:1", "LANG=C"}, ":0", false},
+        {"orca without a display", {"HOME=/root"}, ":0", true},
+        {"Velnor without a display", {"DISPLAY=:1"}, "", true},
+    };
+    for (const Row &r : rows) {
+        QTemporaryDir proc;
+        ASSERT_TRUE(proc.isValid());
+        AddProcess(proc.path(), QStringLiteral("300"), "orca", {"/usr/bin/orca"}, r.environment);
+        EXPECT_EQ(qtui::ScreenReaderProcessRunning(proc.path(), r.ours), r.found) << r.label;
     }
 }
 
