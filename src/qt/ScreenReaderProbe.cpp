@@ -33,8 +33,13 @@ bool IsScreenReaderName(const QByteArray &name)
 bool IsScreenReaderProcess(const QString &pidDir)
 {
     QFile comm(pidDir + QStringLiteral("/comm"));
-    if (comm.open(QIODevice::ReadOnly) && IsScreenReaderName(comm.readAll()))
+    if (!comm.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray name = comm.readAll();
+    if (IsScreenReaderName(name))
         return true;
+    if (!name.startsWith("python"))
+        return false;
     // Started through its interpreter ("python3 /usr/bin/orca"): the script is the next argument.
     QFile cmdline(pidDir + QStringLiteral("/cmdline"));
     if (!cmdline.open(QIODevice::ReadOnly))
@@ -149,7 +154,7 @@ QByteArray DisplayOf(const QString &pidDir)
 bool ScreenReaderProcessRunning(const QString &procDir, const QByteArray &display)
 {
     const uid_t me = getuid();
-    const QStringList entries = QDir(procDir).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    const QStringList entries = QDir(procDir).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::NoSort);
     for (const QString &entry : entries) {
         bool isPid = false;
         entry.toLongLong(&isPid);
