@@ -2,7 +2,9 @@
 
 #include "EspeakVoiceFactory.h"
 #include "InfoOptions.h"
+#include "ScreenReaderProbe.h"
 #include "VelnorWindow.h"
+#include "app/ScreenReader.h"
 #include "app/Velnor.h"
 
 #include <QApplication>
@@ -12,6 +14,13 @@ int main(int argc, char *argv[])
 {
     if (const std::optional<int> exitCode = AnswerInfoOption(argc, argv))
         return *exitCode;
+
+    // Before the toolkit starts: a screen reader would read Velnor's window over Velnor's voice.
+    const app::ScreenReaderPlan screenReader =
+        app::PlanScreenReader(app::ScreenReaderModeFrom(qEnvironmentVariable("VELNOR_SCREEN_READER")),
+                              {[] { return qtui::ScreenReaderProcessRunning(); }, &qtui::AtSpiListenersRegistered});
+    if (screenReader.keepBridgeOff)
+        qtui::KeepAccessibilityBridgeOff();
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velnor"));
@@ -27,6 +36,7 @@ int main(int argc, char *argv[])
 
     // The whole argument text is the file to open.
     const QString commandLine = QApplication::arguments().mid(1).join(QLatin1Char(' '));
+    velnor.screenReaderKeptQuiet = screenReader.tellUser;
     velnor.Load(QApplication::applicationDirPath(), commandLine);
     return QApplication::exec();
 }
