@@ -104,7 +104,8 @@ bool TextFiles::LoadFile(const QString &path)
     // Every load that gets this far starts the address index afresh.
     loadedForIndex_.reset();
     QFile in(path);
-    if (!in.open(QIODevice::ReadOnly)) {
+    // Unbuffered: the records go from the system straight into the document.
+    if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         v_.speech.SystemSay(Text(kCantOpen) + path);
         return false;
     }

@@ -9,7 +9,8 @@ std::shared_ptr<const editor::FileText> ReadDocument(QIODevice &in, qsizetype re
 {
     const qsizetype record = qMax<qsizetype>(1, recordSize);
     // The bytes go straight from the file into the document: no second copy of a big file.
-    const std::shared_ptr<editor::FileText> file = doc.BeginLoad(in.isSequential() ? 0 : in.size());
+    // One record to spare, for the read that finds the end: the block never has to grow.
+    const std::shared_ptr<editor::FileText> file = doc.BeginLoad(in.isSequential() ? 0 : in.size() + record);
     for (;;) {
         if (pump)
             pump();
