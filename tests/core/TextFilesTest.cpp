@@ -93,7 +93,7 @@ std::vector<LoadRow> LoadRows()
 {
     const QString x16383 = QString(16383, QLatin1Char('x'));
     return {
-        {"every line end splits, empty lines vanish", "a\r\nb\n\nc\rd", {"a", "b", "c", "d"}},
+        {"every line end splits, empty lines take no place", "a\r\nb\n\nc\rd", {"a", "b", "c", "d"}},
         {"a final CR LF gives no empty line", "a\r\nb\r\n", {"a", "b"}},
         {"no line end at all", "just one line", {"just one line"}},
         {"only line ends", "\r\n\n\r\r\n\n", {}},
@@ -124,7 +124,7 @@ std::vector<LoadRow> LoadRows()
 TEST(LoadFile, TableOfFiles)
 {
     for (const LoadRow &row : LoadRows()) {
-        // Where the records end has no effect on the lines (unless a NUL cuts a record).
+        // Where the records end has no effect on the lines.
         for (const qsizetype recordSize : {qsizetype(16384), qsizetype(1), qsizetype(7), qsizetype(4096)}) {
             FilesHarness h;
             h.v.files.recordSize = recordSize;
