@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# A CR LF file with empty lines and a NUL byte, opened from the command line and saved with
-# Ctrl+S through the spoken browser (Documents, the file, Enter, Enter, Y): the file is written
-# anew and holds exactly the bytes it had.
+# A CR LF file with empty lines and a NUL byte, opened from the command line, its NUL's line
+# shown in the line box, and saved with Ctrl+S through the spoken browser (Documents, the file,
+# Enter, Enter, Y): the file is written anew and holds exactly the bytes it had.
 set -euo pipefail
 velnor=$1
 here=$(cd "$(dirname "$0")" && pwd)
@@ -24,6 +24,9 @@ inode=$(stat -c %i "$file")
 VELNOR_SPEECH_LOG="$e2e_dir/speech.log" "$velnor" "$file" 2>"$e2e_dir/velnor.err" &
 e2e_pids+=($!)
 wait_for_speech $'\tFile is loaded$'
+sleep 0.3
+press Down # the NUL's line passes through the line box
+wait_for_speech 'Paragraph two holds'
 sleep 0.3
 press ctrl+s
 wait_for_speech 'browse My Documents'
