@@ -66,8 +66,11 @@ void EspeakVoice::Speak(const QString &text, int flags)
     job->persona = persona_;
     job->wordsPerMinute = WordsPerMinute(rate_);
     job->blank = IsBlank(text);
-    if (!job->blank)
+    if (!job->blank) {
         job->text = text.toStdString();
+        // eSpeak NG reads a C string: a NUL from the file would end the text there.
+        std::replace(job->text.begin(), job->text.end(), '\0', ' ');
+    }
     const std::uint64_t number = engine_->Enqueue(job);
     if (number && !(flags & platform::SpeakAsync))
         engine_->WaitFor(core_, number, -1);

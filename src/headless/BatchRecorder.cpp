@@ -182,8 +182,8 @@ int RunBatchRecorder(const QStringList &arguments)
     v.speech.SetRate(rateValue);
     v.reader.breathSize = breathValue;
 
-    v.files.fileName = file.absoluteFilePath();
-    v.files.LoadFile(file.absoluteFilePath());
+    if (v.files.LoadFile(file.absoluteFilePath()))
+        v.files.fileName = file.absoluteFilePath();
     if (v.editor.lines.IsEmpty())
         return Fail(QStringLiteral("%1 holds no text to record").arg(file.filePath()));
 

@@ -271,8 +271,8 @@ void RecorderSettings::Wizard()
     files::TextFiles &files = v_.files;
     const QString bible = files::JoinPath(folder, Text(kBibleFile));
     if (files.fileName.isEmpty() && QFileInfo(bible).isFile() && AskYes(Text(kLoadBible))) {
-        files.fileName = bible;
-        files.LoadFile(bible);
+        if (files.LoadFile(bible))
+            files.fileName = bible;
         v_.speech.FullSay(Text(kFileLoaded));
     }
     if (files.fileName.isEmpty()) {
