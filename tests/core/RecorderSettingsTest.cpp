@@ -309,11 +309,11 @@ TEST(Wizard, EndsEarly)
     }
 }
 
-TEST(Wizard, FolderIsTheRootWithoutADocumentsFolder)
+TEST(Wizard, FolderIsTheHomeFolderWithoutADocumentsFolder)
 {
     Harness h;
     h.v.myDocumentsShort.clear();
-    EXPECT_EQ(h.v.recorderSettings.WizardFolder(), QStringLiteral("/"));
+    EXPECT_EQ(h.v.recorderSettings.WizardFolder(), QDir::homePath());
     h.v.myDocumentsShort = QStringLiteral("/home/ann/Documents");
     EXPECT_EQ(h.v.recorderSettings.WizardFolder(), QStringLiteral("/home/ann/Documents"));
 }
