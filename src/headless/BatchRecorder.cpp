@@ -213,8 +213,9 @@ int RunBatchRecorder(const QStringList &arguments)
     }
     out.flush();
 
-    if (!recorder.failedFile.isEmpty())
-        return Fail(QStringLiteral("cannot write the sound file %1; the disk may be full").arg(recorder.failedFile));
+    const bool writeFailed = !recorder.failedFile.isEmpty();
+    if (writeFailed)
+        Say(QStringLiteral("cannot write the sound file %1; the disk may be full").arg(recorder.failedFile));
     if (!recorder.failedConversions.isEmpty()) {
         QStringList names;
         for (const QString &path : recorder.failedConversions)
@@ -223,6 +224,8 @@ int RunBatchRecorder(const QStringList &arguments)
                         .arg(recorder.failedConversions.size())
                         .arg(names.join(QStringLiteral(", "))));
     }
+    if (writeFailed)
+        return 1;
     if (recorder.soundFiles.isEmpty())
         return Fail(QStringLiteral("no sound file could be made in %1").arg(folder));
     return 0;

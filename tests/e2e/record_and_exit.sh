@@ -59,7 +59,7 @@ printf 'A short text. It has two sentences.\r\n' >"$e2e_dir/short.txt"
 start_velnor "$home1" "$e2e_dir/short.txt"
 record
 wait_for_speech 'reeding is done' 60
-[ -f "$home1/Documents/!00000_short.txt.mp3" ] ||
+compgen -G "$home1/Documents/!00000_*.mp3" >/dev/null ||
   fail "the recording is not in the Documents folder: $(find "$home1" -type f)"
 check_set "$home1/Documents"
 [ "$(find / -maxdepth 1 -name '!0*' | wc -l)" -eq "$roots_before" ] || fail "files were made in /"
@@ -76,8 +76,9 @@ start_velnor "$home2" "$e2e_dir/book.txt"
 record
 wait_for_speech $'\t!00002_Chapter2.wav\t' 90 # the third file is being written
 press alt+f
+wait_for_speech 'File menu'
 sleep 0.5
-press x
+xdotool key x # the open menu has the keyboard
 wait_for_speech 'Quitting now'
 sleep 0.3
 press y

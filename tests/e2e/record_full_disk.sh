@@ -4,6 +4,7 @@
 # no encoder) leaves no folder behind.
 set -euo pipefail
 . "$(dirname "$0")/record_lib.sh"
+record=$(realpath "$record")
 
 # ---- refusals create nothing
 : >"$work/empty.txt"
