@@ -58,6 +58,8 @@ public:
     QString myDocumentsShort; // the user's Documents folder, as the browser names it
     bool quitting = false; // the goodbye has been said: nothing more is spoken, the next tick ends
     bool ending = false;   // a confirmed Exit or a close is under way: no command, key or menu runs
+    // Set before Load when a screen reader is kept out of the window: Load then tells the user.
+    bool screenReaderKeptQuiet = false;
 
     // The window's Load event. appDir is the executable's folder; commandLine the file to
     // open, or empty.
