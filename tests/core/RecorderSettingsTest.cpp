@@ -318,4 +318,19 @@ TEST(Wizard, FolderIsTheHomeFolderWithoutADocumentsFolder)
     EXPECT_EQ(h.v.recorderSettings.WizardFolder(), QStringLiteral("/home/ann/Documents"));
 }
 
+TEST(Wizard, MakesItsFolderWithItsParents)
+{
+    Harness h;
+    QTemporaryDir tmp;
+    h.v.myDocumentsShort = tmp.filePath(QStringLiteral("home/Documents")); // not there yet
+    h.v.files.fileName = QStringLiteral("/texts/story.txt");
+    // Create a set, in a special folder, of Wave files, no verse filter, read aloud; the
+    // folder notice; then not happy with the settings.
+    h.window.answers = {platform::AnswerYes, platform::AnswerYes, platform::AnswerYes, platform::AnswerNo,
+                        platform::AnswerYes, platform::AnswerOk,  platform::AnswerNo};
+    h.v.MenuCommand(QStringLiteral("mnuMP3Wizard"));
+    EXPECT_EQ(h.v.recorder.recordingDir, tmp.filePath(QStringLiteral("home/Documents/MP3story.txt")));
+    EXPECT_TRUE(QFileInfo(h.v.recorder.recordingDir).isDir());
+}
+
 } // namespace
