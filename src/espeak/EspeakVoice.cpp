@@ -89,16 +89,22 @@ bool EspeakVoice::OpenOutputFile(const QString &path)
     return file_ != nullptr;
 }
 
-void EspeakVoice::CloseOutputFile()
+bool EspeakVoice::OutputFileFailed() { return toFile_ && (!file_ || file_->Failed()); }
+
+bool EspeakVoice::CloseOutputFile()
 {
     if (!toFile_)
-        return;
+        return false;
     engine_->WaitFor(core_, 0, -1);
-    if (file_)
+    bool complete = false;
+    if (file_) {
         file_->Close();
+        complete = !file_->Failed();
+    }
     file_.reset();
     toFile_ = false;
     fileName_.clear();
+    return complete;
 }
 
 } // namespace espeak

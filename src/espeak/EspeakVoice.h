@@ -24,7 +24,8 @@ public:
     void Speak(const QString &text, int flags) override;
     bool WaitUntilDone(int ms) override;
     bool OpenOutputFile(const QString &path) override;
-    void CloseOutputFile() override;
+    bool OutputFileFailed() override;
+    bool CloseOutputFile() override;
 
 private:
     std::shared_ptr<Engine> engine_;
