@@ -36,7 +36,15 @@ public:
     }
     int Rate() const override { return rate_; }
     void SetRate(int rate) override { rate_ = qBound(-10, rate, 10); }
-    void Speak(const QString &text, int flags) override { log_->push_back({current_, flags, text}); }
+    void Speak(const QString &text, int flags) override
+    {
+        log_->push_back({current_, flags, text});
+        if (bytesPerCharacter > 0 && !outputFile.isEmpty()) {
+            QFile file(outputFile);
+            if (file.open(QIODevice::Append))
+                file.write(QByteArray(text.size() * bytesPerCharacter, '\0'));
+        }
+    }
     bool WaitUntilDone(int) override { return true; }
     // Creates the (empty) file, as the real engine does, so that code working on the files
     // finds them.
@@ -50,6 +58,8 @@ public:
 
     int voiceSwitches = 0;
     QString outputFile;
+    // Bytes appended to the output file per character spoken into it (0: the file stays empty).
+    int bytesPerCharacter = 0;
 
 private:
     std::vector<SpokenCall> *log_;
@@ -77,11 +87,13 @@ public:
             return nullptr;
         }
         auto voice = std::make_unique<FakeVoice>(&spoken, voices);
+        voice->bytesPerCharacter = bytesPerCharacter;
         created.push_back(voice.get());
         return voice;
     }
 
     bool fail = false;
+    int bytesPerCharacter = 0; // given to every voice made from now on
     QStringList voices = StandardVoices();
     std::vector<SpokenCall> spoken;
     std::vector<FakeVoice *> created;

@@ -197,6 +197,7 @@ void Reader::SpeakReadingPiece(QString &piece)
                     for (int n = breathSize; n > 0; --n)
                         recorder.recordingVoice->Speak(QStringLiteral(" "), 0);
             }
+            recorder.SplitWhenFull();
             if (recorder.recordingVoice)
                 recorder.recordingVoice->Speak(chunk, 0);
         }

@@ -156,6 +156,14 @@ void Recorder::NextSoundFile()
         RecorderStep();
 }
 
+void Recorder::SplitWhenFull()
+{
+    if (!recordingVoice || QFileInfo(soundFilePath).size() < maxSoundFileBytes)
+        return;
+    // The chapter name is kept, so the next number carries the same name.
+    NextSoundFile();
+}
+
 void Recorder::CloseSoundFile()
 {
     v_.chapters.chapterStart = false;
@@ -316,6 +324,21 @@ void Recorder::ConversionFailed(Conversion &c)
     failedConversions << c.wavPath;
     QFile::remove(c.mp3Path); // a broken MP3 file must not pass for the chapter
     WritePlaylist(c.wavPath, c.wavPath);
+}
+
+void Recorder::AbandonConversions()
+{
+    for (Conversion &c : pendingConversions) {
+        if (c.process && !c.process->Finished())
+            c.process->Kill();
+        if (c.process && c.process->Succeeded() && QFileInfo::exists(c.mp3Path)) {
+            QFile::remove(c.wavPath); // it had just finished
+            continue;
+        }
+        QFile::remove(c.mp3Path);
+        WritePlaylist(c.wavPath, c.wavPath);
+    }
+    pendingConversions.clear();
 }
 
 int Recorder::RunningEncoders()
