@@ -451,8 +451,9 @@ TEST(Recording, AFullFileGoesOnInTheNextNumberOfTheSameChapter)
             for (int i = 1; i + 1 < row.names.size(); ++i) {
                 const qint64 size = QFileInfo(h.File(row.names[i] + sound)).size();
                 EXPECT_LT(size, row.limit + 200) << row.label << " " << row.names[i].toStdString();
-                if (row.names[i + 1].section(QLatin1Char('_'), 1) == row.names[i].section(QLatin1Char('_'), 1))
+                if (row.names[i + 1].section(QLatin1Char('_'), 1) == row.names[i].section(QLatin1Char('_'), 1)) {
                     EXPECT_GE(size, row.limit) << row.label << " " << row.names[i].toStdString();
+                }
             }
         } else {
             ASSERT_EQ(h.book().started.size(), static_cast<size_t>(row.names.size())) << row.label;

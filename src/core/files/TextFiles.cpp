@@ -161,6 +161,10 @@ void TextFiles::AddLoadedLine(QByteArrayView line)
 bool TextFiles::OpenAddressIndexFile()
 {
     CloseAddressIndexFile();
+    if (!writeAddressIndex) {
+        addressIndexPath_.clear();
+        return false;
+    }
     QStringList folders{v_.appDir};
     const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (!data.isEmpty())

@@ -25,6 +25,7 @@ public:
     QString fileName;                // the current document's file; empty: none yet
     QHash<QString, int> addressIndex; // lower-cased first word -> first line that has it
     qsizetype recordSize;            // the loader reads the file in records of this size
+    bool writeAddressIndex = true;   // off where nothing looks addresses up (velnor-record)
 
     // Loads a text file into the document, replacing it; the outcome is spoken.
     void LoadFile(const QString &path);
