@@ -8,8 +8,15 @@ set -euo pipefail
 limit=132300 # three seconds of 16-bit mono at 22050 Hz
 "$record" "$work/scripture.txt" --to "$work/whole" --wave --verse-filter >"$work/out" 2>"$work/err" ||
   fail "the unsplit run exited with $?"
-VELNOR_MAX_WAV_BYTES=$limit "$record" "$work/scripture.txt" --to "$work/split" --wave --verse-filter \
-  >"$work/out" 2>"$work/err" || fail "the split run exited with $?"
+# Run from a copy in a folder of its own, from an empty working folder: nothing may be written
+# but into --to (no index or temporary file that runs side by side would share).
+mkdir "$work/prog" "$work/cwd"
+cp "$record" "$work/prog/"
+touch "$work/before"
+(cd "$work/cwd" && VELNOR_MAX_WAV_BYTES=$limit "$work/prog/velnor-record" "$work/scripture.txt" --to "$work/split" \
+  --wave --verse-filter >"$work/out" 2>"$work/err") || fail "the split run exited with $?"
+written=$(find "$work/prog" "$work/cwd" -mindepth 1 -newer "$work/before")
+[ -z "$written" ] || fail "written outside --to: $written"
 
 # Every file: a playlist naming it, a header that matches the file's size, listed as made.
 cd "$work/split"
