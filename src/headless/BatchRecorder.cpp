@@ -383,7 +383,10 @@ int Run(const QStringList &arguments, StopSignals &stops)
         if (!v.reader.readingActive)
             return; // the end came first; its conversions are finishing
         stoppedAt = v.editor.currentLine;
-        Say(QStringLiteral("stopping: closing the current file and finishing its conversion (again to stop at once)"));
+        Say(recorder.recordWave
+                ? QStringLiteral("stopping: closing the current file")
+                : QStringLiteral("stopping: closing the current file and finishing the conversions under way "
+                                 "(stop again to end the encoders at once)"));
         v.reader.StartStopReading();
     };
     stops.onAgain = [&] {
