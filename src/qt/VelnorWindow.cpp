@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPalette>
@@ -390,6 +391,12 @@ void VelnorWindow::Quit()
 bool VelnorWindow::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
+    // A screen reader's round trip can hold back the Alt of Alt+letter until the menu that the
+    // letter opened is up; reaching the menu, it would close it at once. Keys from the keyboard
+    // are spontaneous; held-back ones come again as sent events.
+    if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && !event->spontaneous() &&
+        qobject_cast<QMenu *>(watched) && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Alt)
+        return true;
     if (velnor_ && (type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride) &&
         watched->isWidgetType() && static_cast<QWidget *>(watched)->window() == this && !passThrough_)
         WatchMenuBarKeys(event); // the menu bar may take the focus between Alt's press and release

@@ -9,6 +9,7 @@
 
 namespace {
 const char *const kWelcome = "Welcome to Velnor, the talking text editor. Velnor is ready.";
+const char *const kScreenReaderQuiet = "Your screen reader stays quiet inside Velnor, and speaks again in other windows.";
 constexpr qint64 kAltWaitLimitSeconds = 1000;
 
 // Rounds to the nearest whole number, a half going to the even neighbour.
@@ -44,6 +45,8 @@ void Velnor::Load(const QString &programFolder, const QString &commandLine)
     WaitWhileAltHeld(startSeconds);
     speech.pendingSpecialText.clear();
     speech.QuickSay(WelcomeText());
+    if (screenReaderKeptQuiet) // queued behind the welcome; the first key cuts both off
+        speech.Speak(pronunciation.SpeakableText(QString::fromLatin1(kScreenReaderQuiet)), platform::SpeakAsync);
     speech.LookUpVoices();
     speech.mainVoiceIndex = speech.maryIndex;
     speech.specialVoiceIndex = speech.mikeIndex;

@@ -57,6 +57,8 @@ public:
     QString appDir;           // the program's own folder, no trailing separator
     QString myDocumentsShort; // the user's Documents folder, as the browser names it
     bool quitting = false;
+    // Set before Load when a screen reader is kept out of the window: Load then tells the user.
+    bool screenReaderKeptQuiet = false;
 
     // The window's Load event. appDir is the executable's folder; commandLine the file to
     // open, or empty.
