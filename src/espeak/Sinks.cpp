@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -60,6 +61,9 @@ void PutLe(unsigned char *at, std::uint32_t value, int bytes)
         at[i] = static_cast<unsigned char>(value >> (8 * i));
 }
 
+// The largest data chunk whose RIFF size (36 + data) still fits in 32 bits.
+constexpr std::uint64_t kMaxWavDataBytes = 0xFFFFFFFFull - 36;
+
 } // namespace
 
 WavFileSink::WavFileSink(const QString &path, int sampleRate) : sampleRate_(sampleRate)
@@ -73,8 +77,7 @@ WavFileSink::~WavFileSink() { Close(); }
 
 void WavFileSink::UpdateHeader()
 {
-    // Sizes are capped at what RIFF can express; speech never gets near 4 GiB.
-    const std::uint32_t data = dataBytes_ > 0xFFFFFFFFull - 36 ? 0xFFFFFFFFu - 36 : static_cast<std::uint32_t>(dataBytes_);
+    const auto data = static_cast<std::uint32_t>(dataBytes_); // Write keeps it in range
     unsigned char h[44];
     std::memcpy(h, "RIFF", 4);
     PutLe(h + 4, 36 + data, 4);
@@ -103,6 +106,11 @@ void WavFileSink::Write(const int16_t *samples, std::size_t count)
     if (!file_ || count == 0 || failed_)
         return;
     static_assert(std::endian::native == std::endian::little, "WAV data is little-endian");
+    // RIFF sizes are 32-bit: what would not fit is dropped rather than written past them (the
+    // recorder moves on to a new file long before).
+    count = std::min<std::uint64_t>(count, (kMaxWavDataBytes - dataBytes_) / sizeof(int16_t));
+    if (count == 0)
+        return;
     const std::size_t written = std::fwrite(samples, sizeof(int16_t), count, file_);
     dataBytes_ += written * sizeof(int16_t);
     if (written != count)

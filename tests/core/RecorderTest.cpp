@@ -584,3 +584,102 @@ TEST(Recording, ATickNestedInAQuickRecordStepReturns)
 }
 
 } // namespace
+
+// ---- files that would grow too big ---------------------------------------------------------
+
+TEST(Recording, AFullFileGoesOnInTheNextNumberOfTheSameChapter)
+{
+    const QStringList lines = {QStringLiteral("Chapter 1."),
+                               QStringLiteral("One two three. Four five six. Seven eight nine."),
+                               QStringLiteral("Chapter 2."), QStringLiteral("Ten.")};
+    const auto recordedText = [](const std::vector<fakes::SpokenCall> &calls) {
+        QStringList texts;
+        for (const auto &call : calls)
+            if (call.flags == 0 && !call.text.trimmed().isEmpty())
+                texts << call.text;
+        return texts;
+    };
+    RecorderHarness whole;
+    whole.r.recordWave = true;
+    whole.Record(lines);
+
+    struct Row {
+        const char *label;
+        bool wave;
+        qint64 limit;
+        QStringList names; // without extension, in order
+    };
+    const QStringList unsplit = {QStringLiteral("!00000_story.txt"), QStringLiteral("!00001_Chapter1"),
+                                 QStringLiteral("!00002_Chapter2")};
+    // Ten bytes a character: a heading with its breath is 150 bytes, a sentence 140.
+    const QStringList split = {QStringLiteral("!00000_story.txt"), QStringLiteral("!00001_Chapter1"),
+                               QStringLiteral("!00002_Chapter1"),  QStringLiteral("!00003_Chapter1"),
+                               QStringLiteral("!00004_Chapter1"),  QStringLiteral("!00005_Chapter2"),
+                               QStringLiteral("!00006_Chapter2")};
+    const Row rows[] = {
+        {"below the limit: one file a chapter", true, 100000, unsplit},
+        {"Wave: each full file goes on in the next", true, 150, split},
+        {"MP3: every part is converted", false, 150, split},
+    };
+    for (const Row &row : rows) {
+        RecorderHarness h;
+        h.voices.bytesPerCharacter = 10;
+        h.r.recordWave = row.wave;
+        h.r.maxSoundFileBytes = row.limit;
+        h.Record(lines);
+        const QString sound = row.wave ? QStringLiteral(".wav") : QStringLiteral(".mp3");
+        QStringList expected;
+        for (const QString &name : row.names)
+            expected << name + QStringLiteral(".m3u") << name + sound;
+        EXPECT_EQ(Listing(h.dir), expected) << row.label;
+        for (const QString &name : row.names)
+            EXPECT_EQ(ReadAll(h.File(name + QStringLiteral(".m3u"))), name + sound + QStringLiteral("\r\n")) << row.label;
+        EXPECT_EQ(recordedText(h.spoken()), recordedText(whole.spoken())) << row.label << ": nothing lost or repeated";
+        if (row.wave) {
+            // A file is only closed for size once full, and then before one more sentence.
+            for (int i = 1; i + 1 < row.names.size(); ++i) {
+                const qint64 size = QFileInfo(h.File(row.names[i] + sound)).size();
+                EXPECT_LT(size, row.limit + 200) << row.label << " " << row.names[i].toStdString();
+                if (row.names[i + 1].section(QLatin1Char('_'), 1) == row.names[i].section(QLatin1Char('_'), 1)) {
+                    EXPECT_GE(size, row.limit) << row.label << " " << row.names[i].toStdString();
+                }
+            }
+        } else {
+            ASSERT_EQ(h.book().started.size(), static_cast<size_t>(row.names.size())) << row.label;
+            for (int i = 0; i < row.names.size(); ++i)
+                EXPECT_EQ(h.book().started[i].args.last(), h.File(row.names[i] + sound)) << row.label;
+        }
+    }
+}
+
+TEST(Recording, AbandonedConversionsLeaveCompleteWaveFilesThatTheirPlaylistsName)
+{
+    RecorderHarness h;
+    h.r.maxEncoders = 1;
+    h.encoders->script.pollsToFinish = -1; // encoders that would run on and on
+    h.SetLines(kThreeChapters);
+    h.r.recorderOn = true;
+    h.window.answers = {platform::AnswerYes, platform::AnswerOk};
+    h.v.MenuCommand(kStartStop);
+    bool abandoned = false;
+    h.window.onProcessEvents = [&] {
+        // Stopped, and told to hurry, while the second file waits for the busy encoder.
+        if (!abandoned && h.r.pendingConversions.size() == 2) {
+            abandoned = true;
+            h.v.MenuCommand(kStartStop);
+            h.r.AbandonConversions();
+        }
+    };
+    for (int ticks = 0; h.v.reader.readingActive && ticks < 100; ++ticks)
+        h.v.Timer1Tick();
+    ASSERT_TRUE(abandoned);
+    EXPECT_EQ(Listing(h.dir), (QStringList{QStringLiteral("!00000_story.txt.m3u"), QStringLiteral("!00000_story.txt.wav"),
+                                           QStringLiteral("!00001_Chapter1.m3u"), QStringLiteral("!00001_Chapter1.wav")}));
+    EXPECT_EQ(ReadAll(h.File(QStringLiteral("!00000_story.txt.m3u"))), QStringLiteral("!00000_story.txt.wav\r\n"));
+    EXPECT_EQ(ReadAll(h.File(QStringLiteral("!00001_Chapter1.m3u"))), QStringLiteral("!00001_Chapter1.wav\r\n"));
+    ASSERT_EQ(h.book().started.size(), 1u) << "the waiting file never got an encoder";
+    EXPECT_TRUE(h.book().started[0].killed);
+    EXPECT_EQ(h.book().running, 0);
+    EXPECT_TRUE(h.r.pendingConversions.empty());
+    EXPECT_EQ(h.texts().count(kDone), 1) << "the recording still ends";
+}

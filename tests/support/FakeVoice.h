@@ -39,6 +39,11 @@ public:
     void Speak(const QString &text, int flags) override
     {
         log_->push_back({current_, flags, text});
+        if (bytesPerCharacter > 0 && !outputFile.isEmpty()) {
+            QFile file(outputFile);
+            if (file.open(QIODevice::Append))
+                file.write(QByteArray(text.size() * bytesPerCharacter, '\0'));
+        }
         if (outputFile.isEmpty() || !writesLeft || *writesLeft < 0)
             return;
         if (*writesLeft == 0)
@@ -69,6 +74,8 @@ public:
     // disk), counted across the voices sharing it; -1: never. Null: never.
     int *writesLeft = nullptr;
     bool writeFailed = false;
+    // Bytes appended to the output file per character spoken into it (0: the file stays empty).
+    int bytesPerCharacter = 0;
 
 private:
     std::vector<SpokenCall> *log_;
@@ -97,12 +104,14 @@ public:
         }
         auto voice = std::make_unique<FakeVoice>(&spoken, voices);
         voice->writesLeft = &fileWritesBeforeFailure;
+        voice->bytesPerCharacter = bytesPerCharacter;
         created.push_back(voice.get());
         return voice;
     }
 
     bool fail = false;
     int fileWritesBeforeFailure = -1; // writes into sound files before the disk is full; -1: never
+    int bytesPerCharacter = 0; // given to every voice made from now on
     QStringList voices = StandardVoices();
     std::vector<SpokenCall> spoken;
     std::vector<FakeVoice *> created;

@@ -182,6 +182,9 @@ void Recorder::Record(const QString &text, int breaths)
         return;
     for (int n = breaths; n > 0; --n)
         recordingVoice->Speak(QStringLiteral(" "), 0);
+    SplitWhenFull();
+    if (!recordingVoice)
+        return; // the next file could not be opened
     recordingVoice->Speak(text, 0);
     if (recordingVoice->OutputFileFailed())
         SoundFileFailed(soundFilePath);
@@ -215,6 +218,14 @@ void Recorder::NextSoundFile()
     // A stop while the last file was being closed leaves no file to open.
     if (recorderOn && v_.reader.readingActive)
         RecorderStep();
+}
+
+void Recorder::SplitWhenFull()
+{
+    if (!recordingVoice || QFileInfo(soundFilePath).size() < maxSoundFileBytes)
+        return;
+    // The chapter name is kept, so the next number carries the same name.
+    NextSoundFile();
 }
 
 void Recorder::CloseSoundFile()
@@ -429,6 +440,21 @@ void Recorder::ConversionFailed(Conversion &c)
     // A playlist that cannot name the WAV file instead (a full disk) must not name a missing file.
     if (!WritePlaylist(c.wavPath, c.wavPath))
         QFile::remove(WithExtension(c.wavPath, QStringLiteral(".m3u")));
+}
+
+void Recorder::AbandonConversions()
+{
+    for (Conversion &c : pendingConversions) {
+        if (c.process && !c.process->Finished())
+            c.process->Kill();
+        if (c.process && c.process->Succeeded() && QFileInfo::exists(c.mp3Path)) {
+            QFile::remove(c.wavPath); // it had just finished
+            continue;
+        }
+        QFile::remove(c.mp3Path);
+        WritePlaylist(c.wavPath, c.wavPath);
+    }
+    pendingConversions.clear();
 }
 
 int Recorder::RunningEncoders()

@@ -17,6 +17,10 @@ class Velnor;
 
 namespace reader {
 
+// A WAV file's sizes are 32-bit: no file may grow past 4 GiB. A file is continued in the next
+// one once it holds this much, which leaves room for far more than the longest sentence.
+constexpr qint64 kMaxSoundFileBytes = 0xFFFFFFFFll - 64 * 1024 * 1024;
+
 // The highest sound file number is 99998; 99999 means no number is free.
 constexpr int kNoFreeSoundFileNumber = 99999;
 
@@ -73,11 +77,16 @@ public:
     // An encoder gets this long before it is taken to have hung: a base and more per MB of WAV.
     qint64 encoderLimitBaseMs = 120000;
     qint64 encoderLimitPerMbMs = 30000;
+    // Once the current sound file holds this many bytes, the chapter goes on in the next file.
+    qint64 maxSoundFileBytes = kMaxSoundFileBytes;
 
     // Opens the next sound file.
     void RecorderStep();
     // Closes the current sound file and opens the next one, named after the chapter.
     void NextSoundFile();
+    // Before more is recorded: a full sound file is closed (and converted), and the same
+    // chapter goes on in the next numbered file.
+    void SplitWhenFull();
     // Finishes the current sound file and, for MP3, converts it; at the end of a recording
     // waits for every conversion.
     void CloseSoundFile();
@@ -85,6 +94,9 @@ public:
     void ConvertToMp3();
     // Settles finished conversions; once reading has stopped, waits for all of them.
     void TrackConversions();
+    // Stops every encoder at once: each of their files stays a complete WAV file, which its
+    // playlist then names, and no partial MP3 file is left.
+    void AbandonConversions();
     // In quick record mode the heartbeat runs the reading steps back to back.
     void QuickRecordSteps();
     // Speaks text into the current sound file after breaths blanks; a write that fails ends
