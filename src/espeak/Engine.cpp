@@ -6,6 +6,8 @@
 #include <espeak-ng/espeak_ng.h>
 
 #include <algorithm>
+#include <pthread.h>
+#include <sched.h>
 #include <cmath>
 
 namespace espeak {
@@ -207,6 +209,9 @@ void Engine::Run(QString dataPath)
         }
         // A speaker job is handed to its player, which ends it once heard; the worker goes on.
         const bool handedOver = job->player && job->player->Begin(job);
+        // Speech someone is listening to is made at the player's priority, so that a busy
+        // machine cannot leave the player waiting for it; file work runs at the normal one.
+        SetUrgent(handedOver);
         if (handedOver || !job->player)
             Synthesize(*job);
         if (handedOver) {
@@ -236,6 +241,19 @@ void Engine::Run(QString dataPath)
 
     std::lock_guard lock(mutex_);
     queue_.clear();
+}
+
+void Engine::SetUrgent(bool urgent)
+{
+    if (urgent == urgent_)
+        return;
+    if (urgent) {
+        urgent_ = RaiseToRealTime();
+        return;
+    }
+    sched_param param{};
+    pthread_setschedparam(pthread_self(), SCHED_OTHER, &param);
+    urgent_ = false;
 }
 
 void Engine::Synthesize(Job &job)

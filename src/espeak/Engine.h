@@ -97,6 +97,7 @@ private:
     explicit Engine(const QString &dataPath);
     void Run(QString dataPath);
     bool Initialise(const QString &dataPath);
+    void SetUrgent(bool urgent);
     void Synthesize(Job &job);
     void SynthesizeSilence(Job &job);
 
@@ -118,6 +119,7 @@ private:
     int enginePersona_ = 0;
     int engineWpm_ = 175;
     int engineGap_ = 0;
+    bool urgent_ = false; // running at the player's real-time priority
     std::vector<int16_t> zeros_;
 
     std::thread worker_;

@@ -3,6 +3,8 @@
 #include "Engine.h"
 
 #include <algorithm>
+#include <pthread.h>
+#include <sched.h>
 #include <utility>
 
 namespace espeak {
@@ -118,8 +120,19 @@ void Player::Drop(const std::shared_ptr<VoiceCore> &owner)
         EndJob(std::move(job));
 }
 
+bool RaiseToRealTime()
+{
+    // Where the system allows it (root, or an RLIMIT_RTPRIO grant as for audio groups), the
+    // lowest real-time priority keeps a busy machine from starving the sound device. This
+    // thread only ever blocks or copies, so it cannot hog a core. Failure changes nothing.
+    sched_param param{};
+    param.sched_priority = sched_get_priority_min(SCHED_RR);
+    return pthread_setschedparam(pthread_self(), SCHED_RR, &param) == 0;
+}
+
 void Player::Run()
 {
+    RaiseToRealTime();
     std::vector<int16_t> chunk;
     std::unique_lock lock(mutex_);
     for (;;) {

@@ -18,6 +18,10 @@ namespace espeak {
 struct Job;
 class VoiceCore;
 
+// Gives the calling thread the lowest real-time priority when the system allows it; false
+// when it does not (the thread then keeps its priority).
+bool RaiseToRealTime();
+
 class Player {
 public:
     // chunkSamples: the most samples one device write takes, so a purge lets at most that
