@@ -30,6 +30,8 @@ Player::~Player()
     {
         std::lock_guard lock(mutex_);
         left.swap(segments_);
+        if (filling_ && filling_->dropped)
+            left.push_back(filling_);
         filling_.reset();
     }
     for (auto &segment : left)
@@ -77,13 +79,19 @@ void Player::Append(const Job &job, const int16_t *samples, std::size_t count)
 
 void Player::End()
 {
+    std::shared_ptr<Job> dropped;
     {
         std::lock_guard lock(mutex_);
-        if (filling_)
+        if (filling_) {
             filling_->complete = true;
+            if (filling_->dropped)
+                dropped = std::move(filling_->job);
+        }
         filling_.reset();
+        // Under the lock: once it is released the job may end and its voice let go of us.
+        work_.notify_one();
     }
-    work_.notify_one();
+    EndJob(std::move(dropped));
 }
 
 void Player::Wake()
@@ -108,7 +116,10 @@ void Player::Drop(const std::shared_ptr<VoiceCore> &owner)
             segment.dropped = true;
             silence = silence || segment.played > 0 || *it == draining_;
             ahead_ -= segment.samples.size() - segment.played;
-            ended.push_back(std::move(segment.job));
+            // The worker may still be synthesising into it: End() ends that job, once the
+            // worker is done with this player.
+            if (*it != filling_)
+                ended.push_back(std::move(segment.job));
             it = segments_.erase(it);
         }
     }

@@ -248,7 +248,10 @@ class Purge : public ::testing::TestWithParam<PurgeRow> {};
 TEST_P(Purge, StopsTheCurrentAndQueuedSpeechAtOnce)
 {
     const QString replacement = QString::fromUtf8(GetParam().replacement);
-    const std::size_t replacementSamples = replacement.isEmpty() ? 0 : Render(replacement, 0, 0).size();
+    // Right after a text it abandoned, eSpeak NG may make the next one up to about 100 ms
+    // longer (its start is the same: nothing of the old text comes through).
+    const std::size_t replacementSamples =
+        replacement.isEmpty() ? 0 : Render(replacement, 0, 0).size() + std::size_t(0.1 * 22050);
     Rig rig(/*paced=*/true);
     rig.voice->Speak(kLongText, 1);
     rig.voice->Speak(kLongText, 1);
