@@ -1,7 +1,9 @@
 // Velnor: a talking text editor. Wires the speech engine, the window and the logic together.
 
 #include "EspeakVoiceFactory.h"
+#include "ScreenReaderProbe.h"
 #include "VelnorWindow.h"
+#include "app/ScreenReader.h"
 #include "app/Velnor.h"
 
 #include <QApplication>
@@ -9,6 +11,13 @@
 
 int main(int argc, char *argv[])
 {
+    // Before the toolkit starts: a screen reader would read Velnor's window over Velnor's voice.
+    const app::ScreenReaderPlan screenReader =
+        app::PlanScreenReader(app::ScreenReaderModeFrom(qEnvironmentVariable("VELNOR_SCREEN_READER")),
+                              {[] { return qtui::ScreenReaderProcessRunning(); }, &qtui::AtSpiListenersRegistered});
+    if (screenReader.keepBridgeOff)
+        qtui::KeepAccessibilityBridgeOff();
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velnor"));
     // The engine first: it changes the process's character locale when it starts.
@@ -21,6 +30,7 @@ int main(int argc, char *argv[])
 
     // The whole argument text is the file to open.
     const QString commandLine = QApplication::arguments().mid(1).join(QLatin1Char(' '));
+    velnor.screenReaderKeptQuiet = screenReader.tellUser;
     velnor.Load(QApplication::applicationDirPath(), commandLine);
     return QApplication::exec();
 }

@@ -76,8 +76,11 @@ void EspeakVoice::Speak(const QString &text, int flags)
     job->persona = persona_;
     job->wordsPerMinute = WordsPerMinute(rate_);
     job->blank = IsBlank(text);
-    if (!job->blank)
+    if (!job->blank) {
         job->text = text.toStdString();
+        // eSpeak NG reads a C string: a NUL from the file would end the text there.
+        std::replace(job->text.begin(), job->text.end(), '\0', ' ');
+    }
     const std::uint64_t number = engine_->Enqueue(job);
     if (number && !(flags & platform::SpeakAsync))
         core_->WaitFor(number, -1);
@@ -96,16 +99,22 @@ bool EspeakVoice::OpenOutputFile(const QString &path)
     return file_ != nullptr;
 }
 
-void EspeakVoice::CloseOutputFile()
+bool EspeakVoice::OutputFileFailed() { return toFile_ && (!file_ || file_->Failed()); }
+
+bool EspeakVoice::CloseOutputFile()
 {
     if (!toFile_)
-        return;
+        return false;
     core_->WaitFor(0, -1);
-    if (file_)
+    bool complete = false;
+    if (file_) {
         file_->Close();
+        complete = !file_->Failed();
+    }
     file_.reset();
     toFile_ = false;
     fileName_.clear();
+    return complete;
 }
 
 } // namespace espeak

@@ -25,7 +25,8 @@ public:
     void Speak(const QString &text, int flags) override;
     bool WaitUntilDone(int ms) override;
     bool OpenOutputFile(const QString &path) override;
-    void CloseOutputFile() override;
+    bool OutputFileFailed() override;
+    bool CloseOutputFile() override;
 
 private:
     // Drops this voice's queued and playing speech everywhere.

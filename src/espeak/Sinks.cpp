@@ -95,18 +95,23 @@ void WavFileSink::UpdateHeader()
     PutLe(h + 40, data, 4);
     const long end = std::ftell(file_);
     std::fseek(file_, 0, SEEK_SET);
-    std::fwrite(h, 1, sizeof h, file_);
+    if (std::fwrite(h, 1, sizeof h, file_) != sizeof h)
+        failed_ = true;
     if (end > static_cast<long>(sizeof h))
         std::fseek(file_, end, SEEK_SET);
-    std::fflush(file_);
+    if (std::fflush(file_) != 0)
+        failed_ = true;
 }
 
 void WavFileSink::Write(const int16_t *samples, std::size_t count)
 {
-    if (!file_ || count == 0)
+    if (!file_ || count == 0 || failed_)
         return;
     static_assert(std::endian::native == std::endian::little, "WAV data is little-endian");
-    dataBytes_ += std::fwrite(samples, sizeof(int16_t), count, file_) * sizeof(int16_t);
+    const std::size_t written = std::fwrite(samples, sizeof(int16_t), count, file_);
+    dataBytes_ += written * sizeof(int16_t);
+    if (written != count)
+        failed_ = true;
 }
 
 void WavFileSink::Drain()
@@ -120,7 +125,8 @@ void WavFileSink::Close()
     if (!file_)
         return;
     UpdateHeader();
-    std::fclose(file_);
+    if (std::fclose(file_) != 0)
+        failed_ = true;
     file_ = nullptr;
 }
 

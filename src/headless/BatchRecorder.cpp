@@ -150,11 +150,6 @@ int RunBatchRecorder(const QStringList &arguments)
     const QString folder = QFileInfo(parser.isSet(to) ? parser.value(to)
                                                       : QDir::current().filePath(QStringLiteral("MP3") + file.fileName()))
                                .absoluteFilePath();
-    {
-        QTemporaryFile probe(folder + QStringLiteral("/.velnor-probe-XXXXXX"));
-        if (!QDir().mkpath(folder) || !probe.open())
-            return Fail(QStringLiteral("cannot write into the folder %1").arg(folder));
-    }
 
     // Nothing is heard: the main voice's speech is taken at once and dropped.
     espeak::EspeakVoiceFactory voices(QStringLiteral("instant"), qEnvironmentVariable("VELNOR_SPEECH_LOG"));
@@ -182,10 +177,16 @@ int RunBatchRecorder(const QStringList &arguments)
     v.speech.SetRate(rateValue);
     v.reader.breathSize = breathValue;
 
-    v.files.fileName = file.absoluteFilePath();
-    v.files.LoadFile(file.absoluteFilePath());
+    if (v.files.LoadFile(file.absoluteFilePath()))
+        v.files.fileName = file.absoluteFilePath();
     if (v.editor.lines.IsEmpty())
         return Fail(QStringLiteral("%1 holds no text to record").arg(file.filePath()));
+    // The folder only once everything else is known to be there: a refusal leaves nothing behind.
+    {
+        QTemporaryFile probe(folder + QStringLiteral("/.velnor-probe-XXXXXX"));
+        if (!QDir().mkpath(folder) || !probe.open())
+            return Fail(QStringLiteral("cannot write into the folder %1").arg(folder));
+    }
 
     // The reader's questions, answered as the options say.
     window.answerMessage = [&](const QString &text, int buttons) {
@@ -212,6 +213,9 @@ int RunBatchRecorder(const QStringList &arguments)
     }
     out.flush();
 
+    const bool writeFailed = !recorder.failedFile.isEmpty();
+    if (writeFailed)
+        Say(QStringLiteral("cannot write the sound file %1; the disk may be full").arg(recorder.failedFile));
     if (!recorder.failedConversions.isEmpty()) {
         QStringList names;
         for (const QString &path : recorder.failedConversions)
@@ -220,6 +224,8 @@ int RunBatchRecorder(const QStringList &arguments)
                         .arg(recorder.failedConversions.size())
                         .arg(names.join(QStringLiteral(", "))));
     }
+    if (writeFailed)
+        return 1;
     if (recorder.soundFiles.isEmpty())
         return Fail(QStringLiteral("no sound file could be made in %1").arg(folder));
     return 0;

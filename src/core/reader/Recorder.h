@@ -50,8 +50,9 @@ public:
     int soundFileNumber = 0;
     QString soundFilePath;     // the WAV file being recorded
     bool encoderMissingTold = false;
-    QStringList soundFiles;        // every WAV path opened in this run, in order
+    QStringList soundFiles;        // every WAV path opened in this run and not given up, in order
     QStringList failedConversions; // WAV files whose encoder failed; they stay WAV files
+    QString failedFile;            // the sound file that could not be written; empty when none
 
     // One file handed to the encoder and not yet settled.
     struct Conversion {
@@ -86,6 +87,14 @@ public:
     void TrackConversions();
     // In quick record mode the heartbeat runs the reading steps back to back.
     void QuickRecordSteps();
+    // Speaks text into the current sound file after breaths blanks; a write that fails ends
+    // the recording and says so.
+    void Record(const QString &text, int breaths);
+    // The program is ending: completes the file being written and finishes every conversion
+    // started or waiting, telling the user how many there are.
+    void FinishForEnding();
+    // Where the files go: the recording folder, or the Documents folder when none was chosen.
+    QString RecordingFolder() const;
 
     // The encoder to run: "lame" in the program's folder, else on the search path; empty
     // when there is none.
@@ -95,8 +104,13 @@ private:
     Velnor &v_;
     bool closing_ = false;    // CloseSoundFile is under way (it pumps events)
     bool backToBack_ = false; // QuickRecordSteps is under way
+    bool recording_ = false;  // a sound file was made since the reading started
 
-    void WritePlaylist(const QString &wavPath, const QString &named);
+    bool WritePlaylist(const QString &wavPath, const QString &named);
+    bool CompleteSoundFile();
+    void SoundFileFailed(const QString &path);
+    void WaitForConversions();
+    void TellFailedConversions();
     void SweepConversions();
     bool Settle(Conversion &c);
     void StartEncoder(Conversion &c);
