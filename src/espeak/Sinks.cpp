@@ -1,13 +1,18 @@
 #include "Sinks.h"
 
+#include "Player.h"
+
 #include <QFile>
 #include <pcaudiolib/audio.h>
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 
 namespace espeak {
@@ -187,14 +192,34 @@ private:
     int saved_ = -1;
 };
 
+// pcaudiolib leaves the stream's buffering to the sound server's default (45 ms on PulseAudio),
+// which every key echo waits through. PulseAudio's client library takes a latency wish from
+// the environment when the stream opens; the user's own setting wins.
+constexpr const char *kLatencyVariable = "PULSE_LATENCY_MSEC";
+constexpr const char *kLatencyMs = "20";
+
 std::unique_ptr<Sink> OpenDevice(int sampleRate)
 {
     QuietStderr quiet;
+    const bool wish = std::getenv(kLatencyVariable) == nullptr;
+    if (wish)
+        ::setenv(kLatencyVariable, kLatencyMs, 0);
+    // The sound server's client library starts its own I/O thread here, which inherits this
+    // thread's scheduling: for a moment this thread takes the player's priority.
+    int policy = 0;
+    sched_param before{};
+    const bool raised = pthread_getschedparam(pthread_self(), &policy, &before) == 0 && RaiseToRealTime();
     audio_object *device = create_audio_device_object(nullptr, "Velnor", "Speech");
-    if (!device)
-        return nullptr;
-    if (audio_object_open(device, AUDIO_OBJECT_FORMAT_S16LE, static_cast<uint32_t>(sampleRate), 1) != 0) {
-        audio_object_destroy(device);
+    const bool opened =
+        device && audio_object_open(device, AUDIO_OBJECT_FORMAT_S16LE, static_cast<uint32_t>(sampleRate), 1) == 0;
+    if (raised)
+        pthread_setschedparam(pthread_self(), policy, &before);
+    // Programs we start later choose their own latency.
+    if (wish)
+        ::unsetenv(kLatencyVariable);
+    if (!opened) {
+        if (device)
+            audio_object_destroy(device);
         return nullptr;
     }
     return std::make_unique<DeviceSink>(device);
