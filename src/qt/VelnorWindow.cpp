@@ -89,7 +89,9 @@ VelnorWindow::VelnorWindow()
     setTabOrder(t3, drive1_);
     setTabOrder(drive1_, dir1_);
     setTabOrder(dir1_, lstFiles_);
-    browserLists_ = new BrowserLists(drive1_, dir1_, lstFiles_, [this] { return velnor_; });
+    // Once the program is ending the lists' events reach no command.
+    browserLists_ = new BrowserLists(drive1_, dir1_, lstFiles_,
+                                     [this] { return velnor_ && !velnor_->ending ? velnor_ : nullptr; });
 
     timer1_ = new QTimer(this);
     timer1_->setObjectName(QStringLiteral("Timer1"));
@@ -439,7 +441,8 @@ bool VelnorWindow::eventFilter(QObject *watched, QEvent *event)
 
 void VelnorWindow::closeEvent(QCloseEvent *event)
 {
-    // Closing the window ends the program at once, unsaved and without a word.
+    // Closing the window ends the program, unsaved and without a word; a reading stops and a
+    // recording's files are finished first.
     if (velnor_)
         velnor_->Unload();
     event->accept();

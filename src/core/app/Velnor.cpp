@@ -80,12 +80,15 @@ void Velnor::WaitWhileAltHeld(qint64 startSeconds)
 
 void Velnor::Timer1Tick()
 {
-    if (speech.specialSpeechPending) {
-        speech.SpeakPendingSpecial();
+    // After the goodbye nothing is spoken, not even an announcement queued meanwhile, and
+    // nothing may keep the program from ending.
+    if (quitting) {
+        speech.specialSpeechPending = false;
+        window.Quit();
         return;
     }
-    if (quitting) {
-        window.Quit();
+    if (speech.specialSpeechPending) {
+        speech.SpeakPendingSpecial();
         return;
     }
     if (menus.pendingEscape) {
@@ -100,6 +103,15 @@ void Velnor::Timer1Tick()
         reader.ReadingTick();
         recorder.QuickRecordSteps();
     }
+}
+
+void Velnor::WindUp()
+{
+    if (ending)
+        return;
+    ending = true;
+    reader.StopForEnding();
+    recorder.FinishForEnding();
 }
 
 void Velnor::Resize(double innerWidthTwips, double innerHeightTwips, bool minimised)
@@ -117,7 +129,14 @@ void Velnor::Resize(double innerWidthTwips, double innerHeightTwips, bool minimi
     }
 }
 
-void Velnor::Unload() { menus.RemoveMenuHook(); }
+void Velnor::Unload()
+{
+    menus.RemoveMenuHook();
+    // Closing ends the reading and the recording as Exit does; what the recorder has to finish
+    // is finished first. Then nothing more is said.
+    WindUp();
+    quitting = true;
+}
 
 void Velnor::RegisterCommand(const QString &item, std::function<void()> command)
 {
@@ -126,6 +145,8 @@ void Velnor::RegisterCommand(const QString &item, std::function<void()> command)
 
 void Velnor::MenuCommand(const QString &item)
 {
+    if (ending)
+        return; // once the program is ending, no command runs: nothing unconfirmed is saved
     if (const auto command = commands_.constFind(item); command != commands_.constEnd()) {
         (*command)();
         return;
@@ -150,6 +171,7 @@ void Velnor::FileExit()
         return;
     }
     speech.SystemSay(QStringLiteral(" "));
+    WindUp();
     speech.QuickSay(QStringLiteral("Releasing resources."));
     files.addressIndex.clear();
     editor.lines.Clear();
