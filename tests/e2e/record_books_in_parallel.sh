@@ -16,7 +16,7 @@ Ruth 2:2 And Ruth the Moabitess said unto Naomi, Let me now go to the field.
 TEXT
 
 rc=0
-(cd "$books" && parallel -j2 --joblog "$work/jobs" "$record" {} --wave --verse-filter --rate 10 \
+(cd "$books" && parallel -j2 --joblog "$work/jobs" "$record" {} --wave --verse-filter \
   ::: "First Book.txt" second.txt missing.txt >"$work/out" 2>"$work/err") || rc=$?
 [ "$rc" -eq 1 ] || fail "parallel exited with $rc; one job (the missing book) should have failed"
 grep -q "cannot read the file missing.txt" "$work/err" || fail "the missing book was not told"
