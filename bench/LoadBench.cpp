@@ -1,8 +1,11 @@
 // Loads text files the way File Open does and prints the median speed and the peak memory,
 // next to vim loading the same file. Each load runs in a child process of its own, so that
-// its peak resident memory (the child's maxrss) belongs to that load alone.
+// its peak resident memory (the child's maxrss) belongs to that load alone. The real program
+// (velnor beside this benchmark, or --program PATH) is measured too: started on the offscreen
+// platform with the file on its command line, timed from "Opening file" to "File is loaded" in
+// its speech log, its peak memory (VmHWM) read while it holds the file.
 //
-//   velnor_load_bench [--runs N] [FILE...]
+//   velnor_load_bench [--runs N] [--program PATH] [FILE...]
 //
 // Without files: a generated 100 MB text of about 2 million lines of words (CR LF) and, as a
 // real text, vim's own version8.txt when it is there.
@@ -20,6 +23,7 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <cstdio>
+#include <csignal>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -84,6 +88,52 @@ Sample RunChild(const std::vector<std::string> &args, bool timedByChild)
     return s;
 }
 
+// The whole program on one file: its load time from its speech log and its peak resident
+// memory while it holds the file.
+Sample RunProgram(const std::string &program, const QString &file, const QString &folder)
+{
+    const QString log = QDir(folder).filePath(QStringLiteral("speech.log"));
+    QFile::remove(log);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        setenv("VELNOR_AUDIO", "silent", 1);
+        setenv("VELNOR_SPEECH_LOG", log.toLocal8Bit().constData(), 1);
+        const std::string path = file.toStdString();
+        execl(program.c_str(), program.c_str(), path.c_str(), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    Sample s;
+    QElapsedTimer waited;
+    waited.start();
+    double opening = -1, loaded = -1;
+    while (loaded < 0 && waited.elapsed() < 120000) {
+        usleep(20000);
+        QFile f(log);
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray &line : f.readAll().split('\n')) {
+            const QList<QByteArray> fields = line.split('\t');
+            if (fields.size() < 6)
+                continue;
+            if (fields[5] == "Opening file")
+                opening = fields[0].toDouble();
+            else if (fields[5] == "File is loaded")
+                loaded = fields[0].toDouble();
+        }
+    }
+    usleep(300000); // the line window filled and shown after the load
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                s.peakKiB = line.mid(6).trimmed().split(' ').value(0).toLong();
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    s.seconds = s.wallSeconds = loaded >= 0 && opening >= 0 ? (loaded - opening) / 1000.0 : 0;
+    return s;
+}
+
 double Median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -133,9 +183,12 @@ int main(int argc, char **argv)
 
     int runs = 5;
     QStringList files;
+    QString program = QDir(app.applicationDirPath()).filePath(QStringLiteral("../velnor"));
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--runs") && i + 1 < args.size())
             runs = args[++i].toInt();
+        else if (args[i] == QLatin1String("--program") && i + 1 < args.size())
+            program = args[++i];
         else
             files << args[i];
     }
@@ -158,7 +211,12 @@ int main(int argc, char **argv)
         f.write("x\r\n");
     }
     const long floorKiB = RunChild({self, "--load", emptyFile.toStdString(), tmp.path().toStdString()}, true).peakKiB;
-    std::printf("program floor (a one-line file): %.1f MB resident\n\n", floorKiB / 1024.0);
+    std::printf("program floor (a one-line file): %.1f MB resident\n", floorKiB / 1024.0);
+    const bool haveProgram = QFileInfo(program).isExecutable();
+    if (haveProgram)
+        std::printf("velnor window floor (a one-line file): %.1f MB VmHWM\n",
+                    RunProgram(program.toStdString(), emptyFile, tmp.path()).peakKiB / 1024.0 * 1.048576);
+    std::printf("\n");
     std::printf("%-40s %10s %12s %12s %12s %12s\n", "file", "MB", "who", "MB/s", "peak MB", "peak/size");
 
     for (const QString &file : files) {
@@ -179,6 +237,12 @@ int main(int argc, char **argv)
             velnor.push_back(RunChild({self, "--load", file.toStdString(), tmp.path().toStdString()}, true));
         report("velnor", velnor);
         report("velnor+start", velnor, true); // with the process's start and end, as vim is timed
+        std::vector<Sample> window;
+        if (haveProgram) {
+            for (int r = 0; r < runs; ++r)
+                window.push_back(RunProgram(program.toStdString(), file, tmp.path()));
+            report("velnor window", window); // VmHWM of the whole program, its load time
+        }
         if (!vim.isEmpty()) {
             std::vector<Sample> vims;
             for (int r = 0; r < runs; ++r)
@@ -186,6 +250,16 @@ int main(int argc, char **argv)
                                          file.toStdString()},
                                         false));
             report("vim", vims);
+            if (haveProgram) {
+                std::vector<double> windowSeconds, vimSeconds;
+                for (const Sample &w : window)
+                    windowSeconds.push_back(w.seconds);
+                for (const Sample &v : vims)
+                    vimSeconds.push_back(v.seconds);
+                std::printf("%-40s %10s %12s %12.2fx vim's speed (load %.3f s, vim %.3f s)\n", name.c_str(), "",
+                            "window", Median(vimSeconds) / Median(windowSeconds), Median(windowSeconds),
+                            Median(vimSeconds));
+            }
         }
     }
     if (vim.isEmpty())

@@ -83,7 +83,8 @@ public:
         return cv_.wait_for(lock, std::chrono::milliseconds(ms), [&] { return queue_.empty() && !playing_; });
     }
     bool OpenOutputFile(const QString &) override { return false; }
-    void CloseOutputFile() override {}
+    bool OutputFileFailed() override { return false; }
+    bool CloseOutputFile() override { return false; }
 
     std::vector<Played> Log()
     {

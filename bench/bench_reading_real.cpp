@@ -4,8 +4,10 @@
 // has been heard, at the drain). The overhead of one step is the time from the end of a
 // piece's audio to the start of the next piece's audio, less the heartbeat interval and the
 // breath's silence (the blanks' own audio, measured the same way).
+// With --record the recorder writes every piece into WAV files as well, and the event thread's
+// longest stall (the longest gap between ticks of a 1 ms timer) is reported too.
 //
-//   bench_reading_real [--breath N]...
+//   bench_reading_real [--breath N]... [--record]
 
 #include "EspeakVoiceFactory.h"
 #include "FakeWindow.h"
@@ -13,6 +15,8 @@
 #include "app/Velnor.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
@@ -91,8 +95,9 @@ double Percentile(std::vector<double> v, double p)
     return v[std::min(v.size() - 1, std::size_t(p * (v.size() - 1) + 0.5))];
 }
 
-void Run(int breathSize)
+void Run(int breathSize, bool record)
 {
+    QTemporaryDir folder;
     std::vector<Utterance> log;
     std::mutex lock;
     espeak::EspeakVoiceFactory voices([&](int rate) { return std::make_unique<StampingSink>(&log, &lock, rate); });
@@ -106,6 +111,12 @@ void Run(int breathSize)
         v.editor.lines.Append(QStringLiteral("The %1 was quiet near the %2 today.")
                                   .arg(QString::fromLatin1(words[i % 8]), QString::fromLatin1(words[(i * 3 + 1) % 8])));
     v.editor.GoToLine(1);
+    if (record) {
+        v.recorder.recorderOn = true;
+        v.recorder.recordWave = true;
+        v.recorder.recordingDir = folder.path();
+        window.answers = {platform::AnswerYes, platform::AnswerOk}; // begin creating; created
+    }
     v.speech.WaitUntilDone(5000);
     {
         std::lock_guard<std::mutex> guard(lock);
@@ -118,7 +129,19 @@ void Run(int breathSize)
             QCoreApplication::exit(0);
     });
     done.start(20);
+    // The event thread's stalls: gaps between the ticks of a 1 ms timer.
+    std::vector<double> stalls;
+    QElapsedTimer sinceTick;
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (sinceTick.isValid())
+            stalls.push_back(sinceTick.nsecsElapsed() / 1e6);
+        sinceTick.restart();
+    });
+    ticker.start(1);
     QCoreApplication::exec();
+    ticker.stop();
 
     std::lock_guard<std::mutex> guard(lock);
     // log: "starting to reed now.", then per piece its breath blanks and the piece, then the stop.
@@ -144,10 +167,11 @@ void Run(int breathSize)
         return;
     }
     overheads.pop_back(); // the last piece follows in the same step, without a heartbeat
-    std::printf("breath size %d: %zu steps; breath silence median %.1f ms; overhead median %.2f ms  p90 %.2f ms  "
-                "max %.2f ms\n",
-                breathSize, overheads.size(), Percentile(breaths, 0.5), Percentile(overheads, 0.5),
-                Percentile(overheads, 0.9), Percentile(overheads, 1.0));
+    std::printf("breath size %d%s: %zu steps; breath silence median %.1f ms; overhead median %.2f ms  p90 %.2f ms  "
+                "max %.2f ms; event thread stalls p99 %.1f ms, longest %.1f ms\n",
+                breathSize, record ? ", recording" : "", overheads.size(), Percentile(breaths, 0.5),
+                Percentile(overheads, 0.5), Percentile(overheads, 0.9), Percentile(overheads, 1.0),
+                Percentile(stalls, 0.99), Percentile(stalls, 1.0));
 }
 
 } // namespace
@@ -156,13 +180,17 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     std::vector<int> breaths;
-    for (int i = 1; i + 1 < argc; i += 2)
-        if (!std::strcmp(argv[i], "--breath"))
-            breaths.push_back(std::atoi(argv[i + 1]));
+    bool record = false;
+    for (int i = 1; i < argc; ++i) {
+        if (!std::strcmp(argv[i], "--record"))
+            record = true;
+        else if (!std::strcmp(argv[i], "--breath") && i + 1 < argc)
+            breaths.push_back(std::atoi(argv[++i]));
+    }
     if (breaths.empty())
         breaths = {1, 3};
     std::printf("Read To Me pacing with eSpeak NG at real-time pace, 50 sentences\n");
     for (int b : breaths)
-        Run(b);
+        Run(b, record);
     return 0;
 }

@@ -1,6 +1,6 @@
 // Any bytes, read in records of any size: loading never crashes, every line is non-empty and
-// free of line ends, the record size changes nothing (without a NUL), and load -> save ->
-// load gives the same lines and the same bytes again.
+// free of line ends, the record size changes nothing, a save without an edit gives back the
+// very bytes that were read, and an edit of one line changes only that line's bytes.
 #include "editor/Document.h"
 #include "files/TextReader.h"
 
@@ -25,12 +25,7 @@ editor::Document Load(const QByteArray &bytes, qsizetype recordSize)
     QBuffer in;
     in.setData(bytes);
     in.open(QIODevice::ReadOnly);
-    const editor::TextEncoding encoding = files::ReadLines(in, recordSize, {}, [&doc](QByteArrayView line) {
-        Check(!line.isEmpty(), "an empty line was handed on");
-        Check(!line.contains('\r') && !line.contains('\n'), "a line holds a line end");
-        doc.AppendBytes(line);
-    });
-    doc.SetEncoding(encoding);
+    files::ReadDocument(in, recordSize, {}, doc);
     return doc;
 }
 
@@ -62,14 +57,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const qsizetype recordSize = data[0] == 0xFF ? 16384 : 1 + data[0] % 64;
     const QByteArray file(reinterpret_cast<const char *>(data + 1), static_cast<qsizetype>(size - 1));
 
-    const editor::Document doc = Load(file, recordSize);
-    if (!file.contains('\0'))
-        Check(SameLines(doc, Load(file, 16384)), "the record size changed the lines");
+    editor::Document doc = Load(file, recordSize);
+    for (int n = 1; n <= doc.Count(); ++n) {
+        const QString line = doc.Line(n);
+        Check(!line.contains(QLatin1Char('\r')) && !line.contains(QLatin1Char('\n')), "a line holds a line end");
+        Check(!line.isEmpty() || editor::IsUtf16(doc.Encoding()), "an empty line was loaded");
+    }
+    Check(SameLines(doc, Load(file, 16384)), "the record size changed the lines");
+    Check(Save(doc) == file, "a save without an edit changed the bytes");
 
-    const QByteArray saved = Save(doc);
-    const editor::Document again = Load(saved, recordSize);
-    Check(again.Encoding() == doc.Encoding(), "the encoding changed on the way round");
-    Check(SameLines(doc, again), "load -> save -> load changed the lines");
-    Check(Save(again) == saved, "a second save wrote other bytes");
+    if (doc.Count() > 0) {
+        // One line edited: the file keeps every other byte, and reads back with the edit.
+        const int n = 1 + static_cast<int>(data[0]) % doc.Count();
+        QByteArray before, after;
+        doc.AppendLineBytes(n, doc.Encoding(), before);
+        doc.Replace(n, QStringLiteral("edited"));
+        doc.AppendLineBytes(n, doc.Encoding(), after);
+        const QByteArray saved = Save(doc);
+        Check(saved.size() - file.size() == after.size() - before.size(), "an edit changed other bytes");
+        const editor::Document again = Load(saved, recordSize);
+        // Replacing the only byte that was not UTF-8 rightly makes the file UTF-8.
+        if (again.Encoding() == doc.Encoding())
+            Check(SameLines(doc, again), "load -> edit -> save -> load changed the lines");
+        Check(Save(again) == saved, "a second save wrote other bytes");
+    }
     return 0;
 }

@@ -1,7 +1,10 @@
 // Velnor: a talking text editor. Wires the speech engine, the window and the logic together.
 
 #include "EspeakVoiceFactory.h"
+#include "InfoOptions.h"
+#include "ScreenReaderProbe.h"
 #include "VelnorWindow.h"
+#include "app/ScreenReader.h"
 #include "app/Velnor.h"
 
 #include <QApplication>
@@ -9,8 +12,20 @@
 
 int main(int argc, char *argv[])
 {
+    if (const std::optional<int> exitCode = AnswerInfoOption(argc, argv))
+        return *exitCode;
+
+    // Before the toolkit starts: a screen reader would read Velnor's window over Velnor's voice.
+    const app::ScreenReaderPlan screenReader =
+        app::PlanScreenReader(app::ScreenReaderModeFrom(qEnvironmentVariable("VELNOR_SCREEN_READER")),
+                              {[] { return qtui::ScreenReaderProcessRunning(); }, &qtui::AtSpiListenersRegistered});
+    if (screenReader.keepBridgeOff)
+        qtui::KeepAccessibilityBridgeOff();
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velnor"));
+    QApplication::setApplicationVersion(QStringLiteral(VELNOR_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral(VELNOR_APP_ID));
     // The engine first: it changes the process's character locale when it starts.
     std::unique_ptr<espeak::EspeakVoiceFactory> voices = espeak::EspeakVoiceFactory::FromEnvironment();
 
@@ -21,6 +36,7 @@ int main(int argc, char *argv[])
 
     // The whole argument text is the file to open.
     const QString commandLine = QApplication::arguments().mid(1).join(QLatin1Char(' '));
+    velnor.screenReaderKeptQuiet = screenReader.tellUser;
     velnor.Load(QApplication::applicationDirPath(), commandLine);
     return QApplication::exec();
 }

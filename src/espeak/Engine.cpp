@@ -1,9 +1,13 @@
 #include "Engine.h"
 
+#include "Player.h"
+
 #include <QFile>
 #include <espeak-ng/espeak_ng.h>
 
 #include <algorithm>
+#include <pthread.h>
+#include <sched.h>
 #include <cmath>
 
 namespace espeak {
@@ -24,8 +28,48 @@ const std::array<Persona, 4> &Personas()
 int WordsPerMinute(int rate)
 {
     rate = std::clamp(rate, -10, 10);
-    const long wpm = std::lround(espeakRATE_NORMAL * std::pow(3.0, rate / 10.0));
-    return static_cast<int>(std::clamp<long>(wpm, espeakRATE_MINIMUM, espeakRATE_MAXIMUM));
+    return static_cast<int>(std::lround(espeakRATE_NORMAL * std::pow(3.0, rate / 10.0)));
+}
+
+int WordGap(int wordsPerMinute)
+{
+    if (wordsPerMinute >= espeakRATE_MINIMUM)
+        return 0;
+    // Measured on prose at 80 words a minute: a gap of g units stretches it by about
+    // 1.097 + 0.054 g. The smallest gap that slows it down far enough.
+    const double stretch = double(espeakRATE_MINIMUM) / wordsPerMinute;
+    return std::max(1, static_cast<int>(std::ceil((stretch - 1.097) / 0.054 - 1e-9)));
+}
+
+// --- VoiceCore -------------------------------------------------------------------------------
+
+std::uint64_t VoiceCore::Add()
+{
+    std::lock_guard lock(mutex_);
+    pending_.insert(++added_);
+    return added_;
+}
+
+void VoiceCore::Finish(std::uint64_t number)
+{
+    {
+        std::lock_guard lock(mutex_);
+        pending_.erase(number);
+    }
+    ended_.notify_all();
+}
+
+bool VoiceCore::WaitFor(std::uint64_t number, int ms)
+{
+    std::unique_lock lock(mutex_);
+    if (number == 0)
+        number = added_;
+    const auto done = [&] { return pending_.empty() || *pending_.begin() > number; };
+    if (ms < 0) {
+        ended_.wait(lock, done);
+        return true;
+    }
+    return ended_.wait_for(lock, std::chrono::milliseconds(ms), done);
 }
 
 int BlankSamples(int wordsPerMinute, int sampleRate)
@@ -51,13 +95,21 @@ std::mutex espeakOwner;
 // The job being synthesised; only the worker thread touches it.
 Job *playing = nullptr;
 
+void Out(Job &job, const int16_t *samples, std::size_t count)
+{
+    if (job.player)
+        job.player->Append(job, samples, count);
+    else
+        job.sink->Write(samples, count);
+}
+
 int OnSynth(short *samples, int count, espeak_EVENT *)
 {
     // Returning 1 makes eSpeak abandon the text at once.
     if (!playing || playing->stop.load(std::memory_order_relaxed))
         return 1;
     if (samples && count > 0)
-        playing->sink->Write(samples, static_cast<std::size_t>(count));
+        Out(*playing, samples, static_cast<std::size_t>(count));
     return playing->stop.load(std::memory_order_relaxed) ? 1 : 0;
 }
 
@@ -90,7 +142,9 @@ Engine::~Engine()
         if (job)
             job->stop = true;
     }
-    if (job)
+    if (job && job->player)
+        job->player->Wake();
+    else if (job)
         job->sink->Flush();
     work_.notify_all();
     worker_.join();
@@ -99,8 +153,10 @@ Engine::~Engine()
 bool Engine::Initialise(const QString &dataPath)
 {
     if (espeakStarted) {
+        // A previous engine may have left its own settings behind.
         espeak_ng_SetVoiceByName(Personas()[0].engineVoice);
         espeak_ng_SetParameter(espeakRATE, engineWpm_, 0);
+        espeak_ng_SetParameter(espeakWORDGAP, engineGap_, 0);
         sampleRate_ = espeak_ng_GetSampleRate();
         zeros_.assign(static_cast<std::size_t>(ChunkSamples()), 0);
         return true;
@@ -151,49 +207,72 @@ void Engine::Run(QString dataPath)
             queue_.pop_front();
             current_ = job;
         }
-        Play(*job);
-        bool drain = false;
-        {
-            std::lock_guard lock(mutex_);
-            // Wait for the sound to be heard only when nothing else follows on the same sink;
-            // otherwise the next text would start late.
-            drain = !job->stop && std::none_of(queue_.begin(), queue_.end(), [&](const auto &next) {
-                return next->sink == job->sink;
-            });
+        // A speaker job is handed to its player, which ends it once heard; the worker goes on.
+        const bool handedOver = job->player && job->player->Begin(job);
+        // Speech someone is listening to is made at the player's priority, so that a busy
+        // machine cannot leave the player waiting for it; file work runs at the normal one.
+        SetUrgent(handedOver);
+        if (handedOver || !job->player)
+            Synthesize(*job);
+        if (handedOver) {
+            job->player->End();
+        } else if (job->sink && !job->stop) {
+            bool more = false;
+            {
+                std::lock_guard lock(mutex_);
+                more = std::any_of(queue_.begin(), queue_.end(), [&](const auto &next) { return next->sink == job->sink; });
+            }
+            // Brings a file's header up to date whenever its voice falls idle.
+            if (!more)
+                job->sink->Drain();
         }
-        if (drain)
-            job->sink->Drain();
-        const std::shared_ptr<VoiceCore> owner = job->owner;
         {
             std::lock_guard lock(mutex_);
             current_.reset();
         }
+        const std::shared_ptr<VoiceCore> owner = job->owner;
+        const std::uint64_t number = job->number;
         // The job may hold the last reference to an output file: let it go before the voice
         // learns that its speech has ended, so the file is complete by then.
         job.reset();
-        {
-            std::lock_guard lock(mutex_);
-            ++owner->finished;
-        }
-        ended_.notify_all();
+        if (!handedOver)
+            owner->Finish(number);
     }
 
     std::lock_guard lock(mutex_);
     queue_.clear();
 }
 
-void Engine::Play(Job &job)
+void Engine::SetUrgent(bool urgent)
+{
+    if (urgent == urgent_)
+        return;
+    if (urgent) {
+        urgent_ = RaiseToRealTime();
+        return;
+    }
+    sched_param param{};
+    pthread_setschedparam(pthread_self(), SCHED_OTHER, &param);
+    urgent_ = false;
+}
+
+void Engine::Synthesize(Job &job)
 {
     if (job.persona != enginePersona_) {
         if (espeak_ng_SetVoiceByName(Personas()[static_cast<std::size_t>(job.persona)].engineVoice) == ENS_OK)
             enginePersona_ = job.persona;
-        engineWpm_ = 0; // a new voice comes with its own rate
+        engineWpm_ = 0; // a new voice comes with its own rate and gap
+        engineGap_ = -1;
     }
-    if (job.wordsPerMinute != engineWpm_ && espeak_ng_SetParameter(espeakRATE, job.wordsPerMinute, 0) == ENS_OK)
-        engineWpm_ = job.wordsPerMinute;
+    const int wpm = std::max<int>(job.wordsPerMinute, espeakRATE_MINIMUM);
+    if (wpm != engineWpm_ && espeak_ng_SetParameter(espeakRATE, wpm, 0) == ENS_OK)
+        engineWpm_ = wpm;
+    const int gap = WordGap(job.wordsPerMinute);
+    if (gap != engineGap_ && espeak_ng_SetParameter(espeakWORDGAP, gap, 0) == ENS_OK)
+        engineGap_ = gap;
 
     if (job.blank) {
-        PlaySilence(job);
+        SynthesizeSilence(job);
         return;
     }
     playing = &job;
@@ -202,14 +281,14 @@ void Engine::Play(Job &job)
     playing = nullptr;
 }
 
-void Engine::PlaySilence(Job &job)
+void Engine::SynthesizeSilence(Job &job)
 {
-    // eSpeak says nothing for blanks; the pause goes to the sink in engine-sized chunks so a
-    // purge stops it just as quickly as speech.
+    // eSpeak says nothing for blanks; the pause goes out in engine-sized chunks so a purge
+    // stops it just as quickly as speech.
     int left = BlankSamples(job.wordsPerMinute, sampleRate_);
     while (left > 0 && !job.stop.load(std::memory_order_relaxed)) {
         const int count = std::min(left, static_cast<int>(zeros_.size()));
-        job.sink->Write(zeros_.data(), static_cast<std::size_t>(count));
+        Out(job, zeros_.data(), static_cast<std::size_t>(count));
         left -= count;
     }
 }
@@ -220,7 +299,7 @@ std::uint64_t Engine::Enqueue(const std::shared_ptr<Job> &job)
         std::lock_guard lock(mutex_);
         if (!ready_ || stopping_)
             return 0;
-        job->number = ++job->owner->queued;
+        job->number = job->owner->Add();
         queue_.push_back(job);
     }
     work_.notify_one();
@@ -241,29 +320,21 @@ void Engine::Purge(const std::shared_ptr<VoiceCore> &owner)
                 ++it;
             }
         }
-        owner->finished += dropped.size();
         if (current_ && current_->owner == owner) {
             current_->stop = true;
-            toFlush = current_->sink;
+            if (current_->player)
+                current_->player->Wake();
+            else
+                toFlush = current_->sink;
         }
     }
     if (toFlush)
         toFlush->Flush();
-    dropped.clear();
-    ended_.notify_all();
-}
-
-bool Engine::WaitFor(const std::shared_ptr<VoiceCore> &owner, std::uint64_t number, int ms)
-{
-    std::unique_lock lock(mutex_);
-    if (number == 0)
-        number = owner->queued;
-    const auto done = [&] { return owner->finished >= number; };
-    if (ms < 0) {
-        ended_.wait(lock, done);
-        return true;
+    for (auto &job : dropped) {
+        const std::uint64_t number = job->number;
+        job.reset();
+        owner->Finish(number);
     }
-    return ended_.wait_for(lock, std::chrono::milliseconds(ms), done);
 }
 
 } // namespace espeak

@@ -1,6 +1,7 @@
 #pragma once
 // The one eSpeak NG engine of the process. eSpeak NG keeps its state in globals, so a single
-// worker thread owns it and speaks the jobs of every voice object, in the order they come.
+// worker thread owns it and synthesises the jobs of every voice object, in the order they come,
+// as fast as it can: audible jobs go to a Player, which plays them in real time.
 
 #include "Sink.h"
 
@@ -12,6 +13,7 @@
 #include <deque>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,20 +28,40 @@ struct Persona {
 };
 const std::array<Persona, 4> &Personas();
 
-// Rate -10..10 (clamped) to words per minute: 175 × 3^(rate/10), within eSpeak's 80..450.
+// Rate -10..10 (clamped) to words per minute: 175 × 3^(rate/10), 58 to 525. eSpeak NG speeds
+// up beyond 450 through libsonic; below its 80 the engine lengthens the pauses between words.
 int WordsPerMinute(int rate);
+// The pause added between words (eSpeak's units of 10 ms) to slow 80 words a minute down to
+// wordsPerMinute; 0 from 80 up.
+int WordGap(int wordsPerMinute);
 // Length of the pause spoken for a text of blanks: 150 ms at the normal 175 wpm.
 int BlankSamples(int wordsPerMinute, int sampleRate);
 
-// What a voice object shares with its jobs. The counters are guarded by the engine's mutex.
-struct VoiceCore {
-    std::uint64_t queued = 0;   // jobs handed to the engine so far
-    std::uint64_t finished = 0; // of those: spoken, stopped or dropped (jobs end in order)
+class Player;
+
+// What a voice object shares with its jobs: which of them have not ended yet. A job ends when
+// it was heard (speaker), written (file), stopped or dropped; the worker and the player end
+// jobs, so they may end out of order when a voice switches between speaker and file.
+class VoiceCore {
+public:
+    // Numbers a new job.
+    std::uint64_t Add();
+    void Finish(std::uint64_t number);
+    // Waits until job `number` and all before it (0: everything added so far) have ended.
+    // ms < 0 waits as long as it takes. False on timeout.
+    bool WaitFor(std::uint64_t number, int ms);
+
+private:
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    std::uint64_t added_ = 0;
+    std::set<std::uint64_t> pending_;
 };
 
 struct Job {
     std::shared_ptr<VoiceCore> owner;
-    std::shared_ptr<Sink> sink;
+    Player *player = nullptr;   // audible output; the voice keeps the player alive
+    std::shared_ptr<Sink> sink; // otherwise written here directly (an output file)
     std::string text; // UTF-8
     int persona = 0;
     int wordsPerMinute = 175;
@@ -66,19 +88,18 @@ public:
 
     // Queues a job; returns its number for WaitFor (0 when there is no engine).
     std::uint64_t Enqueue(const std::shared_ptr<Job> &job);
-    // Drops the owner's queued jobs, stops its current one and flushes the sink it plays on.
+    // Drops the owner's queued jobs, stops its current one and flushes the sink it writes to.
+    // Audio already handed to a player is the player's to drop.
     void Purge(const std::shared_ptr<VoiceCore> &owner);
-    // Waits until the owner's job `number` (0: everything queued so far) has ended.
-    // ms < 0 waits as long as it takes. False on timeout.
-    bool WaitFor(const std::shared_ptr<VoiceCore> &owner, std::uint64_t number, int ms);
 
 private:
     static constexpr int kBufferMs = 20;
     explicit Engine(const QString &dataPath);
     void Run(QString dataPath);
     bool Initialise(const QString &dataPath);
-    void Play(Job &job);
-    void PlaySilence(Job &job);
+    void SetUrgent(bool urgent);
+    void Synthesize(Job &job);
+    void SynthesizeSilence(Job &job);
 
     std::mutex mutex_;
     std::condition_variable work_;  // worker: a job came or we are stopping
@@ -97,6 +118,8 @@ private:
     // Worker only.
     int enginePersona_ = 0;
     int engineWpm_ = 175;
+    int engineGap_ = 0;
+    bool urgent_ = false; // running at the player's real-time priority
     std::vector<int16_t> zeros_;
 
     std::thread worker_;

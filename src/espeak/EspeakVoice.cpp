@@ -21,17 +21,24 @@ std::shared_ptr<Sink> Nowhere()
 
 } // namespace
 
-EspeakVoice::EspeakVoice(std::shared_ptr<Engine> engine, std::shared_ptr<Sink> speaker, std::shared_ptr<SpeechLog> log)
+EspeakVoice::EspeakVoice(std::shared_ptr<Engine> engine, std::shared_ptr<Player> speaker, std::shared_ptr<SpeechLog> log)
     : engine_(std::move(engine)), speaker_(std::move(speaker)), log_(std::move(log))
 {
 }
 
 EspeakVoice::~EspeakVoice()
 {
-    engine_->Purge(core_);
-    engine_->WaitFor(core_, 0, -1);
+    Purge();
+    core_->WaitFor(0, -1);
     if (file_)
         file_->Close();
+}
+
+void EspeakVoice::Purge()
+{
+    // The engine first, so that no more of this voice's audio reaches the player.
+    engine_->Purge(core_);
+    speaker_->Drop(core_);
 }
 
 QStringList EspeakVoice::GetVoices()
@@ -56,24 +63,30 @@ void EspeakVoice::Speak(const QString &text, int flags)
         log_->Write(QString::fromUtf8(Personas()[static_cast<std::size_t>(persona_)].logName), rate_, flags,
                     toFile_ ? fileName_ : QStringLiteral("speaker"), text);
     if (flags & platform::SpeakPurge)
-        engine_->Purge(core_);
+        Purge();
     if (text.isEmpty())
         return;
 
     auto job = std::make_shared<Job>();
     job->owner = core_;
-    job->sink = toFile_ ? (file_ ? std::shared_ptr<Sink>(file_) : Nowhere()) : speaker_;
+    if (toFile_)
+        job->sink = file_ ? std::shared_ptr<Sink>(file_) : Nowhere();
+    else
+        job->player = speaker_.get();
     job->persona = persona_;
     job->wordsPerMinute = WordsPerMinute(rate_);
     job->blank = IsBlank(text);
-    if (!job->blank)
+    if (!job->blank) {
         job->text = text.toStdString();
+        // eSpeak NG reads a C string: a NUL from the file would end the text there.
+        std::replace(job->text.begin(), job->text.end(), '\0', ' ');
+    }
     const std::uint64_t number = engine_->Enqueue(job);
     if (number && !(flags & platform::SpeakAsync))
-        engine_->WaitFor(core_, number, -1);
+        core_->WaitFor(number, -1);
 }
 
-bool EspeakVoice::WaitUntilDone(int ms) { return engine_->WaitFor(core_, 0, ms); }
+bool EspeakVoice::WaitUntilDone(int ms) { return core_->WaitFor(0, ms); }
 
 bool EspeakVoice::OpenOutputFile(const QString &path)
 {
@@ -86,16 +99,22 @@ bool EspeakVoice::OpenOutputFile(const QString &path)
     return file_ != nullptr;
 }
 
-void EspeakVoice::CloseOutputFile()
+bool EspeakVoice::OutputFileFailed() { return toFile_ && (!file_ || file_->Failed()); }
+
+bool EspeakVoice::CloseOutputFile()
 {
     if (!toFile_)
-        return;
-    engine_->WaitFor(core_, 0, -1);
-    if (file_)
+        return false;
+    core_->WaitFor(0, -1);
+    bool complete = false;
+    if (file_) {
         file_->Close();
+        complete = !file_->Failed();
+    }
     file_.reset();
     toFile_ = false;
     fileName_.clear();
+    return complete;
 }
 
 } // namespace espeak

@@ -2,6 +2,7 @@
 // A voice object on the shared engine: its own persona, rate, queue and output.
 
 #include "Engine.h"
+#include "Player.h"
 #include "Sink.h"
 #include "Sinks.h"
 #include "SpeechLog.h"
@@ -13,7 +14,7 @@ namespace espeak {
 
 class EspeakVoice : public platform::Voice {
 public:
-    EspeakVoice(std::shared_ptr<Engine> engine, std::shared_ptr<Sink> speaker, std::shared_ptr<SpeechLog> log);
+    EspeakVoice(std::shared_ptr<Engine> engine, std::shared_ptr<Player> speaker, std::shared_ptr<SpeechLog> log);
     // Stops this voice's speech; an open output file is completed with what was written.
     ~EspeakVoice() override;
 
@@ -24,12 +25,16 @@ public:
     void Speak(const QString &text, int flags) override;
     bool WaitUntilDone(int ms) override;
     bool OpenOutputFile(const QString &path) override;
-    void CloseOutputFile() override;
+    bool OutputFileFailed() override;
+    bool CloseOutputFile() override;
 
 private:
+    // Drops this voice's queued and playing speech everywhere.
+    void Purge();
+
     std::shared_ptr<Engine> engine_;
     std::shared_ptr<VoiceCore> core_ = std::make_shared<VoiceCore>();
-    std::shared_ptr<Sink> speaker_;
+    std::shared_ptr<Player> speaker_;
     std::shared_ptr<SpeechLog> log_;
     int persona_ = 0;
     int rate_ = 0;

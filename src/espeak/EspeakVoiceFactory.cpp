@@ -2,6 +2,7 @@
 
 #include "Engine.h"
 #include "EspeakVoice.h"
+#include "Player.h"
 #include "Sinks.h"
 #include "SpeechLog.h"
 
@@ -13,9 +14,13 @@ EspeakVoiceFactory::EspeakVoiceFactory(Options options)
     if (!engine_->IsReady())
         return;
     const int rate = engine_->SampleRate();
-    speaker_ = options.speaker ? std::shared_ptr<Sink>(options.speaker(rate)) : std::shared_ptr<Sink>(MakeSpeakerSink(options.audio, rate));
-    if (!speaker_)
-        speaker_ = std::make_shared<InstantSink>();
+    std::unique_ptr<Sink> device = options.speaker ? options.speaker(rate) : MakeSpeakerSink(options.audio, rate);
+    if (!device)
+        device = std::make_unique<InstantSink>();
+    // Synthesis may run this far ahead of the speaker before it waits.
+    constexpr std::size_t kMaxAheadSeconds = 300;
+    speaker_ = std::make_shared<Player>(std::move(device), static_cast<std::size_t>(engine_->ChunkSamples()),
+                                        kMaxAheadSeconds * static_cast<std::size_t>(rate));
 }
 
 EspeakVoiceFactory::EspeakVoiceFactory(const QString &audioSpec, const QString &speechLogSpec)

@@ -11,6 +11,7 @@
 namespace espeak {
 
 class Engine;
+class Player;
 class SpeechLog;
 
 class EspeakVoiceFactory : public platform::VoiceFactory {
@@ -43,7 +44,7 @@ public:
 
 private:
     std::shared_ptr<Engine> engine_;
-    std::shared_ptr<Sink> speaker_;
+    std::shared_ptr<Player> speaker_;
     std::shared_ptr<SpeechLog> log_;
 };
 

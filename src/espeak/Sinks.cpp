@@ -1,12 +1,18 @@
 #include "Sinks.h"
 
+#include "Player.h"
+
 #include <QFile>
 #include <pcaudiolib/audio.h>
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <sched.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <cstring>
 
 namespace espeak {
@@ -60,6 +66,9 @@ void PutLe(unsigned char *at, std::uint32_t value, int bytes)
         at[i] = static_cast<unsigned char>(value >> (8 * i));
 }
 
+// The largest data chunk whose RIFF size (36 + data) still fits in 32 bits.
+constexpr std::uint64_t kMaxWavDataBytes = 0xFFFFFFFFull - 36;
+
 } // namespace
 
 WavFileSink::WavFileSink(const QString &path, int sampleRate) : sampleRate_(sampleRate)
@@ -73,8 +82,7 @@ WavFileSink::~WavFileSink() { Close(); }
 
 void WavFileSink::UpdateHeader()
 {
-    // Sizes are capped at what RIFF can express; speech never gets near 4 GiB.
-    const std::uint32_t data = dataBytes_ > 0xFFFFFFFFull - 36 ? 0xFFFFFFFFu - 36 : static_cast<std::uint32_t>(dataBytes_);
+    const auto data = static_cast<std::uint32_t>(dataBytes_); // Write keeps it in range
     unsigned char h[44];
     std::memcpy(h, "RIFF", 4);
     PutLe(h + 4, 36 + data, 4);
@@ -90,18 +98,28 @@ void WavFileSink::UpdateHeader()
     PutLe(h + 40, data, 4);
     const long end = std::ftell(file_);
     std::fseek(file_, 0, SEEK_SET);
-    std::fwrite(h, 1, sizeof h, file_);
+    if (std::fwrite(h, 1, sizeof h, file_) != sizeof h)
+        failed_ = true;
     if (end > static_cast<long>(sizeof h))
         std::fseek(file_, end, SEEK_SET);
-    std::fflush(file_);
+    if (std::fflush(file_) != 0)
+        failed_ = true;
 }
 
 void WavFileSink::Write(const int16_t *samples, std::size_t count)
 {
-    if (!file_ || count == 0)
+    if (!file_ || count == 0 || failed_)
         return;
     static_assert(std::endian::native == std::endian::little, "WAV data is little-endian");
-    dataBytes_ += std::fwrite(samples, sizeof(int16_t), count, file_) * sizeof(int16_t);
+    // RIFF sizes are 32-bit: what would not fit is dropped rather than written past them (the
+    // recorder moves on to a new file long before).
+    count = std::min<std::uint64_t>(count, (kMaxWavDataBytes - dataBytes_) / sizeof(int16_t));
+    if (count == 0)
+        return;
+    const std::size_t written = std::fwrite(samples, sizeof(int16_t), count, file_);
+    dataBytes_ += written * sizeof(int16_t);
+    if (written != count)
+        failed_ = true;
 }
 
 void WavFileSink::Drain()
@@ -115,7 +133,8 @@ void WavFileSink::Close()
     if (!file_)
         return;
     UpdateHeader();
-    std::fclose(file_);
+    if (std::fclose(file_) != 0)
+        failed_ = true;
     file_ = nullptr;
 }
 
@@ -173,14 +192,34 @@ private:
     int saved_ = -1;
 };
 
+// pcaudiolib leaves the stream's buffering to the sound server's default (45 ms on PulseAudio),
+// which every key echo waits through. PulseAudio's client library takes a latency wish from
+// the environment when the stream opens; the user's own setting wins.
+constexpr const char *kLatencyVariable = "PULSE_LATENCY_MSEC";
+constexpr const char *kLatencyMs = "20";
+
 std::unique_ptr<Sink> OpenDevice(int sampleRate)
 {
     QuietStderr quiet;
+    const bool wish = std::getenv(kLatencyVariable) == nullptr;
+    if (wish)
+        ::setenv(kLatencyVariable, kLatencyMs, 0);
+    // The sound server's client library starts its own I/O thread here, which inherits this
+    // thread's scheduling: for a moment this thread takes the player's priority.
+    int policy = 0;
+    sched_param before{};
+    const bool raised = pthread_getschedparam(pthread_self(), &policy, &before) == 0 && RaiseToRealTime();
     audio_object *device = create_audio_device_object(nullptr, "Velnor", "Speech");
-    if (!device)
-        return nullptr;
-    if (audio_object_open(device, AUDIO_OBJECT_FORMAT_S16LE, static_cast<uint32_t>(sampleRate), 1) != 0) {
-        audio_object_destroy(device);
+    const bool opened =
+        device && audio_object_open(device, AUDIO_OBJECT_FORMAT_S16LE, static_cast<uint32_t>(sampleRate), 1) == 0;
+    if (raised)
+        pthread_setschedparam(pthread_self(), policy, &before);
+    // Programs we start later choose their own latency.
+    if (wish)
+        ::unsetenv(kLatencyVariable);
+    if (!opened) {
+        if (device)
+            audio_object_destroy(device);
         return nullptr;
     }
     return std::make_unique<DeviceSink>(device);

@@ -4,6 +4,7 @@
 #include "Sink.h"
 
 #include <QString>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -46,6 +47,9 @@ public:
     WavFileSink(const QString &path, int sampleRate);
     ~WavFileSink() override;
     bool IsOpen() const { return file_ != nullptr; }
+    // True once a write, the header or the close has failed (a full disk): the file is
+    // incomplete and gets no further samples.
+    bool Failed() const { return failed_; }
     void Write(const int16_t *samples, std::size_t count) override;
     void Drain() override;
     // Completes the header and closes the file; later writes are dropped.
@@ -57,6 +61,7 @@ private:
     std::FILE *file_ = nullptr;
     const int sampleRate_;
     std::uint64_t dataBytes_ = 0;
+    std::atomic<bool> failed_ = false;
 };
 
 // Makes the speaker sink for an audio choice: "device", "silent", "instant" or "wav:FILE".

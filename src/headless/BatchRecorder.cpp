@@ -10,9 +10,13 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <QSocketNotifier>
 #include <QTextStream>
 #include <QTimer>
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace headless {
@@ -22,8 +26,10 @@ namespace {
 const char *const kSeparateFilesQuestion =
     "Do you want a separate MP3 file for every chapter? (To make only one MP3 file for each book, say no.)";
 constexpr int kProgressMs = 250;
-constexpr int kQuietProgressMs = 5000; // when standard error is not a terminal
 constexpr int kBarWidth = 30;
+// Lowers the size at which a sound file goes on in the next one (tests record a few seconds).
+const char *const kMaxWavBytesVariable = "VELNOR_MAX_WAV_BYTES";
+const int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
 void Say(const QString &text)
 {
@@ -44,22 +50,27 @@ QString Duration(qint64 seconds)
         .arg(seconds % 60, 2, 10, QLatin1Char('0'));
 }
 
-// One line: a bar for the share of lines read, the chapter, the time left at this pace.
+// On a terminal, one line redrawn in place: a bar for the share of lines read, the chapter,
+// the time left at this pace. Elsewhere (a log, GNU parallel) nothing until the summary.
 class Progress {
 public:
     explicit Progress(Velnor &v) : v_(v), tty_(isatty(STDERR_FILENO) != 0)
     {
         clock_.start();
+        if (!tty_)
+            return;
         QObject::connect(&timer_, &QTimer::timeout, &timer_, [this] { Show(); });
-        timer_.start(tty_ ? kProgressMs : kQuietProgressMs);
+        timer_.start(kProgressMs);
     }
     void Finish()
     {
+        if (!tty_)
+            return;
         timer_.stop();
         Show();
-        if (tty_)
-            std::fputc('\n', stderr);
+        std::fputc('\n', stderr);
     }
+    qint64 Seconds() const { return clock_.elapsed() / 1000; }
 
 private:
     void Show()
@@ -76,7 +87,7 @@ private:
                                  .arg(static_cast<int>(share * 100), 3)
                                  .arg(v_.chapters.chapterName.left(24), -24)
                                  .arg(left);
-        std::fprintf(stderr, tty_ ? "\r%s" : "%s\n", line.toLocal8Bit().constData());
+        std::fprintf(stderr, "\r%s", line.toLocal8Bit().constData());
         std::fflush(stderr);
     }
 
@@ -86,14 +97,174 @@ private:
     QTimer timer_;
 };
 
+// SIGINT, SIGTERM and SIGHUP end the recording cleanly instead of killing the program: the
+// handler only writes the signal's number into a pipe, which the event loop reads. The first
+// one stops reading; conversions under way finish. The next one stops the encoders too.
+class StopSignals {
+public:
+    StopSignals()
+    {
+        if (pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0)
+            return;
+        writeEnd_ = pipe_[1];
+        struct sigaction action = {};
+        action.sa_handler = &StopSignals::Handler;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        for (int signal : kStopSignals)
+            sigaction(signal, &action, nullptr);
+        notifier_ = std::make_unique<QSocketNotifier>(pipe_[0], QSocketNotifier::Read);
+        QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [this] { Drain(); });
+    }
+    ~StopSignals()
+    {
+        for (int signal : kStopSignals)
+            std::signal(signal, SIG_DFL);
+        writeEnd_ = -1;
+        notifier_.reset();
+        if (pipe_[0] >= 0) {
+            close(pipe_[0]);
+            close(pipe_[1]);
+        }
+    }
+    // What to do at the first signal and at each later one; both run from the event loop.
+    std::function<void()> onFirst;
+    std::function<void()> onAgain;
+    // The first signal received, 0 when none.
+    int Signal()
+    {
+        Drain();
+        return first_;
+    }
+
+private:
+    static void Handler(int signal)
+    {
+        const int saved = errno;
+        const auto byte = static_cast<unsigned char>(signal);
+        if (writeEnd_ >= 0) {
+            [[maybe_unused]] const auto written = write(writeEnd_, &byte, 1);
+        }
+        errno = saved;
+    }
+    void Drain()
+    {
+        unsigned char byte = 0;
+        while (pipe_[0] >= 0 && read(pipe_[0], &byte, 1) == 1) {
+            if (first_ == 0) {
+                first_ = byte;
+                // Stopping pumps events for a while; leave this handler first, so that a later
+                // signal is seen during that wait.
+                if (onFirst)
+                    QTimer::singleShot(0, notifier_.get(), onFirst);
+            } else if (onAgain) {
+                onAgain();
+            }
+        }
+    }
+
+    static inline volatile std::sig_atomic_t writeEnd_ = -1;
+    int pipe_[2] = {-1, -1};
+    int first_ = 0;
+    std::unique_ptr<QSocketNotifier> notifier_;
+};
+
+QString SignalName(int signal)
+{
+    switch (signal) {
+    case SIGINT: return QStringLiteral("SIGINT");
+    case SIGTERM: return QStringLiteral("SIGTERM");
+    case SIGHUP: return QStringLiteral("SIGHUP");
+    default: return QStringLiteral("signal %1").arg(signal);
+    }
+}
+
+// The complete sound file of each file opened, in order: its MP3 file once converted, else the
+// WAV file; empty where neither is there.
+QStringList SoundFilesMade(const reader::Recorder &recorder)
+{
+    QStringList made;
+    for (const QString &wav : recorder.soundFiles) {
+        const QString mp3 = reader::WithExtension(wav, QStringLiteral(".mp3"));
+        made << (!recorder.recordWave && QFileInfo::exists(mp3) && !QFileInfo::exists(wav) ? mp3
+                 : QFileInfo::exists(wav)                                                  ? wav
+                                                                                           : QString());
+    }
+    return made;
+}
+
+QString Names(const QStringList &paths)
+{
+    QStringList names;
+    for (const QString &path : paths)
+        names << QFileInfo(path).fileName();
+    return names.join(QStringLiteral(", "));
+}
+
+// What a stopped run leaves: the files finished, the one cut short, and files that stayed WAV.
+// cutAtLine is where reading was stopped, 0 when it had reached the end.
+void TellWhatWasFinished(const reader::Recorder &recorder, int signal, int cutAtLine, int lines)
+{
+    if (cutAtLine > 0)
+        Say(QStringLiteral("stopped by %1 at line %2 of %3").arg(SignalName(signal)).arg(cutAtLine).arg(lines));
+    else
+        Say(QStringLiteral("stopped by %1 after the whole text was read").arg(SignalName(signal)));
+    const QStringList made = SoundFilesMade(recorder);
+    QStringList whole, keptWave;
+    for (const QString &path : made) {
+        if (path.isEmpty())
+            continue;
+        whole << path;
+        if (!recorder.recordWave && path.endsWith(QLatin1String(".wav")))
+            keptWave << path;
+    }
+    if (whole.isEmpty()) {
+        Say(QStringLiteral("no sound file was finished"));
+        return;
+    }
+    const QString cut = cutAtLine > 0 ? whole.takeLast() : QString();
+    if (!whole.isEmpty())
+        Say(QStringLiteral("finished: %1 file(s), %2 to %3")
+                .arg(whole.size())
+                .arg(QFileInfo(whole.first()).fileName(), QFileInfo(whole.last()).fileName()));
+    if (!cut.isEmpty())
+        Say(QStringLiteral("%1 is complete but ends where reading stopped").arg(QFileInfo(cut).fileName()));
+    if (!keptWave.isEmpty())
+        Say(QStringLiteral("not converted, so they stay WAV files: %1").arg(Names(keptWave)));
+}
+
+int Run(const QStringList &arguments, StopSignals &stops);
+
 } // namespace
 
 int RunBatchRecorder(const QStringList &arguments)
+{
+    int signal = 0;
+    int code = 0;
+    {
+        StopSignals stops;
+        code = Run(arguments, stops);
+        signal = stops.Signal();
+    }
+    if (signal == 0)
+        return code;
+    // Ended by the signal, as its sender (a shell stopping its loop, GNU parallel) expects.
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+    return 128 + signal;
+}
+
+namespace {
+
+int Run(const QStringList &arguments, StopSignals &stops)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
         "Records a text file into numbered chapter sound files (MP3 through lame, or WAV) with playlists."));
     parser.addHelpOption();
+    parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The text file to record."));
     const QCommandLineOption to(QStringLiteral("to"), QStringLiteral("Folder for the files (default ./MP3<name>)."),
                                 QStringLiteral("DIR"));
@@ -117,7 +288,14 @@ int RunBatchRecorder(const QStringList &arguments)
     if (!parser.parse(QStringList{QStringLiteral("velnor-record")} + arguments))
         return Fail(parser.errorText());
     if (parser.isSet(QStringLiteral("help"))) {
-        std::fputs(parser.helpText().toLocal8Bit().constData(), stdout);
+        QString help = parser.helpText(); // its usage line names the program by its whole path
+        if (const QString path = QCoreApplication::arguments().value(0); !path.isEmpty())
+            help.replace(path, QFileInfo(path).fileName());
+        std::fputs(help.toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        std::printf("velnor-record %s\n", qPrintable(QCoreApplication::applicationVersion()));
         return 0;
     }
     if (parser.positionalArguments().size() != 1)
@@ -150,11 +328,6 @@ int RunBatchRecorder(const QStringList &arguments)
     const QString folder = QFileInfo(parser.isSet(to) ? parser.value(to)
                                                       : QDir::current().filePath(QStringLiteral("MP3") + file.fileName()))
                                .absoluteFilePath();
-    {
-        QTemporaryFile probe(folder + QStringLiteral("/.velnor-probe-XXXXXX"));
-        if (!QDir().mkpath(folder) || !probe.open())
-            return Fail(QStringLiteral("cannot write into the folder %1").arg(folder));
-    }
 
     // Nothing is heard: the main voice's speech is taken at once and dropped.
     espeak::EspeakVoiceFactory voices(QStringLiteral("instant"), qEnvironmentVariable("VELNOR_SPEECH_LOG"));
@@ -182,10 +355,26 @@ int RunBatchRecorder(const QStringList &arguments)
     v.speech.SetRate(rateValue);
     v.reader.breathSize = breathValue;
 
-    v.files.fileName = file.absoluteFilePath();
-    v.files.LoadFile(file.absoluteFilePath());
+    bool ok = false;
+    const qint64 maxWavBytes = qEnvironmentVariable(kMaxWavBytesVariable).toLongLong(&ok);
+    if (ok && maxWavBytes > 0)
+        recorder.maxSoundFileBytes = qMin(maxWavBytes, recorder.maxSoundFileBytes);
+
+    if (v.files.LoadFile(file.absoluteFilePath()))
+        v.files.fileName = file.absoluteFilePath();
     if (v.editor.lines.IsEmpty())
         return Fail(QStringLiteral("%1 holds no text to record").arg(file.filePath()));
+    QCoreApplication::processEvents();
+    if (const int signal = stops.Signal()) {
+        Say(QStringLiteral("stopped by %1 before recording began; nothing was recorded").arg(SignalName(signal)));
+        return 128 + signal;
+    }
+    // The folder only once everything else is known to be there: a refusal leaves nothing behind.
+    {
+        QTemporaryFile probe(folder + QStringLiteral("/.velnor-probe-XXXXXX"));
+        if (!QDir().mkpath(folder) || !probe.open())
+            return Fail(QStringLiteral("cannot write into the folder %1").arg(folder));
+    }
 
     // The reader's questions, answered as the options say.
     window.answerMessage = [&](const QString &text, int buttons) {
@@ -196,10 +385,29 @@ int RunBatchRecorder(const QStringList &arguments)
     recorder.recorderOn = true;
     v.editor.GoToLine(1);
     Progress progress(v);
+    int stoppedAt = 0;
+    stops.onFirst = [&] {
+        if (!v.reader.readingActive)
+            return; // the end came first; its conversions are finishing
+        stoppedAt = v.editor.currentLine;
+        Say(recorder.recordWave
+                ? QStringLiteral("stopping: closing the current file")
+                : QStringLiteral("stopping: closing the current file and finishing the conversions under way "
+                                 "(stop again to end the encoders at once)"));
+        v.reader.StartStopReading();
+    };
+    stops.onAgain = [&] {
+        if (!recorder.pendingConversions.empty())
+            Say(QStringLiteral("stopping the MP3 encoders; their files stay WAV files"));
+        recorder.AbandonConversions();
+    };
     v.reader.StartStopReading();
     while (v.reader.readingActive)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     progress.Finish();
+    // Every conversion has settled: a later signal has nothing left to stop.
+    stops.onFirst = nullptr;
+    stops.onAgain = nullptr;
 
     QTextStream out(stdout);
     out << "Folder: " << folder << '\n';
@@ -212,6 +420,13 @@ int RunBatchRecorder(const QStringList &arguments)
     }
     out.flush();
 
+    const bool writeFailed = !recorder.failedFile.isEmpty();
+    if (writeFailed)
+        Say(QStringLiteral("cannot write the sound file %1; the disk may be full").arg(recorder.failedFile));
+    if (const int signal = stops.Signal()) {
+        TellWhatWasFinished(recorder, signal, stoppedAt, v.editor.lines.Count());
+        return 128 + signal;
+    }
     if (!recorder.failedConversions.isEmpty()) {
         QStringList names;
         for (const QString &path : recorder.failedConversions)
@@ -220,9 +435,19 @@ int RunBatchRecorder(const QStringList &arguments)
                         .arg(recorder.failedConversions.size())
                         .arg(names.join(QStringLiteral(", "))));
     }
+    if (writeFailed)
+        return 1;
     if (recorder.soundFiles.isEmpty())
         return Fail(QStringLiteral("no sound file could be made in %1").arg(folder));
+    const qsizetype made = SoundFilesMade(recorder).size() - SoundFilesMade(recorder).count(QString());
+    Say(QStringLiteral("recorded %1 into %2 %3 file(s) in %4 (%5)")
+            .arg(file.fileName())
+            .arg(made)
+            .arg(recorder.recordWave ? QStringLiteral("WAV") : QStringLiteral("MP3"))
+            .arg(folder, Duration(progress.Seconds())));
     return 0;
 }
+
+} // namespace
 
 } // namespace headless

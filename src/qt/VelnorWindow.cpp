@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QListWidget>
 #include <QMouseEvent>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPalette>
@@ -132,7 +133,9 @@ VelnorWindow::VelnorWindow()
     setTabOrder(t3, drive1_);
     setTabOrder(drive1_, dir1_);
     setTabOrder(dir1_, lstFiles_);
-    browserLists_ = new BrowserLists(drive1_, dir1_, lstFiles_, [this] { return velnor_; });
+    // Once the program is ending the lists' events reach no command.
+    browserLists_ = new BrowserLists(drive1_, dir1_, lstFiles_,
+                                     [this] { return velnor_ && !velnor_->ending ? velnor_ : nullptr; });
 
     timer1_ = new QTimer(this);
     timer1_->setObjectName(QStringLiteral("Timer1"));
@@ -462,6 +465,12 @@ void VelnorWindow::Quit()
 bool VelnorWindow::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
+    // A screen reader's round trip can hold back the Alt of Alt+letter until the menu that the
+    // letter opened is up; reaching the menu, it would close it at once. Keys from the keyboard
+    // are spontaneous; held-back ones come again as sent events.
+    if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) && !event->spontaneous() &&
+        qobject_cast<QMenu *>(watched) && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Alt)
+        return true;
     if (velnor_ && (type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride) &&
         watched->isWidgetType() && static_cast<QWidget *>(watched)->window() == this && !passThrough_)
         WatchMenuBarKeys(event); // the menu bar may take the focus between Alt's press and release
@@ -520,7 +529,8 @@ bool VelnorWindow::eventFilter(QObject *watched, QEvent *event)
 
 void VelnorWindow::closeEvent(QCloseEvent *event)
 {
-    // Closing the window ends the program at once, unsaved and without a word.
+    // Closing the window ends the program, unsaved and without a word; a reading stops and a
+    // recording's files are finished first.
     if (velnor_)
         velnor_->Unload();
     event->accept();

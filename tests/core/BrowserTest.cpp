@@ -333,7 +333,7 @@ TEST(Browser, ChoosingAFileToOpen)
          "Hit Enter to Open  or type in your own file name and hit enter.", "{dir}/", "{dir}/story.txt", true},
         {"a folder without files", "empty", "", "x.txt",
          "Please type a file name and hit enter to Open your file within the {dir}directory.", "{dir}/",
-         "{dir}/x.txt", false},
+         "", false}, // a name that cannot be loaded is not taken
         {"cancelled", "books", "story.txt", "", "Hit Enter to Open story.txt or type in your own file name and hit enter.",
          "{dir}/story.txt", "", false},
     };
@@ -364,6 +364,30 @@ TEST(Browser, ChoosingAFileToOpen)
     }
 }
 
+TEST(Browser, AMistypedNameToOpenLeavesTheEditsGoingToTheirOwnFile)
+{
+    BrowserHarness h;
+    const auto open = [&h](const QString &typed) {
+        h.OpenAt(QStringLiteral("books"));
+        h.b.Dir1KeyDown(KeyDown);
+        h.SelectFile(QStringLiteral("story.txt"));
+        h.window.typed = {typed};
+        h.b.lstFilesKeyDown(KeyEnter);
+    };
+    open(QStringLiteral("story.txt"));
+    ASSERT_EQ(h.v.files.fileName, h.Path(QStringLiteral("books/story.txt")));
+    h.window.text2.text = QStringLiteral("Once upon, edited");
+    open(QStringLiteral("stroy.txt"));
+    EXPECT_EQ(h.Heard().last(), speech::FixPronunciation(QStringLiteral("I can't find the file called ") +
+                                                         h.Path(QStringLiteral("books/stroy.txt"))));
+    h.window.answers = {AnswerYes, AnswerYes};
+    h.v.MenuCommand(QStringLiteral("mnuFileSave"));
+    QFile story(h.Path(QStringLiteral("books/story.txt")));
+    ASSERT_TRUE(story.open(QIODevice::ReadOnly));
+    EXPECT_EQ(story.readAll(), QByteArray("Once upon, edited\r\na time\r\n"));
+    EXPECT_FALSE(QFile::exists(h.Path(QStringLiteral("books/stroy.txt"))));
+}
+
 TEST(Browser, SaveAsWritesTheChosenNameAndAsksOverAnExistingFile)
 {
     BrowserHarness h;
@@ -380,7 +404,7 @@ TEST(Browser, SaveAsWritesTheChosenNameAndAsksOverAnExistingFile)
     EXPECT_EQ(copy.readAll(), QByteArray("fresh\r\n"));
     EXPECT_EQ(h.v.files.fileName, h.Path(QStringLiteral("books/copy.txt")));
 
-    // Onto an existing file: No keeps the file, the new name stays.
+    // Onto an existing file: No keeps the file and the name it was last written under.
     h.b.ShowSaveAsBrowser();
     EXPECT_EQ(h.window.focused, QStringLiteral("Dir1")) << "the remembered folder";
     h.b.Dir1KeyDown(KeyDown);
@@ -390,7 +414,7 @@ TEST(Browser, SaveAsWritesTheChosenNameAndAsksOverAnExistingFile)
     h.b.lstFilesKeyDown(KeyEnter);
     EXPECT_EQ(h.window.messages.back().text, QStringLiteral("The file called ") + h.Path(QStringLiteral("books/story.txt")) +
                                                  QStringLiteral(" already exists, would you like to overwrite it?"));
-    EXPECT_EQ(h.v.files.fileName, h.Path(QStringLiteral("books/story.txt")));
+    EXPECT_EQ(h.v.files.fileName, h.Path(QStringLiteral("books/copy.txt")));
     QFile story(h.Path(QStringLiteral("books/story.txt")));
     story.open(QIODevice::ReadOnly);
     EXPECT_EQ(story.readAll(), QByteArray("Once upon\r\na time\r\n"));

@@ -1,4 +1,5 @@
-// The document's packed store behaves like a plain list of strings.
+// The document behaves like a plain list of strings, whatever mix of the file's lines and
+// edited ones it holds.
 #include "editor/Document.h"
 #include "QtPrinters.h"
 
@@ -21,28 +22,38 @@ QStringList Lines(const Document &doc)
 QByteArray Written(const Document &doc, TextEncoding encoding)
 {
     QByteArray out;
-    for (int n = 1; n <= doc.Count(); ++n) {
+    doc.AppendHead(encoding, out);
+    for (int n = 1; n <= doc.Count(); ++n)
         doc.AppendLineBytes(n, encoding, out);
-        out += '|';
-    }
+    doc.AppendTail(encoding, out);
     return out;
 }
 
-TEST(Document, MixedPackedAndEditedLinesFollowAPlainList)
+// 300 lines with every kind of line end and empty lines between them.
+QByteArray MixedFile(QStringList &lines)
+{
+    static const char *const ends[] = {"\r\n", "\n", "\r", "\r\r\n", "\n\n\n"};
+    QByteArray bytes = "\n";
+    for (int i = 0; i < 300; ++i) {
+        const QByteArray line = "line " + QByteArray::number(i) + QByteArray(i % 50, 'x') + QByteArray(i % 3, '\0');
+        bytes += line + ends[i % 5];
+        lines << QString::fromLatin1(line);
+    }
+    return bytes;
+}
+
+TEST(Document, MixedFileAndEditedLinesFollowAPlainList)
 {
     // Random edits on a loaded document, checked against QStringList after every step.
     QRandomGenerator random(20261216);
-    Document doc;
     QStringList model;
-    for (int i = 0; i < 300; ++i) {
-        const QByteArray line = "packed " + QByteArray::number(i) + QByteArray(i % 50, 'x');
-        doc.AppendBytes(line);
-        model << QString::fromLatin1(line);
-    }
+    Document doc;
+    doc.Load(MixedFile(model));
+    ASSERT_EQ(Lines(doc), model);
     for (int step = 0; step < 3000; ++step) {
         const int n = static_cast<int>(random.bounded(model.size() + 2)); // 0 and Count()+1 too
         const QString text = QStringLiteral("edit %1").arg(step);
-        switch (random.bounded(5)) {
+        switch (random.bounded(4)) {
         case 0:
             doc.Replace(n, text);
             if (n >= 1 && n <= model.size())
@@ -62,30 +73,43 @@ TEST(Document, MixedPackedAndEditedLinesFollowAPlainList)
             doc.Append(text);
             model << text;
             break;
-        case 4:
-            doc.AppendBytes(text.toUtf8());
-            model << text;
-            break;
         }
         ASSERT_EQ(doc.Count(), model.size()) << "step " << step;
         ASSERT_EQ(doc.Line(n), n >= 1 && n <= model.size() ? model[n - 1] : QString()) << "step " << step;
     }
     EXPECT_EQ(Lines(doc), model);
+    // What is written reads back as the same lines.
+    Document again;
+    again.Load(Written(doc, doc.Encoding()));
+    EXPECT_EQ(Lines(again), model);
     doc.Clear();
     EXPECT_TRUE(doc.IsEmpty());
     EXPECT_EQ(doc.Line(1), QString());
 }
 
+TEST(Document, LinesAskedForInAnyOrder)
+{
+    QStringList model;
+    Document doc;
+    doc.Load(MixedFile(model));
+    QRandomGenerator random(7);
+    for (int i = 0; i < 2000; ++i) {
+        const int n = 1 + static_cast<int>(random.bounded(model.size()));
+        ASSERT_EQ(doc.Line(n), model[n - 1]) << "line " << n;
+    }
+    for (int n = model.size(); n >= 1; --n)
+        ASSERT_EQ(doc.Line(n), model[n - 1]) << "backwards, line " << n;
+}
+
 TEST(Document, StoringAnUnchangedLineKeepsItsBytes)
 {
     Document doc;
-    doc.SetEncoding(TextEncoding::Windows1252);
-    doc.AppendBytes("caf\xe9");
-    doc.AppendBytes("\x81");
-    doc.Replace(1, QStringLiteral("caf\u00e9"));          // passed over, not changed
-    doc.Replace(2, QStringLiteral("\u0081 typed"));       // changed
-    EXPECT_EQ(Written(doc, TextEncoding::Windows1252), QByteArray("caf\xe9|\x81 typed|"));
-    EXPECT_EQ(Written(doc, TextEncoding::Utf8), QByteArray("caf\xc3\xa9|\xc2\x81 typed|"));
+    doc.Load("caf\xe9\r\n\x81");
+    ASSERT_EQ(doc.Encoding(), TextEncoding::Windows1252);
+    doc.Replace(1, QStringLiteral("caf\u00e9"));    // passed over, not changed
+    doc.Replace(2, QStringLiteral("\u0081 typed")); // changed
+    EXPECT_EQ(Written(doc, TextEncoding::Windows1252), QByteArray("caf\xe9\r\n\x81 typed"));
+    EXPECT_EQ(Written(doc, TextEncoding::Utf8), QByteArray("caf\xc3\xa9\r\n\xc2\x81 typed"));
     EXPECT_TRUE(doc.Fits(TextEncoding::Windows1252));
     doc.Replace(2, QStringLiteral("\u0101"));
     EXPECT_FALSE(doc.Fits(TextEncoding::Windows1252));
@@ -94,24 +118,22 @@ TEST(Document, StoringAnUnchangedLineKeepsItsBytes)
 TEST(Document, ACopyIsIndependent)
 {
     Document a;
-    a.AppendBytes("one");
+    a.Load("one\n");
     Document b = a;
-    a.AppendBytes("two from a");
-    b.AppendBytes("two from b");
+    a.Append(QStringLiteral("two from a"));
+    b.Append(QStringLiteral("two from b"));
     b.Replace(1, QStringLiteral("changed in b"));
     EXPECT_EQ(Lines(a), QStringList({"one", "two from a"}));
     EXPECT_EQ(Lines(b), QStringList({"changed in b", "two from b"}));
 }
 
-TEST(Document, LinesLongerThanABlock)
+TEST(Document, ANewDocumentEndsEveryLineWithCrLf)
 {
     Document doc;
-    const QByteArray huge(5 << 20, 'h');
-    doc.AppendBytes("small");
-    doc.AppendBytes(huge);
-    doc.AppendBytes("after");
-    EXPECT_EQ(doc.Line(2).size(), huge.size());
-    EXPECT_EQ(doc.Line(3), QStringLiteral("after"));
+    EXPECT_EQ(Written(doc, TextEncoding::Utf8), QByteArray());
+    doc.Append(QStringLiteral("one"));
+    doc.Append(QStringLiteral("two"));
+    EXPECT_EQ(Written(doc, TextEncoding::Utf8), QByteArray("one\r\ntwo\r\n"));
 }
 
 } // namespace

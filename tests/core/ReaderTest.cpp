@@ -386,6 +386,25 @@ TEST(Reading, ATickInsideAModalBoxOfAReadingStepReadsNothing)
     EXPECT_FALSE(h.texts().contains(QStringLiteral("Two.")));
 }
 
+TEST(Reading, AnAnnouncementBetweenPiecesNeitherStallsTheReadingNorTakesItsVoice)
+{
+    Harness h;
+    h.v.reader.breathSize = 1;
+    h.SetLines({QStringLiteral("One."), QStringLiteral("Two."), QStringLiteral("Three."), QStringLiteral("Four.")});
+    h.v.MenuCommand(kStartStop);
+    h.v.Timer1Tick();
+    h.v.Timer1Tick();
+    ASSERT_EQ(h.texts().last(), QStringLiteral("One."));
+    h.v.MenuCommand(QStringLiteral("mnuEditEndBlock")); // Ctrl+K: an announcement in the special voice
+    h.v.Timer1Tick();
+    EXPECT_EQ(h.spoken().back().voice, h.v.speech.specialVoiceIndex);
+    EXPECT_TRUE(h.window.timer.enabled) << "the heartbeat still paces the reading";
+    h.v.Timer1Tick();
+    EXPECT_EQ(h.spoken().back(), (SpokenCall{h.v.speech.mainVoiceIndex, 3, QStringLiteral("Two.")}));
+    RunReading(h);
+    EXPECT_TRUE(h.texts().contains(QStringLiteral("Four.")));
+}
+
 struct SpeakRow {
     const char *label;
     bool verseFilter;

@@ -309,13 +309,28 @@ TEST(Wizard, EndsEarly)
     }
 }
 
-TEST(Wizard, FolderIsTheRootWithoutADocumentsFolder)
+TEST(Wizard, FolderIsTheHomeFolderWithoutADocumentsFolder)
 {
     Harness h;
     h.v.myDocumentsShort.clear();
-    EXPECT_EQ(h.v.recorderSettings.WizardFolder(), QStringLiteral("/"));
+    EXPECT_EQ(h.v.recorderSettings.WizardFolder(), QDir::homePath());
     h.v.myDocumentsShort = QStringLiteral("/home/ann/Documents");
     EXPECT_EQ(h.v.recorderSettings.WizardFolder(), QStringLiteral("/home/ann/Documents"));
+}
+
+TEST(Wizard, MakesItsFolderWithItsParents)
+{
+    Harness h;
+    QTemporaryDir tmp;
+    h.v.myDocumentsShort = tmp.filePath(QStringLiteral("home/Documents")); // not there yet
+    h.v.files.fileName = QStringLiteral("/texts/story.txt");
+    // Create a set, in a special folder, of Wave files, no verse filter, read aloud; the
+    // folder notice; then not happy with the settings.
+    h.window.answers = {platform::AnswerYes, platform::AnswerYes, platform::AnswerYes, platform::AnswerNo,
+                        platform::AnswerYes, platform::AnswerOk,  platform::AnswerNo};
+    h.v.MenuCommand(QStringLiteral("mnuMP3Wizard"));
+    EXPECT_EQ(h.v.recorder.recordingDir, tmp.filePath(QStringLiteral("home/Documents/MP3story.txt")));
+    EXPECT_TRUE(QFileInfo(h.v.recorder.recordingDir).isDir());
 }
 
 } // namespace

@@ -258,13 +258,13 @@ TEST(Recording, MissingEncoderIsToldOnceAndTheWaveFilesStay)
     h.v.appDir = QStringLiteral("/opt/velnor");
     h.NoEncoder();
     h.Record(kThreeChapters);
-    const QStringList notices = h.Notices().filter(QStringLiteral("Lame dot E X E"));
+    const QStringList notices = h.Notices().filter(QStringLiteral("Lame M P 3 encoder"));
     ASSERT_EQ(notices.size(), 1);
-    EXPECT_EQ(notices[0], QStringLiteral("Velnor does not contain the Lame dot E X E, M P 3 encoder.But Velnor is "
-                                         "willing to ask Lame to work on its behalf.Therefore Velnoqr does not infringe "
-                                         "the M P 3 software patents.In order to use Lame you must place a copy of Lame "
-                                         "dot E X E intothe /opt/velnor folder.  Just search for Lame dot EXE on the "
-                                         "netand download it."));
+    EXPECT_EQ(notices[0], QStringLiteral("Velnor does not contain the Lame M P 3 encoder.But Velnor is willing to ask "
+                                         "Lame to work on its behalf.Therefore Velnoqr does not infringe the M P 3 "
+                                         "software patents.In order to use Lame you must install the lame package, or "
+                                         "place a program called lame intothe /opt/velnor folder.  The package is "
+                                         "called lame, spelled L A M E."));
     EXPECT_TRUE(h.r.encoderMissingTold);
     EXPECT_EQ(Listing(h.dir).filter(QStringLiteral(".wav")).size(), 3);
     EXPECT_EQ(ReadAll(h.File(QStringLiteral("!00001_Chapter1.m3u"))), QStringLiteral("!00001_Chapter1.wav\r\n"));
@@ -394,4 +394,292 @@ TEST(Recording, StopWhileAFileIsClosedFinishesOnce)
     EXPECT_TRUE(Listing(h.dir).filter(QStringLiteral(".wav")).isEmpty());
 }
 
+// ---- failures, folders and the end of the program under way --------------------------------
+
+const QString kCannotWrite = QStringLiteral("Velnor cannot write the sound file ");
+
+// Every playlist in the folder names a file that is there, and no WAV file stands beside
+// its MP3 file.
+void ExpectWholeSet(const QString &dir, const char *label)
+{
+    const QStringList files = Listing(dir);
+    for (const QString &name : files) {
+        if (name.endsWith(QLatin1String(".m3u"))) {
+            const QString named = ReadAll(dir + QLatin1Char('/') + name).trimmed();
+            EXPECT_TRUE(files.contains(named)) << label << ": " << name.toStdString() << " names " << named.toStdString();
+        }
+        if (name.endsWith(QLatin1String(".wav"))) {
+            EXPECT_FALSE(files.contains(reader::WithExtension(name, QStringLiteral(".mp3")))) << label;
+        }
+    }
+}
+
+TEST(Recording, AnEmptyRecordingFolderMeansTheDocumentsFolderMadeWithItsParents)
+{
+    RecorderHarness h;
+    h.r.recordingDir.clear();
+    h.r.recordWave = true;
+    h.v.myDocumentsShort = h.tmp.filePath(QStringLiteral("home/Documents"));
+    h.Record(kThreeChapters);
+    EXPECT_EQ(Listing(h.v.myDocumentsShort).filter(QStringLiteral(".wav")).size(), 3);
+    EXPECT_TRUE(h.Notices().filter(kCannotWrite).isEmpty());
+}
+
+// A file that cannot be made or written is said once, with its path; the recording stops,
+// what was made before is finished, and nothing claims success or disables the menus.
+TEST(Recording, ASoundFileThatCannotBeWrittenIsSaidAndStopsTheRecording)
+{
+    struct Row {
+        const char *label;
+        bool unwritableFolder;
+        int writesBeforeFailure;
+        const char *failingFile;
+        int wholeFiles; // made before the failure
+    };
+    const Row rows[] = {
+        {"folder cannot be made", true, -1, "!00000_story.txt.m3u", 0},
+        {"disk full in the second chapter", false, 18, "!00002_Chapter2.wav", 2},
+    };
+    for (const Row &r : rows) {
+        for (const bool wave : {true, false}) {
+            RecorderHarness h;
+            h.r.recordWave = wave;
+            if (r.unwritableFolder) {
+                Touch(h.tmp.filePath(QStringLiteral("plain-file")));
+                h.r.recordingDir = h.tmp.filePath(QStringLiteral("plain-file/MP3story.txt"));
+            }
+            h.voices.fileWritesBeforeFailure = r.writesBeforeFailure;
+            h.Record(kThreeChapters);
+            const QString failing = h.r.recordingDir + QLatin1Char('/') + QString::fromLatin1(r.failingFile);
+            EXPECT_EQ(h.Notices().filter(kCannotWrite), QStringList{kCannotWrite + failing + QStringLiteral(". The recording stops.")})
+                << r.label << wave;
+            EXPECT_EQ(h.r.failedFile, failing) << r.label;
+            EXPECT_EQ(h.r.soundFiles.size(), r.wholeFiles) << r.label;
+            EXPECT_FALSE(QFileInfo::exists(failing)) << r.label;
+            EXPECT_EQ(Listing(h.r.recordingDir).filter(wave ? QStringLiteral(".wav") : QStringLiteral(".mp3")).size(),
+                      r.wholeFiles)
+                << r.label;
+            ExpectWholeSet(h.r.recordingDir, r.label);
+            EXPECT_FALSE(h.texts().contains(kDone)) << r.label;
+            EXPECT_FALSE(h.r.recorderOn) << r.label;
+            EXPECT_TRUE(h.window.menuEnabled.value(kStartStop, true)) << r.label;
+            EXPECT_TRUE(h.window.menuEnabled.value(QStringLiteral("mnuMP3"), true)) << r.label;
+        }
+    }
+}
+
+// Switching the recorder or running the wizard during a reading stops the reading first, and
+// a stop that made no recording ends no recording.
+TEST(Recording, TheRecorderSwitchDuringAReadingStopsItAndNothingIsEnded)
+{
+    RecorderHarness h;
+    h.SetLines(kThreeChapters);
+    h.v.MenuCommand(kStartStop);
+    h.v.Timer1Tick();
+    h.v.Timer1Tick();
+    ASSERT_TRUE(h.v.reader.readingActive);
+    h.v.MenuCommand(QStringLiteral("mnuMP3RecorderOnOff"));
+    EXPECT_FALSE(h.v.reader.readingActive);
+    EXPECT_TRUE(h.r.recorderOn);
+    h.window.answers = {platform::AnswerNo, platform::AnswerOk}; // F5: not now
+    h.v.MenuCommand(kStartStop);
+    EXPECT_FALSE(h.v.reader.readingActive);
+    EXPECT_FALSE(h.texts().contains(kDone));
+    EXPECT_TRUE(h.window.menuEnabled.value(kStartStop, true));
+    EXPECT_TRUE(Listing(h.dir).isEmpty());
+    // The next reading records.
+    h.Record(kThreeChapters);
+    EXPECT_EQ(Listing(h.dir).filter(QStringLiteral(".mp3")).size(), 3);
+    EXPECT_EQ(h.texts().count(kDone), 1);
+}
+
+TEST(Recording, TheWizardDuringAReadingStopsItBeforeItsQuestions)
+{
+    RecorderHarness h;
+    h.SetLines(kThreeChapters);
+    h.v.MenuCommand(kStartStop);
+    h.v.Timer1Tick();
+    h.v.Timer1Tick();
+    bool readingDuringQuestion = false;
+    h.window.onMessageBox = [&](const QString &) { readingDuringQuestion |= h.v.reader.readingActive; };
+    h.v.MenuCommand(QStringLiteral("mnuMP3Wizard")); // the first question goes unanswered
+    EXPECT_FALSE(h.v.reader.readingActive);
+    EXPECT_FALSE(readingDuringQuestion);
+    EXPECT_FALSE(h.window.messages.empty());
+}
+
+TEST(Recording, ExitDuringAnMp3RecordingFinishesEveryFileBeforeTheGoodbye)
+{
+    for (const bool close : {false, true}) {
+        RecorderHarness h;
+        h.encoders->script.pollsToFinish = 4;
+        h.r.maxEncoders = 1;
+        h.SetLines(kThreeChapters);
+        h.r.recorderOn = true;
+        h.window.answers = {platform::AnswerYes, platform::AnswerOk};
+        h.v.MenuCommand(kStartStop);
+        bool ended = false;
+        h.window.onProcessEvents = [&] {
+            // In the second chapter, with the first file's encoder still running.
+            if (ended || h.r.soundFiles.size() != 3 || h.book().started.size() != 2 || !h.r.recordingVoice)
+                return;
+            ended = true;
+            if (close) {
+                h.v.Unload();
+            } else {
+                h.window.answers = {platform::AnswerYes};
+                h.v.MenuCommand(QStringLiteral("mnuFileExit"));
+            }
+        };
+        for (int ticks = 0; !h.window.quit && ticks < 100; ++ticks)
+            h.v.Timer1Tick();
+        ASSERT_TRUE(ended) << close;
+        EXPECT_TRUE(h.window.quit) << close;
+        EXPECT_TRUE(h.r.pendingConversions.empty()) << close;
+        for (const auto &p : h.book().started)
+            EXPECT_FALSE(p.killed) << close;
+        EXPECT_EQ(Listing(h.dir).filter(QStringLiteral(".mp3")).size(), 3) << close;
+        EXPECT_TRUE(Listing(h.dir).filter(QStringLiteral(".wav")).isEmpty()) << close;
+        ExpectWholeSet(h.dir, close ? "close" : "exit");
+        const QStringList said = h.texts();
+        const qsizetype finishing = said.indexOf(QStringLiteral("Vel Nor is finishing 2 sound files. Please wait."));
+        EXPECT_GE(finishing, 0) << said.join(QLatin1Char('|')).toStdString();
+        if (!close) {
+            EXPECT_GT(said.indexOf(QStringLiteral("Vel Nor is ending. Goodbye.")), finishing);
+        }
+        EXPECT_FALSE(said.contains(kDone)) << close;
+    }
+}
+
+// A heartbeat tick nested inside a quick-record reading step (a menu left mid-piece restarts
+// the heartbeat) must not start a loop of its own that spins until the step ends.
+TEST(Recording, ATickNestedInAQuickRecordStepReturns)
+{
+    RecorderHarness h;
+    h.r.quickRecord = true;
+    h.r.recordWave = true;
+    h.SetLines(kThreeChapters);
+    h.r.recorderOn = true;
+    h.window.answers = {platform::AnswerYes, platform::AnswerOk};
+    h.v.MenuCommand(kStartStop);
+    int depth = 0, nestedPumps = 0;
+    bool spun = false;
+    h.window.onProcessEvents = [&] {
+        if (depth > 0) {
+            if (++nestedPumps > 1000) { // the nested tick never returned
+                spun = true;
+                h.v.reader.StopForEnding();
+            }
+            return;
+        }
+        ++depth;
+        h.v.Timer1Tick();
+        --depth;
+    };
+    for (int ticks = 0; h.v.reader.readingActive && ticks < 50; ++ticks)
+        h.v.Timer1Tick();
+    EXPECT_FALSE(spun);
+    EXPECT_FALSE(h.v.reader.readingActive);
+    EXPECT_EQ(Listing(h.dir).filter(QStringLiteral(".wav")).size(), 3);
+}
+
 } // namespace
+
+// ---- files that would grow too big ---------------------------------------------------------
+
+TEST(Recording, AFullFileGoesOnInTheNextNumberOfTheSameChapter)
+{
+    const QStringList lines = {QStringLiteral("Chapter 1."),
+                               QStringLiteral("One two three. Four five six. Seven eight nine."),
+                               QStringLiteral("Chapter 2."), QStringLiteral("Ten.")};
+    const auto recordedText = [](const std::vector<fakes::SpokenCall> &calls) {
+        QStringList texts;
+        for (const auto &call : calls)
+            if (call.flags == 0 && !call.text.trimmed().isEmpty())
+                texts << call.text;
+        return texts;
+    };
+    RecorderHarness whole;
+    whole.r.recordWave = true;
+    whole.Record(lines);
+
+    struct Row {
+        const char *label;
+        bool wave;
+        qint64 limit;
+        QStringList names; // without extension, in order
+    };
+    const QStringList unsplit = {QStringLiteral("!00000_story.txt"), QStringLiteral("!00001_Chapter1"),
+                                 QStringLiteral("!00002_Chapter2")};
+    // Ten bytes a character: a heading with its breath is 150 bytes, a sentence 140.
+    const QStringList split = {QStringLiteral("!00000_story.txt"), QStringLiteral("!00001_Chapter1"),
+                               QStringLiteral("!00002_Chapter1"),  QStringLiteral("!00003_Chapter1"),
+                               QStringLiteral("!00004_Chapter1"),  QStringLiteral("!00005_Chapter2"),
+                               QStringLiteral("!00006_Chapter2")};
+    const Row rows[] = {
+        {"below the limit: one file a chapter", true, 100000, unsplit},
+        {"Wave: each full file goes on in the next", true, 150, split},
+        {"MP3: every part is converted", false, 150, split},
+    };
+    for (const Row &row : rows) {
+        RecorderHarness h;
+        h.voices.bytesPerCharacter = 10;
+        h.r.recordWave = row.wave;
+        h.r.maxSoundFileBytes = row.limit;
+        h.Record(lines);
+        const QString sound = row.wave ? QStringLiteral(".wav") : QStringLiteral(".mp3");
+        QStringList expected;
+        for (const QString &name : row.names)
+            expected << name + QStringLiteral(".m3u") << name + sound;
+        EXPECT_EQ(Listing(h.dir), expected) << row.label;
+        for (const QString &name : row.names)
+            EXPECT_EQ(ReadAll(h.File(name + QStringLiteral(".m3u"))), name + sound + QStringLiteral("\r\n")) << row.label;
+        EXPECT_EQ(recordedText(h.spoken()), recordedText(whole.spoken())) << row.label << ": nothing lost or repeated";
+        if (row.wave) {
+            // A file is only closed for size once full, and then before one more sentence.
+            for (int i = 1; i + 1 < row.names.size(); ++i) {
+                const qint64 size = QFileInfo(h.File(row.names[i] + sound)).size();
+                EXPECT_LT(size, row.limit + 200) << row.label << " " << row.names[i].toStdString();
+                if (row.names[i + 1].section(QLatin1Char('_'), 1) == row.names[i].section(QLatin1Char('_'), 1)) {
+                    EXPECT_GE(size, row.limit) << row.label << " " << row.names[i].toStdString();
+                }
+            }
+        } else {
+            ASSERT_EQ(h.book().started.size(), static_cast<size_t>(row.names.size())) << row.label;
+            for (int i = 0; i < row.names.size(); ++i)
+                EXPECT_EQ(h.book().started[i].args.last(), h.File(row.names[i] + sound)) << row.label;
+        }
+    }
+}
+
+TEST(Recording, AbandonedConversionsLeaveCompleteWaveFilesThatTheirPlaylistsName)
+{
+    RecorderHarness h;
+    h.r.maxEncoders = 1;
+    h.encoders->script.pollsToFinish = -1; // encoders that would run on and on
+    h.SetLines(kThreeChapters);
+    h.r.recorderOn = true;
+    h.window.answers = {platform::AnswerYes, platform::AnswerOk};
+    h.v.MenuCommand(kStartStop);
+    bool abandoned = false;
+    h.window.onProcessEvents = [&] {
+        // Stopped, and told to hurry, while the second file waits for the busy encoder.
+        if (!abandoned && h.r.pendingConversions.size() == 2) {
+            abandoned = true;
+            h.v.MenuCommand(kStartStop);
+            h.r.AbandonConversions();
+        }
+    };
+    for (int ticks = 0; h.v.reader.readingActive && ticks < 100; ++ticks)
+        h.v.Timer1Tick();
+    ASSERT_TRUE(abandoned);
+    EXPECT_EQ(Listing(h.dir), (QStringList{QStringLiteral("!00000_story.txt.m3u"), QStringLiteral("!00000_story.txt.wav"),
+                                           QStringLiteral("!00001_Chapter1.m3u"), QStringLiteral("!00001_Chapter1.wav")}));
+    EXPECT_EQ(ReadAll(h.File(QStringLiteral("!00000_story.txt.m3u"))), QStringLiteral("!00000_story.txt.wav\r\n"));
+    EXPECT_EQ(ReadAll(h.File(QStringLiteral("!00001_Chapter1.m3u"))), QStringLiteral("!00001_Chapter1.wav\r\n"));
+    ASSERT_EQ(h.book().started.size(), 1u) << "the waiting file never got an encoder";
+    EXPECT_TRUE(h.book().started[0].killed);
+    EXPECT_EQ(h.book().running, 0);
+    EXPECT_TRUE(h.r.pendingConversions.empty());
+    EXPECT_EQ(h.texts().count(kDone), 1) << "the recording still ends";
+}

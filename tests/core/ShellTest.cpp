@@ -1,6 +1,11 @@
 // Start-up, the heartbeat, resizing and the Exit command.
 #include "Harness.h"
 
+#include "editor/VirtualKeys.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <functional>
 #include <gtest/gtest.h>
 
 using fakes::Harness;
@@ -83,14 +88,105 @@ TEST(Heartbeat, QuietTickDoesNothing)
     EXPECT_FALSE(h.window.quit);
 }
 
-TEST(Heartbeat, SpecialAnnouncementComesBeforeQuitting)
+// ---- ending while something else is under way ---------------------------------------------
+
+const QString kGoodbye = QStringLiteral("Vel Nor is ending. Goodbye.");
+
+// Answers the Exit question with Yes from inside whatever pumps events next.
+void ExitInsidePump(Harness &h, const std::function<bool()> &when)
+{
+    h.window.onProcessEvents = [&h, when, done = false]() mutable {
+        if (done || !when())
+            return;
+        done = true;
+        h.window.answers = {AnswerYes};
+        h.v.MenuCommand(QStringLiteral("mnuFileExit"));
+    };
+}
+
+TEST(Ending, ExitInsideAReadingPumpEndsTheReadingAndTheGoodbyeIsTheLastWord)
 {
     Harness h;
-    h.v.quitting = true;
-    h.v.speech.SpecialSay(QStringLiteral("x"));
+    h.SetLines({QStringLiteral("First part; second part; third part."), QStringLiteral("Next sentence.")});
+    h.v.MenuCommand(QStringLiteral("mnuReadToMeStartStop"));
+    h.v.Timer1Tick(); // fetches the first piece
+    ExitInsidePump(h, [&] { return h.texts().filter(QStringLiteral("First part")).size() == 1; });
+    h.v.Timer1Tick(); // speaks it; Exit is chosen after its first chunk
+    EXPECT_FALSE(h.v.reader.readingActive);
+    EXPECT_EQ(h.texts().last(), kGoodbye);
+    EXPECT_TRUE(h.texts().filter(QStringLiteral("second part")).isEmpty()) << "the rest of the piece is not read";
+    EXPECT_FALSE(h.texts().contains(QStringLiteral("stopping reeding now.")));
+    EXPECT_TRUE(h.window.timer.enabled);
     h.v.Timer1Tick();
-    EXPECT_FALSE(h.window.quit);
+    EXPECT_TRUE(h.window.quit);
+    EXPECT_EQ(h.texts().last(), kGoodbye);
+}
+
+// Whatever the user does in the second between the goodbye and the end runs no command,
+// says nothing and cannot keep the program from ending.
+TEST(Ending, NothingRunsOrIsSpokenAfterTheGoodbye)
+{
+    struct Row {
+        const char *label;
+        std::function<void(Harness &)> act;
+    };
+    const Row rows[] = {
+        {"Ctrl+S", [](Harness &h) { h.v.MenuCommand(QStringLiteral("mnuFileSave")); }},
+        {"Shift+Right", [](Harness &h) { h.v.keyboard.KeyDown(editor::VkRight, editor::ShiftBit); }},
+        {"Ctrl+K", [](Harness &h) { h.v.MenuCommand(QStringLiteral("mnuEditEndBlock")); }},
+        {"an announcement already queued", [](Harness &h) { h.v.speech.SpecialSay(QStringLiteral("Selecting x")); }},
+        {"a menu opened", [](Harness &h) { h.v.menus.MenuTitleClick(QStringLiteral("mnuFile")); }},
+    };
+    for (const Row &r : rows) {
+        Harness h;
+        QTemporaryDir tmp;
+        const QString path = tmp.filePath(QStringLiteral("letter.txt"));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("old text\r\n");
+        file.close();
+        h.v.files.fileName = path;
+        h.SetLines({QStringLiteral("new text")});
+        h.window.answers = {AnswerYes};
+        bool acted = false;
+        h.window.onProcessEvents = [&] {
+            if (h.v.quitting && !acted) { // the pump right after the goodbye
+                acted = true;
+                r.act(h);
+            }
+        };
+        h.v.MenuCommand(QStringLiteral("mnuFileExit"));
+        h.window.onProcessEvents = nullptr;
+        h.window.answers = {AnswerYes, AnswerYes, AnswerYes};
+        r.act(h); // and once more before the tick
+        EXPECT_EQ(h.window.messages.size(), 1u) << r.label << ": only the Exit question was shown";
+        for (int tick = 0; tick < 3 && !h.window.quit; ++tick)
+            h.v.Timer1Tick();
+        EXPECT_TRUE(h.window.quit) << r.label;
+        EXPECT_EQ(h.texts().last(), kGoodbye) << r.label;
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), QByteArray("old text\r\n")) << r.label;
+    }
+}
+
+TEST(Ending, ClosingTheWindowDuringAReadingStopsItSilently)
+{
+    Harness h;
+    h.SetLines({QStringLiteral("One."), QStringLiteral("Two."), QStringLiteral("Three.")});
+    h.v.MenuCommand(QStringLiteral("mnuReadToMeStartStop"));
     h.v.Timer1Tick();
+    bool closed = false;
+    h.window.onProcessEvents = [&] {
+        if (!closed && h.texts().contains(QStringLiteral("One."))) {
+            closed = true;
+            h.v.Unload();
+        }
+    };
+    for (int tick = 0; tick < 5; ++tick)
+        h.v.Timer1Tick();
+    ASSERT_TRUE(closed);
+    EXPECT_FALSE(h.v.reader.readingActive);
+    EXPECT_EQ(h.texts().last(), QStringLiteral("One.")) << "nothing is said after the close";
     EXPECT_TRUE(h.window.quit);
 }
 

@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <csignal>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -62,16 +63,37 @@ struct LoadRow {
     QByteArray bytes;
     QStringList lines;
     editor::TextEncoding encoding = editor::TextEncoding::Utf8;
-    bool recordSizeMatters = false; // a NUL cuts the rest of its record
 };
 
 QByteArray Repeat(char c, int n) { return QByteArray(n, c); }
+
+QByteArray Utf16(const QString &text, editor::TextEncoding encoding)
+{
+    QByteArray out = editor::ByteOrderMark(encoding).toByteArray();
+    editor::Encode(text, encoding, out);
+    return out;
+}
+
+// About 36 kB of numbered lines, one NUL in line 3.
+QByteArray SixHundredLines(QStringList *lines = nullptr)
+{
+    QByteArray bytes;
+    for (int i = 1; i <= 600; ++i) {
+        QByteArray line = "Line " + QByteArray::number(i) + " of a text that goes on for a while and then some more";
+        if (i == 3)
+            line.insert(10, '\0');
+        bytes += line + "\r\n";
+        if (lines)
+            *lines << QString::fromUtf8(line);
+    }
+    return bytes;
+}
 
 std::vector<LoadRow> LoadRows()
 {
     const QString x16383 = QString(16383, QLatin1Char('x'));
     return {
-        {"every line end splits, empty lines vanish", "a\r\nb\n\nc\rd", {"a", "b", "c", "d"}},
+        {"every line end splits, empty lines take no place", "a\r\nb\n\nc\rd", {"a", "b", "c", "d"}},
         {"a final CR LF gives no empty line", "a\r\nb\r\n", {"a", "b"}},
         {"no line end at all", "just one line", {"just one line"}},
         {"only line ends", "\r\n\n\r\r\n\n", {}},
@@ -87,18 +109,23 @@ std::vector<LoadRow> LoadRows()
          editor::TextEncoding::Windows1252},
         {"one bad byte makes the whole file Windows-1252", "\xc3\xa9\r\n\xff",
          {QStringLiteral("\u00c3\u00a9"), QStringLiteral("\u00ff")}, editor::TextEncoding::Windows1252},
-        {"a NUL cuts the rest of its record", QByteArray("ab\0", 3) + Repeat('z', 16384 - 3) + "ef\r\ng",
-         {"abef", "g"}, editor::TextEncoding::Utf8, true},
+        {"a NUL stays in its line, past the record's end", QByteArray("ab\0", 3) + Repeat('z', 16384 - 3) + "ef\r\ng",
+         {QString::fromLatin1(QByteArray("ab\0", 3) + Repeat('z', 16384 - 3) + "ef"), "g"}},
+        {"CR CR LF and empty lines at the start", "\r\n\r\nx\r\r\ny", {"x", "y"}},
+        {"UTF-16, little-endian", Utf16(QStringLiteral("H\u00e9\r\n\r\n\u20ac 2\r"), editor::TextEncoding::Utf16LE),
+         {QStringLiteral("H\u00e9"), QStringLiteral("\u20ac 2")}, editor::TextEncoding::Utf16LE},
+        {"UTF-16, big-endian", Utf16(QStringLiteral("one\ntwo"), editor::TextEncoding::Utf16BE), {"one", "two"},
+         editor::TextEncoding::Utf16BE},
+        {"UTF-16 with a lone CR byte inside a character", Utf16(QStringLiteral("\u0d0a\u0a0d"), editor::TextEncoding::Utf16LE),
+         {QStringLiteral("\u0d0a\u0a0d")}, editor::TextEncoding::Utf16LE},
     };
 }
 
 TEST(LoadFile, TableOfFiles)
 {
     for (const LoadRow &row : LoadRows()) {
-        // Where the records end has no effect on the lines (unless a NUL cuts a record).
+        // Where the records end has no effect on the lines.
         for (const qsizetype recordSize : {qsizetype(16384), qsizetype(1), qsizetype(7), qsizetype(4096)}) {
-            if (row.recordSizeMatters && recordSize != 16384)
-                continue;
             FilesHarness h;
             h.v.files.recordSize = recordSize;
             h.v.files.LoadFile(h.Make(QStringLiteral("f.txt"), row.bytes));
@@ -109,20 +136,105 @@ TEST(LoadFile, TableOfFiles)
     }
 }
 
-TEST(LoadFile, SaveAfterLoadGivesTheSameBytesLessBlankLines)
+// Each row: a file, an optional edit of its lines, and the bytes a save must write.
+struct SaveRow {
+    const char *label;
+    QByteArray bytes;
+    std::function<void(editor::Document &)> edit; // none: saved as loaded
+    QByteArray saved;                              // empty: the bytes as read
+};
+
+std::vector<SaveRow> SaveRows()
+{
+    using editor::Document;
+    QByteArray elf = QByteArray("\x7f" "ELF\x02\x01\x01", 7) + QByteArray(9, '\0');
+    for (int i = 0; i < 4000; ++i)
+        elf += static_cast<char>((i * 7919) % 251);
+    const QByteArray sixHundred = SixHundredLines();
+    return {
+        {"empty lines between paragraphs, CR LF",
+         "Paragraph one.\r\n\r\nParagraph two.\r\n\r\n\r\nParagraph three.\r\n", {}, {}},
+        {"LF, lone CR and CR CR LF", "unix\nold mac\rodd\r\r\nlast", {}, {}},
+        {"a NUL in line 3 of 600", sixHundred, {}, {}},
+        {"UTF-16 with its byte-order mark", Utf16(QStringLiteral("H\r\n\r\nworld \u00e9\r\n"), editor::TextEncoding::Utf16LE), {}, {}},
+        {"a program's bytes", elf, {}, {}},
+        {"only line ends", "\r\n\n\r", {}, {}},
+        {"0 bytes", "", {}, {}},
+        {"an edited line keeps its own line end, all else stays", "first\n\nsecond\n\nthird",
+         [](Document &d) { d.Replace(2, d.Line(2) + QStringLiteral(" more")); }, "first\n\nsecond more\n\nthird"},
+        {"the same in CR LF", "first\r\n\r\nsecond\r\n\r\nthird\r\n",
+         [](Document &d) { d.Replace(2, d.Line(2) + QStringLiteral(" more")); }, "first\r\n\r\nsecond more\r\n\r\nthird\r\n"},
+        {"an edit after a NUL line", sixHundred,
+         [](Document &d) { d.Replace(600, QStringLiteral("the end")); },
+         sixHundred.left(sixHundred.lastIndexOf("Line 600")) + "the end\r\n"},
+        {"an edited UTF-16 line is written in UTF-16", Utf16(QStringLiteral("a\r\n\r\nb\r\n"), editor::TextEncoding::Utf16BE),
+         [](Document &d) { d.Replace(2, QStringLiteral("\u0101")); }, Utf16(QStringLiteral("a\r\n\r\n\u0101\r\n"), editor::TextEncoding::Utf16BE)},
+        {"a new line ends in CR LF", "a\n\nb\n", [](Document &d) { d.Insert(2, QStringLiteral("new")); }, "a\r\nnew\n\nb\n"},
+        {"a new last line goes before the file's last line ends", "a\n\n", [](Document &d) { d.Append(QStringLiteral("z")); },
+         "a\r\nz\n\n"},
+        {"after a last line without a line end", "a\nb", [](Document &d) { d.Append(QStringLiteral("c")); }, "a\nb\r\nc"},
+        {"a removed line takes the line ends before it", "a\n\nb\rc\n", [](Document &d) { d.Remove(2); }, "a\rc\n"},
+        {"removing the first line keeps the empty lines before it", "\n\na\r\nb\n", [](Document &d) { d.Remove(1); }, "\n\nb\n"},
+        {"joined lines lose the line ends between them", "a\n\nb\r\nc",
+         [](Document &d) { d.Replace(1, d.Line(1) + d.Line(2)); d.Remove(2); }, "ab\r\nc"},
+        {"a line typed into a file of line ends", "\n\n", [](Document &d) { d.Append(QStringLiteral("x")); }, "x\n\n"},
+    };
+}
+
+TEST(SaveAfterLoad, OnlyTheEditedLinesBytesChange)
+{
+    for (const SaveRow &row : SaveRows()) {
+        FilesHarness h;
+        h.v.files.LoadFile(h.Make(QStringLiteral("f.txt"), row.bytes));
+        if (row.edit)
+            row.edit(h.v.editor.lines);
+        const QString out = h.Path(QStringLiteral("out.txt"));
+        h.v.files.WriteDocumentFile(out);
+        EXPECT_EQ(ReadAll(out), row.edit ? row.saved : row.bytes) << row.label;
+    }
+}
+
+TEST(SaveAfterLoad, EveryLoadedFileIsWrittenBackByteForByte)
 {
     for (const LoadRow &row : LoadRows()) {
         FilesHarness h;
-        h.v.files.LoadFile(h.Make(QStringLiteral("f.txt"), row.bytes));
-        const QString out = h.Path(QStringLiteral("out.txt"));
-        h.v.files.WriteDocumentFile(out);
-        QByteArray expected;
-        for (const QString &line : row.lines) {
-            editor::Encode(line, row.encoding, expected);
-            expected += "\r\n";
-        }
-        EXPECT_EQ(ReadAll(out), expected) << row.label;
+        const QString path = h.Make(QStringLiteral("f.txt"), row.bytes);
+        h.v.files.LoadFile(path);
+        h.v.files.fileName = path;
+        // Ctrl+S as the user does it: the current line stored, both questions answered Yes.
+        h.window.answers = {AnswerYes, AnswerYes};
+        h.v.MenuCommand(QStringLiteral("mnuFileSave"));
+        EXPECT_EQ(ReadAll(path), row.bytes) << row.label;
     }
+}
+
+TEST(LoadFile, SaysWhenAFileDoesNotLookLikeText)
+{
+    struct Row {
+        const char *label;
+        QByteArray bytes;
+        bool text;
+    } rows[] = {
+        {"a program", QByteArray("\x7f" "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x03\0>\0\x01\0\0\0", 24), false},
+        {"a text with one NUL", SixHundredLines(), true},
+        {"UTF-16 text", Utf16(QStringLiteral("plain words\r\nmore words"), editor::TextEncoding::Utf16LE), true},
+        {"a text with tabs and a form feed", "a\tb\r\n\fpage two\r\n", true},
+    };
+    for (const Row &r : rows) {
+        FilesHarness h;
+        h.v.files.LoadFile(h.Make(QStringLiteral("f"), r.bytes));
+        EXPECT_EQ(h.texts().last(), Quick(r.text ? "File is loaded" : "File is loaded, but it does not look like text."))
+            << r.label;
+    }
+}
+
+TEST(LoadFile, ANulStaysInItsLineAndNoLineIsLost)
+{
+    FilesHarness h;
+    QStringList lines;
+    h.v.files.LoadFile(h.Make(QStringLiteral("nul.txt"), SixHundredLines(&lines)));
+    EXPECT_EQ(h.Lines(), lines);
+    EXPECT_EQ(h.v.editor.lines.Line(3).indexOf(QChar(0)), 10);
 }
 
 TEST(LoadFile, ShowsTheFirstLineAndEmptiesTheBoxesForAnEmptyFile)
@@ -194,16 +306,37 @@ TEST(AddressIndex, OneFirstWordPerLineAndTheFirstLineWins)
 {
     FilesHarness h;
     h.v.files.LoadFile(h.Make(QStringLiteral("bible.txt"),
-                              "Gen1:1 In the beginning\r\n  gen1:2 And  \r\n   \r\n\tTab word\r\nGen1:1 again\r\nalone\r\n"));
-    EXPECT_EQ(h.v.files.AddressIndexPath(), h.Path(QStringLiteral("VNAddress.txt")));
-    EXPECT_EQ(ReadAll(h.v.files.AddressIndexPath()), QByteArray("Gen1:1\r\ngen1:2\r\n\r\n\tTab\r\nGen1:1\r\nalone\r\n"));
+                              "Gen1:1 In the beginning\r\n\r\n  gen1:2 And  \r\n   \r\n\tTab word\r\nGen1:1 again\r\nalone\r\n"));
+    // Typing since the load changes nothing: the index is of the file as it was loaded.
+    h.v.editor.lines.Replace(1, QStringLiteral("Exo1:1 typed"));
     h.v.files.BuildAddressIndex();
     const QHash<QString, int> expected{{"gen1:1", 1}, {"gen1:2", 2}, {"", 3}, {"\ttab", 4}, {"alone", 6}};
     EXPECT_EQ(h.v.files.addressIndex, expected);
-    EXPECT_FALSE(QFile::exists(h.Path(QStringLiteral("VNAddress.txt")))) << "deleted once read";
     h.v.files.addressIndex.clear();
     h.v.files.BuildAddressIndex();
-    EXPECT_TRUE(h.v.files.addressIndex.isEmpty()) << "a second build finds no file";
+    EXPECT_TRUE(h.v.files.addressIndex.isEmpty()) << "a second build finds nothing";
+}
+
+TEST(AddressIndex, EachRunningProgramHasItsOwnAndLeavesNoFile)
+{
+    // Two programs at once, as two windows or a window and velnor-record.
+    QStandardPaths::setTestModeEnabled(true);
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    const QStringList dataBefore = QDir(data).entryList(QDir::Files);
+    FilesHarness first, second;
+    second.v.appDir = first.v.appDir;
+    first.v.files.LoadFile(first.Make(QStringLiteral("genesis.txt"), "Gen1:1 a\r\nGen1:2 b\r\nGen1:3 c\r\n"));
+    second.v.files.LoadFile(second.Make(QStringLiteral("exodus.txt"), "Gen1:3 x\r\nExo1:1 y\r\n"));
+    first.window.typed = {QStringLiteral("gen1:3")};
+    first.v.MenuCommand(QStringLiteral("mnuEditFindAddress"));
+    EXPECT_EQ(first.v.editor.currentLine, 3);
+    second.window.typed = {QStringLiteral("GEN1:3")};
+    second.v.MenuCommand(QStringLiteral("mnuEditFindAddress"));
+    EXPECT_EQ(second.v.editor.currentLine, 1);
+    EXPECT_EQ(QDir(first.dir.path()).entryList(QDir::Files), QStringList({"genesis.txt"})) << "the program's folder";
+    EXPECT_EQ(QDir(second.dir.path()).entryList(QDir::Files), QStringList({"exodus.txt"}));
+    EXPECT_EQ(QDir(data).entryList(QDir::Files), dataBefore);
+    QStandardPaths::setTestModeEnabled(false);
 }
 
 TEST(AddressIndex, KeysOfAWindows1252FileAreDecodedLikeItsLines)
@@ -228,21 +361,6 @@ TEST(AddressIndex, CountsAloudEveryTenThousandLines)
     EXPECT_EQ(h.v.files.addressIndex.value(QStringLiteral("w20001")), 20001);
 }
 
-TEST(AddressIndex, GoesToTheUserDataFolderWhenTheProgramFolderIsReadOnly)
-{
-    QStandardPaths::setTestModeEnabled(true);
-    FilesHarness h;
-    h.v.appDir = h.Path(QStringLiteral("a-file")); // a file, so no folder can be made there
-    h.Make(QStringLiteral("a-file"), "x");
-    h.v.files.LoadFile(h.Make(QStringLiteral("t.txt"), "word one\r\n"));
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    EXPECT_EQ(h.v.files.AddressIndexPath(), QDir(data).filePath(QStringLiteral("VNAddress.txt")));
-    EXPECT_EQ(ReadAll(h.v.files.AddressIndexPath()), QByteArray("word\r\n"));
-    h.v.files.BuildAddressIndex();
-    EXPECT_EQ(h.v.files.addressIndex.value(QStringLiteral("word")), 1);
-    QStandardPaths::setTestModeEnabled(false);
-}
-
 TEST(AddressIndex, ExitDiscardsIt)
 {
     FilesHarness h;
@@ -255,7 +373,7 @@ TEST(AddressIndex, ExitDiscardsIt)
 
 // --- saving ------------------------------------------------------------------------------
 
-struct SaveRow {
+struct QuestionRow {
     const char *label;
     std::deque<int> answers;
     QStringList questions;
@@ -266,12 +384,12 @@ struct SaveRow {
 TEST(SaveDocument, KnownNameOverAnExistingFileAsksTwice)
 {
     const QString overwrite = QStringLiteral("Overwrite existing file?");
-    const SaveRow rows[] = {
+    const QuestionRow rows[] = {
         {"No to the first", {AnswerNo}, {overwrite}, {Quick("aborting save operation")}, false},
         {"No to the second stops silently", {AnswerYes, AnswerNo}, {overwrite, "second"}, {}, false},
         {"Yes to both writes", {AnswerYes, AnswerYes}, {overwrite, "second"}, {}, true},
     };
-    for (const SaveRow &r : rows) {
+    for (const QuestionRow &r : rows) {
         FilesHarness h;
         const QString path = h.Make(QStringLiteral("story.txt"), "old\r\n");
         h.v.files.fileName = path;

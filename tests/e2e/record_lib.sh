@@ -1,7 +1,7 @@
 # Shared set-up for the batch recorder's runs: velnor-record next to velnor, a scratch
 # folder, a short scripture text of two books and three chapters, and sound checks.
 
-record=$(dirname "$1")/velnor-record
+record=$(cd "$(dirname "$1")" && pwd)/velnor-record
 [ -x "$record" ] || { echo "FAIL: no velnor-record beside $1" >&2; exit 1; }
 work=$(mktemp -d /tmp/velnor-record.XXXXXX)
 trap 'rm -rf "$work"' EXIT

@@ -17,7 +17,10 @@ done
 [ "$(ls | wc -l)" -eq 8 ] || fail "unexpected files: $(ls)"
 ls ./*.wav >/dev/null 2>&1 && fail "WAV files left: $(ls ./*.wav)"
 grep -qx "Folder: $work/set" "$work/out" || fail "folder not named: $(cat "$work/out")"
-grep -q "100%" "$work/err" || fail "no progress shown"
+# Standard error is a file here: no progress bar, one summary line.
+[ "$(wc -l < "$work/err")" -eq 1 ] && grep -q "^velnor-record: recorded scripture.txt into 4 MP3 file(s) in $work/set (" "$work/err" ||
+  fail "standard error is not one summary line"
+grep -q $'\r\|\[#' "$work/err" && fail "a progress bar went to a file"
 
 for base in '!00001_Genesis1' '!00002_Genesis2' '!00003_Exodus1'; do
   lame --quiet --decode "$base.mp3" "$work/$base.wav" || fail "$base.mp3 does not decode"
@@ -27,4 +30,10 @@ for base in '!00001_Genesis1' '!00002_Genesis2' '!00003_Exodus1'; do
 done
 # The first file holds only the opening blanks before the first chapter.
 lame --quiet --decode '!00000_scripture.txt.mp3' "$work/intro.wav" || fail "the opening file does not decode"
+
+# On a terminal the bar is drawn, redrawn in place, and ends at 100%.
+script -qec "$(printf '%q ' "$record" "$work/scripture.txt" --to "$work/tty" --wave --verse-filter)" /dev/null \
+  >"$work/tty.out" 2>&1 || fail "velnor-record on a terminal exited with $?"
+grep -aq $'\r\\[#*\\.*\\] *[0-9]*%' "$work/tty.out" && grep -aq '\] 100%' "$work/tty.out" ||
+  fail "no progress bar on a terminal: $(cat -v "$work/tty.out")"
 echo "ok"

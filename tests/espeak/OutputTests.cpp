@@ -189,6 +189,32 @@ TEST(OutputFile, MainAndRecordingVoicesInterleave)
     EXPECT_GT(rig.capture->Count(), 0u);
 }
 
+// The speaker plays from synthesis done ahead of time, so a recording never queues behind it:
+// a synchronous Speak into a file returns, with the file complete, while the main voice still
+// has most of a long text to play; that text is then heard whole.
+TEST(OutputFile, IsWrittenWhileTheSpeakerStillPlays)
+{
+    QTemporaryDir dir;
+    const QString sentence = QStringLiteral("Recorded while the speaker talks.");
+    const auto alone = Render(kLongText, 0, 0);
+    Rig rig(/*paced=*/true);
+    auto recorder = rig.factory->CreateVoice();
+    const QString path = dir.filePath(QStringLiteral("meanwhile.wav"));
+    ASSERT_TRUE(recorder->OpenOutputFile(path));
+    rig.voice->Speak(kLongText, 1);
+    ASSERT_TRUE(WaitForSamples(*rig.capture, 1));
+    recorder->Speak(sentence, 0);
+    recorder->Speak(sentence, 0);
+    recorder->CloseOutputFile();
+    EXPECT_FALSE(rig.voice->WaitUntilDone(0));
+    const Wav wav = ReadWav(path);
+    ASSERT_TRUE(wav.ok) << qPrintable(wav.problem);
+    EXPECT_NEAR(double(wav.samples.size()), 2.0 * Render(sentence, 0, 0).size(), 600.0);
+    EXPECT_LT(rig.capture->Count(), alone.size() / 2);
+    ASSERT_TRUE(rig.voice->WaitUntilDone(60000));
+    EXPECT_NEAR(double(rig.capture->Count()), double(alone.size()), alone.size() * 0.01);
+}
+
 // --- Speaker modes ----------------------------------------------------------------------------
 
 TEST(SpeakerWav, CollectsEverythingSpokenIntoOneFile)

@@ -6,6 +6,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include <map>
+
 using namespace espeak;
 using namespace espeak::testing;
 using Clock = std::chrono::steady_clock;
@@ -76,34 +78,31 @@ struct WpmRow {
 };
 class WordsPerMinuteRows : public ::testing::TestWithParam<WpmRow> {};
 
-TEST_P(WordsPerMinuteRows, FollowsThePowerOfThreeWithinTheEngineLimits)
+TEST_P(WordsPerMinuteRows, FollowsThePowerOfThree)
 {
     EXPECT_EQ(WordsPerMinute(GetParam().rate), GetParam().wpm);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, WordsPerMinuteRows,
                          ::testing::Values(WpmRow{0, 175}, WpmRow{5, 303}, WpmRow{-5, 101}, WpmRow{3, 243},
-                                           WpmRow{-10, 80}, WpmRow{10, 450}, WpmRow{-30, 80}, WpmRow{30, 450},
-                                           WpmRow{-9, 80}, WpmRow{-7, 81}));
+                                           WpmRow{-10, 58}, WpmRow{10, 525}, WpmRow{-30, 58}, WpmRow{30, 525},
+                                           WpmRow{-9, 65}, WpmRow{-7, 81}, WpmRow{9, 470}));
 
-struct RatePair {
-    int slower;
-    int faster;
-};
-class RateLength : public ::testing::TestWithParam<RatePair> {};
-
-TEST_P(RateLength, FasterRateGivesShorterAudio)
+// Every one of the 21 rates is a speed of its own, beyond eSpeak NG's 80..450 words a minute
+// too: a sentence grows strictly longer at each step down, roughly by the power of three.
+TEST(Rate, EachOfTheTwentyOneStepsIsItsOwnSpeed)
 {
-    const QString text = QStringLiteral("The quick brown fox jumps over the lazy dog.");
-    const auto slow = Render(text, 0, GetParam().slower);
-    const auto fast = Render(text, 0, GetParam().faster);
-    ASSERT_FALSE(fast.empty());
-    EXPECT_LT(fast.size() * 1.15, slow.size()) << GetParam().slower << " vs " << GetParam().faster;
+    const QString text = QStringLiteral("The quick brown fox jumps over the lazy dog, and then it runs away into the forest.");
+    std::map<int, double> seconds;
+    for (int rate = -10; rate <= 10; ++rate)
+        seconds[rate] = Render(text, 0, rate).size() / 22050.0;
+    for (int rate = -10; rate <= 10; ++rate) {
+        const double expected = seconds[0] * std::pow(3.0, -rate / 10.0);
+        EXPECT_NEAR(seconds[rate], expected, expected * 0.2) << "rate " << rate;
+        if (rate > -10)
+            EXPECT_LT(seconds[rate] * 1.03, seconds[rate - 1]) << "rate " << rate << " against " << rate - 1;
+    }
 }
-
-INSTANTIATE_TEST_SUITE_P(Rates, RateLength,
-                         ::testing::Values(RatePair{-10, 10}, RatePair{-5, 5}, RatePair{0, 10}, RatePair{-10, 0},
-                                           RatePair{0, 3}));
 
 TEST(Rate, IsClampedAndKeptPerVoice)
 {
@@ -153,7 +152,7 @@ TEST_P(Blank, IsAShortSilenceScaledByRate)
 
 INSTANTIATE_TEST_SUITE_P(Blanks, Blank,
                          ::testing::Values(BlankRow{" ", 0, 150}, BlankRow{"   ", 0, 150}, BlankRow{"\t", 0, 150},
-                                           BlankRow{" ", 10, 150 * 175 / 450.0}, BlankRow{" ", -10, 150 * 175 / 80.0},
+                                           BlankRow{" ", 10, 150 * 175 / 525.0}, BlankRow{" ", -10, 150 * 175 / 58.0},
                                            BlankRow{" ", 5, 150 * 175 / 303.0}));
 
 TEST(Blank, EmptyTextSaysNothing)
@@ -249,7 +248,10 @@ class Purge : public ::testing::TestWithParam<PurgeRow> {};
 TEST_P(Purge, StopsTheCurrentAndQueuedSpeechAtOnce)
 {
     const QString replacement = QString::fromUtf8(GetParam().replacement);
-    const std::size_t replacementSamples = replacement.isEmpty() ? 0 : Render(replacement, 0, 0).size();
+    // Right after a text it abandoned, eSpeak NG may make the next one up to about 100 ms
+    // longer (its start is the same: nothing of the old text comes through).
+    const std::size_t replacementSamples =
+        replacement.isEmpty() ? 0 : Render(replacement, 0, 0).size() + std::size_t(0.1 * 22050);
     Rig rig(/*paced=*/true);
     rig.voice->Speak(kLongText, 1);
     rig.voice->Speak(kLongText, 1);

@@ -36,7 +36,21 @@ public:
     }
     int Rate() const override { return rate_; }
     void SetRate(int rate) override { rate_ = qBound(-10, rate, 10); }
-    void Speak(const QString &text, int flags) override { log_->push_back({current_, flags, text}); }
+    void Speak(const QString &text, int flags) override
+    {
+        log_->push_back({current_, flags, text});
+        if (bytesPerCharacter > 0 && !outputFile.isEmpty()) {
+            QFile file(outputFile);
+            if (file.open(QIODevice::Append))
+                file.write(QByteArray(text.size() * bytesPerCharacter, '\0'));
+        }
+        if (outputFile.isEmpty() || !writesLeft || *writesLeft < 0)
+            return;
+        if (*writesLeft == 0)
+            writeFailed = true;
+        else
+            --*writesLeft;
+    }
     bool WaitUntilDone(int) override { return true; }
     // Creates the (empty) file, as the real engine does, so that code working on the files
     // finds them.
@@ -46,10 +60,22 @@ public:
         QFile file(path);
         return file.open(QIODevice::WriteOnly | QIODevice::Truncate);
     }
-    void CloseOutputFile() override { outputFile.clear(); }
+    bool OutputFileFailed() override { return !outputFile.isEmpty() && writeFailed; }
+    bool CloseOutputFile() override
+    {
+        const bool complete = !outputFile.isEmpty() && !writeFailed;
+        outputFile.clear();
+        return complete;
+    }
 
     int voiceSwitches = 0;
     QString outputFile;
+    // Speak calls into output files that succeed before every further one fails (a full
+    // disk), counted across the voices sharing it; -1: never. Null: never.
+    int *writesLeft = nullptr;
+    bool writeFailed = false;
+    // Bytes appended to the output file per character spoken into it (0: the file stays empty).
+    int bytesPerCharacter = 0;
 
 private:
     std::vector<SpokenCall> *log_;
@@ -77,11 +103,15 @@ public:
             return nullptr;
         }
         auto voice = std::make_unique<FakeVoice>(&spoken, voices);
+        voice->writesLeft = &fileWritesBeforeFailure;
+        voice->bytesPerCharacter = bytesPerCharacter;
         created.push_back(voice.get());
         return voice;
     }
 
     bool fail = false;
+    int fileWritesBeforeFailure = -1; // writes into sound files before the disk is full; -1: never
+    int bytesPerCharacter = 0; // given to every voice made from now on
     QStringList voices = StandardVoices();
     std::vector<SpokenCall> spoken;
     std::vector<FakeVoice *> created;

@@ -9,6 +9,7 @@
 
 namespace {
 const char *const kWelcome = "Welcome to Velnor, the talking text editor. Velnor is ready.";
+const char *const kScreenReaderQuiet = "Your screen reader stays quiet inside Velnor, and speaks again in other windows.";
 constexpr qint64 kAltWaitLimitSeconds = 1000;
 
 // Rounds to the nearest whole number, a half going to the even neighbour.
@@ -44,6 +45,8 @@ void Velnor::Load(const QString &programFolder, const QString &commandLine)
     WaitWhileAltHeld(startSeconds);
     speech.pendingSpecialText.clear();
     speech.QuickSay(WelcomeText());
+    if (screenReaderKeptQuiet) // queued behind the welcome; the first key cuts both off
+        speech.Speak(pronunciation.SpeakableText(QString::fromLatin1(kScreenReaderQuiet)), platform::SpeakAsync);
     speech.LookUpVoices();
     speech.mainVoiceIndex = speech.maryIndex;
     speech.specialVoiceIndex = speech.mikeIndex;
@@ -77,12 +80,15 @@ void Velnor::WaitWhileAltHeld(qint64 startSeconds)
 
 void Velnor::Timer1Tick()
 {
-    if (speech.specialSpeechPending) {
-        speech.SpeakPendingSpecial();
+    // After the goodbye nothing is spoken, not even an announcement queued meanwhile, and
+    // nothing may keep the program from ending.
+    if (quitting) {
+        speech.specialSpeechPending = false;
+        window.Quit();
         return;
     }
-    if (quitting) {
-        window.Quit();
+    if (speech.specialSpeechPending) {
+        speech.SpeakPendingSpecial();
         return;
     }
     if (menus.pendingEscape) {
@@ -97,6 +103,15 @@ void Velnor::Timer1Tick()
         reader.ReadingTick();
         recorder.QuickRecordSteps();
     }
+}
+
+void Velnor::WindUp()
+{
+    if (ending)
+        return;
+    ending = true;
+    reader.StopForEnding();
+    recorder.FinishForEnding();
 }
 
 void Velnor::Resize(double innerWidthTwips, double innerHeightTwips, bool minimised)
@@ -114,7 +129,14 @@ void Velnor::Resize(double innerWidthTwips, double innerHeightTwips, bool minimi
     }
 }
 
-void Velnor::Unload() { menus.RemoveMenuHook(); }
+void Velnor::Unload()
+{
+    menus.RemoveMenuHook();
+    // Closing ends the reading and the recording as Exit does; what the recorder has to finish
+    // is finished first. Then nothing more is said.
+    WindUp();
+    quitting = true;
+}
 
 void Velnor::RegisterCommand(const QString &item, std::function<void()> command)
 {
@@ -123,6 +145,8 @@ void Velnor::RegisterCommand(const QString &item, std::function<void()> command)
 
 void Velnor::MenuCommand(const QString &item)
 {
+    if (ending)
+        return; // once the program is ending, no command runs: nothing unconfirmed is saved
     if (const auto command = commands_.constFind(item); command != commands_.constEnd()) {
         (*command)();
         keyboard.RestoreAfterKey(); // the shortcut key's release may go to a question box
@@ -148,6 +172,7 @@ void Velnor::FileExit()
         return;
     }
     speech.SystemSay(QStringLiteral(" "));
+    WindUp();
     speech.QuickSay(QStringLiteral("Releasing resources."));
     files.addressIndex.clear();
     editor.lines.Clear();

@@ -56,7 +56,10 @@ public:
 
     QString appDir;           // the program's own folder, no trailing separator
     QString myDocumentsShort; // the user's Documents folder, as the browser names it
-    bool quitting = false;
+    bool quitting = false; // the goodbye has been said: nothing more is spoken, the next tick ends
+    bool ending = false;   // a confirmed Exit or a close is under way: no command, key or menu runs
+    // Set before Load when a screen reader is kept out of the window: Load then tells the user.
+    bool screenReaderKeptQuiet = false;
 
     // The window's Load event. appDir is the executable's folder; commandLine the file to
     // open, or empty.
@@ -77,6 +80,10 @@ public:
 
     // File > Exit: asks, says goodbye, and ends on the next tick.
     void FileExit();
+    // The program is ending (a confirmed Exit or the window closed): no command runs from here
+    // on, the reading stops, and every sound file is finished so that no playlist names a
+    // broken one.
+    void WindUp();
 
 private:
     void CreateVoiceObject();

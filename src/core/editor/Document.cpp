@@ -1,247 +1,433 @@
 #include "editor/Document.h"
 
+#include <QtEndian>
 #include <cstdlib>
-#include <new>
 #include <cstring>
+#include <new>
 #include <sys/mman.h>
-#include <utility>
 
 namespace editor {
 
 namespace {
-// Blocks grow to this size; a longer line gets a block of its own.
-constexpr qsizetype kBlockSize = qsizetype(4) << 20;
+
+constexpr int kStride = 32;                  // lines between two checkpoints
+constexpr qsizetype kSample = 64 * 1024;     // units looked at to tell text from other data
 constexpr qsizetype kHugePage = qsizetype(2) << 20;
 
-// A block of bytes. Big ones sit on huge pages where the system offers them: filling a
-// 100 MB file page by page otherwise spends much of its time in page faults.
-// Memory for size bytes, on huge pages when it is big enough; release with std::free.
-void *Allocate(qsizetype size)
+bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
+
+// Position of the first CR or LF in [p, end), or end. Eight bytes at a time: a byte equal
+// to CR or LF becomes a zero byte after the xor. A borrow can only flag bytes above a real
+// zero byte, so the lowest flagged byte is always a real one.
+const char *FindLineEnd(const char *p, const char *end)
 {
-    if (size < kHugePage)
-        return std::malloc(static_cast<size_t>(qMax<qsizetype>(size, 1)));
-    const qsizetype rounded = (size + kHugePage - 1) / kHugePage * kHugePage;
-    void *p = std::aligned_alloc(kHugePage, static_cast<size_t>(rounded));
-#ifdef MADV_HUGEPAGE
-    if (p)
-        madvise(p, static_cast<size_t>(rounded), MADV_HUGEPAGE);
-#endif
+    constexpr quint64 ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
+    constexpr quint64 lf = 0x0A * ones, cr = 0x0D * ones;
+    while (end - p >= 8) {
+        const quint64 w = qFromLittleEndian<quint64>(p);
+        const quint64 a = w ^ lf, b = w ^ cr;
+        const quint64 hit = ((a - ones) & ~a & highs) | ((b - ones) & ~b & highs);
+        if (hit)
+            return p + (__builtin_ctzll(hit) >> 3);
+        p += 8;
+    }
+    while (p < end && !IsLineEnd(*p))
+        ++p;
     return p;
 }
 
-std::shared_ptr<char[]> NewBlock(qsizetype size)
-{
-    char *p = static_cast<char *>(Allocate(size));
-    if (!p)
-        throw std::bad_alloc();
-    return std::shared_ptr<char[]>(p, [](char *q) { std::free(q); });
-}
+// A control character that text files do not hold (tab, line ends, form feed and escape do).
+bool IsStrayControl(unsigned c) { return c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != 0x1B; }
+
 } // namespace
 
-// --- the entry array ---------------------------------------------------------------------
+// --- the file's bytes --------------------------------------------------------------------
 
-Document::Entries::Entries(const Entries &other)
+FileText::FileText(qint64 sizeHint)
 {
-    if (other.size_ == 0)
-        return;
-    Grow(other.size_);
-    std::memcpy(data_, other.data_, static_cast<size_t>(other.size_) * sizeof(Entry));
-    size_ = other.size_;
+    if (sizeHint > 0)
+        Room(static_cast<qsizetype>(sizeHint));
 }
 
-Document::Entries &Document::Entries::operator=(const Entries &other)
-{
-    if (this != &other)
-        *this = Entries(other);
-    return *this;
-}
+FileText::~FileText() { std::free(data_); }
 
-Document::Entries::Entries(Entries &&other) noexcept
-    : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)),
-      capacity_(std::exchange(other.capacity_, 0))
+char *FileText::Room(qsizetype n)
 {
-}
-
-Document::Entries &Document::Entries::operator=(Entries &&other) noexcept
-{
-    if (this != &other) {
-        std::free(data_);
-        data_ = std::exchange(other.data_, nullptr);
-        size_ = std::exchange(other.size_, 0);
-        capacity_ = std::exchange(other.capacity_, 0);
+    if (capacity_ - size_ < n) {
+        // One block for the whole file; growing (a file that grew while read) lets the system
+        // move the pages rather than copy them.
+        const qsizetype capacity = qMax(size_ + n, capacity_ + capacity_ / 2);
+        char *grown = static_cast<char *>(std::realloc(data_, static_cast<size_t>(qMax<qsizetype>(capacity, 1))));
+        if (!grown)
+            throw std::bad_alloc();
+#ifdef MADV_HUGEPAGE
+        // Filling 100 MB page by page otherwise spends much of its time in page faults.
+        if (capacity >= 2 * kHugePage) {
+            const auto begin = (reinterpret_cast<quintptr>(grown) + kHugePage - 1) & ~quintptr(kHugePage - 1);
+            const auto end = (reinterpret_cast<quintptr>(grown) + capacity) & ~quintptr(kHugePage - 1);
+            if (end > begin)
+                madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE);
+        }
+#endif
+        data_ = grown;
+        capacity_ = capacity;
     }
-    return *this;
+    return data_ + size_;
 }
 
-Document::Entries::~Entries() { std::free(data_); }
-
-void Document::Entries::Grow(qsizetype needed)
+void FileText::Commit(qsizetype got)
 {
-    const qsizetype capacity = qMax<qsizetype>(qMax<qsizetype>(needed, 256), capacity_ * 2);
-    auto *grown = static_cast<Entry *>(Allocate(capacity * qsizetype(sizeof(Entry))));
-    if (!grown)
-        throw std::bad_alloc();
-    if (size_ > 0)
-        std::memcpy(grown, data_, static_cast<size_t>(size_) * sizeof(Entry));
-    std::free(data_);
-    data_ = grown;
-    capacity_ = capacity;
+    size_ += qBound<qsizetype>(0, got, capacity_ - size_);
+    Scan(false);
 }
 
-void Document::Entries::insert(qsizetype i, const Entry &e)
+void FileText::Finish()
 {
-    if (size_ == capacity_)
-        Grow(size_ + 1);
-    std::memmove(data_ + i + 1, data_ + i, static_cast<size_t>(size_ - i) * sizeof(Entry));
-    data_[i] = e;
-    ++size_;
+    Scan(true);
+    finished_ = true;
 }
 
-void Document::Entries::removeAt(qsizetype i)
+TextEncoding FileText::Encoding() const
 {
-    std::memmove(data_ + i, data_ + i + 1, static_cast<size_t>(size_ - i - 1) * sizeof(Entry));
-    --size_;
+    if (Wide())
+        return encoding_;
+    const bool utf8 = finished_ ? utf8_.Valid() : utf8_.ValidSoFar();
+    return utf8 ? TextEncoding::Utf8 : TextEncoding::Windows1252;
 }
 
-void Document::Entries::clear()
+bool FileText::LooksLikeText() const { return controls_ * 32 <= sampled_; }
+
+bool FileText::IsLineEndAt(qsizetype pos) const
 {
-    std::free(data_);
-    data_ = nullptr;
-    size_ = capacity_ = 0;
+    if (!Wide())
+        return IsLineEnd(data_[pos]);
+    const auto *p = reinterpret_cast<const unsigned char *>(data_ + pos);
+    const unsigned unit = encoding_ == TextEncoding::Utf16LE ? p[0] | p[1] << 8 : p[0] << 8 | p[1];
+    return unit == '\n' || unit == '\r';
+}
+
+void FileText::NewLine(qsizetype pos)
+{
+    if (count_ % kStride == 0)
+        checkpoints_.push_back(pos);
+    lastStart_ = pos;
+    ++count_;
+}
+
+// Finds the lines in the bytes not looked at yet. A UTF-16 file is known by its first two
+// bytes, so nothing is split before they are in.
+void FileText::Scan(bool atEnd)
+{
+    if (bodyStart_ < 0) {
+        if (size_ < 2 && !atEnd)
+            return;
+        bodyStart_ = 0;
+        if (size_ >= 2 && (std::memcmp(data_, "\xFF\xFE", 2) == 0 || std::memcmp(data_, "\xFE\xFF", 2) == 0)) {
+            encoding_ = data_[0] == '\xFF' ? TextEncoding::Utf16LE : TextEncoding::Utf16BE;
+            bodyStart_ = 2;
+        }
+        scanned_ = bodyStart_;
+    }
+    if (Wide()) {
+        qsizetype pos = scanned_;
+        for (; pos + 2 <= size_; pos += 2) {
+            const bool end = IsLineEndAt(pos);
+            if (sampled_ < kSample) {
+                const auto *p = reinterpret_cast<const unsigned char *>(data_ + pos);
+                ++sampled_;
+                controls_ += IsStrayControl(encoding_ == TextEncoding::Utf16LE ? p[0] | p[1] << 8 : p[0] << 8 | p[1]);
+            }
+            if (end)
+                inText_ = false;
+            else if (!inText_) {
+                NewLine(pos);
+                inText_ = true;
+            }
+        }
+        // An odd last byte belongs to the line it follows, or is a line of its own.
+        if (atEnd && pos < size_) {
+            if (!inText_)
+                NewLine(pos);
+            inText_ = true;
+            pos = size_;
+        }
+        scanned_ = pos;
+        return;
+    }
+    const char *p = data_ + scanned_;
+    const char *const end = data_ + size_;
+    utf8_.Feed(p, end - p);
+    for (const char *q = p; sampled_ < kSample && q < end; ++q, ++sampled_)
+        controls_ += IsStrayControl(static_cast<unsigned char>(*q));
+    while (p < end) {
+        if (inText_) {
+            p = FindLineEnd(p, end);
+            if (p == end)
+                break;
+            inText_ = false;
+        }
+        while (p < end && IsLineEnd(*p))
+            ++p;
+        if (p == end)
+            break;
+        NewLine(p - data_);
+        inText_ = true;
+    }
+    scanned_ = size_;
+}
+
+qsizetype FileText::TextEnd(qsizetype pos) const
+{
+    if (!Wide())
+        return FindLineEnd(data_ + pos, data_ + size_) - data_;
+    while (pos + 2 <= size_ && !IsLineEndAt(pos))
+        pos += 2;
+    return pos + 1 == size_ ? size_ : pos;
+}
+
+qsizetype FileText::SkipLineEnds(qsizetype pos) const
+{
+    const qsizetype step = Wide() ? 2 : 1;
+    while (pos + step <= size_ && IsLineEndAt(pos))
+        pos += step;
+    return pos;
+}
+
+qsizetype FileText::Start(int k) const
+{
+    int line = k / kStride * kStride;
+    qsizetype pos = checkpoints_[static_cast<size_t>(k / kStride)];
+    if (cacheLine_ > line && cacheLine_ <= k) {
+        line = cacheLine_;
+        pos = cacheStart_;
+    }
+    for (; line < k; ++line)
+        pos = SkipLineEnds(TextEnd(pos));
+    cacheLine_ = k;
+    cacheStart_ = pos;
+    return pos;
+}
+
+QByteArrayView FileText::LineBytes(int k) const
+{
+    if (k < 0 || k >= count_)
+        return {};
+    const qsizetype start = Start(k);
+    return QByteArrayView(data_ + start, TextEnd(start) - start);
+}
+
+QByteArrayView FileText::LeaderBytes(int k) const
+{
+    if (k < 1 || k >= count_)
+        return {};
+    const qsizetype start = Start(k);
+    const qsizetype step = Wide() ? 2 : 1;
+    qsizetype pos = start;
+    while (pos - step >= bodyStart_ && IsLineEndAt(pos - step))
+        pos -= step;
+    return QByteArrayView(data_ + pos, start - pos);
+}
+
+QByteArrayView FileText::Head() const
+{
+    const qsizetype end = count_ > 0 ? Start(0) : qMax<qsizetype>(bodyStart_, 0);
+    return QByteArrayView(data_, end);
+}
+
+QByteArrayView FileText::Tail() const
+{
+    const qsizetype start = count_ > 0 ? TextEnd(lastStart_) : qMax<qsizetype>(bodyStart_, 0);
+    return QByteArrayView(data_ + start, size_ - start);
 }
 
 // --- the document ------------------------------------------------------------------------
-
-Document::Document(const Document &other)
-    : entries_(other.entries_), blocks_(other.blocks_), lastBlockSize_(other.lastBlockSize_),
-      lastBlockUsed_(other.lastBlockSize_), edited_(other.edited_), freeSlots_(other.freeSlots_),
-      encoding_(other.encoding_)
-{
-    // The copy never appends into the block it shares: its next line opens a block of its own.
-}
-
-Document &Document::operator=(const Document &other)
-{
-    if (this != &other)
-        *this = Document(other);
-    return *this;
-}
 
 QString Document::Line(int n) const
 {
     if (n < 1 || n > Count())
         return {};
-    const Entry &e = entries_.at(n - 1);
-    if (e.block == kEdited)
-        return edited_[e.offset];
-    return Decode(Bytes(e), encoding_);
+    const quint32 e = EntryAt(n - 1);
+    if (e & kEdited)
+        return edited_[e & ~kEdited].text;
+    return Decode(file_->LineBytes(static_cast<int>(e)), encoding_);
+}
+
+void Document::Materialize()
+{
+    if (!identity_)
+        return;
+    const int count = Count();
+    entries_.clear();
+    entries_.reserve(static_cast<size_t>(count) + 64);
+    for (int i = 0; i < count; ++i)
+        entries_.push_back(static_cast<quint32>(i));
+    identity_ = false;
 }
 
 void Document::Replace(int n, const QString &text)
 {
     if (n < 1 || n > Count())
         return;
-    Entry &e = entries_[n - 1];
-    if (e.block == kEdited) {
-        edited_[e.offset] = text;
+    const quint32 e = EntryAt(n - 1);
+    if (e & kEdited) {
+        edited_[e & ~kEdited].text = text;
         return;
     }
-    // Storing a line the user only passed over keeps it packed (and byte-exact).
-    if (Decode(Bytes(e), encoding_) == text)
+    // Storing a line the user only passed over keeps it as it was read (and byte-exact).
+    if (Decode(file_->LineBytes(static_cast<int>(e)), encoding_) == text)
         return;
-    e = Entry{kEdited, NewSlot(text), 0};
+    Materialize();
+    entries_[static_cast<size_t>(n - 1)] = NewSlot(text, static_cast<qint32>(e));
 }
 
 void Document::Insert(int n, const QString &text)
 {
-    if (n >= 1 && n <= Count() + 1)
-        entries_.insert(n - 1, Entry{kEdited, NewSlot(text), 0});
+    if (n < 1 || n > Count() + 1)
+        return;
+    Materialize();
+    entries_.insert(entries_.begin() + (n - 1), NewSlot(text, -1));
 }
 
-void Document::Append(const QString &text) { entries_.append(Entry{kEdited, NewSlot(text), 0}); }
+void Document::Append(const QString &text) { Insert(Count() + 1, text); }
 
 void Document::Remove(int n)
 {
     if (n < 1 || n > Count())
         return;
-    if (entries_.at(n - 1).block == kEdited)
-        FreeSlot(entries_.at(n - 1).offset);
-    entries_.removeAt(n - 1);
+    Materialize();
+    const quint32 e = entries_[static_cast<size_t>(n - 1)];
+    if (e & kEdited) {
+        edited_[e & ~kEdited] = EditedLine{QString(), -1};
+        freeSlots_.push_back(e & ~kEdited);
+    }
+    entries_.erase(entries_.begin() + (n - 1));
 }
 
 void Document::Clear()
 {
-    entries_.clear();
-    blocks_.clear();
-    lastBlockSize_ = lastBlockUsed_ = 0;
-    edited_.clear();
-    freeSlots_.clear();
+    file_.reset();
+    identity_ = false;
+    entries_ = {};
+    edited_ = {};
+    freeSlots_ = {};
 }
 
-void Document::AppendBytes(QByteArrayView bytes)
+quint32 Document::NewSlot(const QString &text, qint32 origin)
 {
-    const qsizetype size = bytes.size();
-    if (blocks_.empty() || lastBlockSize_ - lastBlockUsed_ < size) {
-        // Small documents start with small blocks; the pages of a block are touched only as
-        // they are filled, so a large block costs no more than its contents.
-        const qsizetype next = blocks_.empty() ? qsizetype(64) << 10 : qMin(lastBlockSize_ * 2, kBlockSize);
-        lastBlockSize_ = qMax(next, size);
-        lastBlockUsed_ = 0;
-        blocks_.push_back(NewBlock(lastBlockSize_));
+    if (!freeSlots_.empty()) {
+        const quint32 slot = freeSlots_.back();
+        freeSlots_.pop_back();
+        edited_[slot] = EditedLine{text, origin};
+        return slot | kEdited;
     }
-    if (size > 0)
-        std::memcpy(blocks_.back().get() + lastBlockUsed_, bytes.data(), size);
-    entries_.append(Entry{static_cast<quint32>(blocks_.size() - 1), static_cast<quint32>(lastBlockUsed_),
-                          static_cast<quint32>(size)});
-    lastBlockUsed_ += size;
+    edited_.push_back(EditedLine{text, origin});
+    return static_cast<quint32>(edited_.size() - 1) | kEdited;
 }
+
+// --- loading -----------------------------------------------------------------------------
+
+std::shared_ptr<FileText> Document::BeginLoad(qint64 sizeHint)
+{
+    Clear();
+    file_ = std::make_shared<FileText>(sizeHint);
+    identity_ = true;
+    encoding_ = TextEncoding::Utf8;
+    return file_;
+}
+
+void Document::TakeNewLines(const FileText &file, int before)
+{
+    if (file_.get() != &file)
+        return;
+    // Someone may have edited the lines loaded so far: the new ones follow them.
+    if (!identity_)
+        for (int k = before; k < file.Count(); ++k)
+            entries_.push_back(static_cast<quint32>(k));
+    encoding_ = file.Encoding();
+}
+
+void Document::Loaded(FileText &file, qsizetype got)
+{
+    const int before = file.Count();
+    file.Commit(got);
+    TakeNewLines(file, before);
+}
+
+void Document::FinishLoad(FileText &file)
+{
+    const int before = file.Count();
+    file.Finish();
+    TakeNewLines(file, before);
+}
+
+void Document::Load(QByteArrayView bytes)
+{
+    const std::shared_ptr<FileText> file = BeginLoad(bytes.size());
+    if (!bytes.isEmpty()) {
+        std::memcpy(file->Room(bytes.size()), bytes.data(), static_cast<size_t>(bytes.size()));
+        Loaded(*file, bytes.size());
+    }
+    FinishLoad(*file);
+}
+
+// --- saving ------------------------------------------------------------------------------
 
 bool Document::Fits(TextEncoding encoding) const
 {
-    if (encoding == TextEncoding::Utf8)
+    if (encoding != TextEncoding::Windows1252)
         return true;
-    // Packed lines are in the document's encoding; only typed text can hold anything else.
-    if (encoding_ != TextEncoding::Windows1252) {
-        for (int n = 1; n <= Count(); ++n)
-            if (!CanEncodeWindows1252(Line(n)))
-                return false;
-        return true;
-    }
-    for (const Entry &e : entries_)
-        if (e.block == kEdited && !CanEncodeWindows1252(edited_[e.offset]))
+    for (int n = 1; n <= Count(); ++n) {
+        const quint32 e = EntryAt(n - 1);
+        // Lines read from a Windows-1252 file fit it; only typed text can hold anything else.
+        if (!(e & kEdited) && encoding_ == TextEncoding::Windows1252)
+            continue;
+        if (!CanEncodeWindows1252(Line(n)))
             return false;
+    }
     return true;
+}
+
+void Document::AppendConverted(QByteArrayView raw, TextEncoding encoding, QByteArray &out) const
+{
+    if (encoding == encoding_)
+        out.append(raw.data(), raw.size());
+    else
+        Encode(Decode(raw, encoding_), encoding, out);
+}
+
+void Document::AppendHead(TextEncoding encoding, QByteArray &out) const
+{
+    if (file_)
+        AppendConverted(file_->Head(), encoding, out);
+    else
+        out.append(ByteOrderMark(encoding).toByteArray());
 }
 
 void Document::AppendLineBytes(int n, TextEncoding encoding, QByteArray &out) const
 {
     if (n < 1 || n > Count())
         return;
-    const Entry &e = entries_.at(n - 1);
-    if (e.block != kEdited && encoding == encoding_) {
-        const QByteArrayView bytes = Bytes(e);
-        out.append(bytes.data(), bytes.size());
-        return;
+    const quint32 e = EntryAt(n - 1);
+    const qint32 origin = (e & kEdited) ? edited_[e & ~kEdited].origin : static_cast<qint32>(e);
+    if (n > 1) {
+        // The file's first line had only the head before it: moved down, it gets a line end.
+        if (file_ && origin >= 1)
+            AppendConverted(file_->LeaderBytes(origin), encoding, out);
+        else
+            Encode(QStringLiteral("\r\n"), encoding, out);
     }
-    Encode(Line(n), encoding, out);
+    if (e & kEdited)
+        Encode(edited_[e & ~kEdited].text, encoding, out);
+    else
+        AppendConverted(file_->LineBytes(static_cast<int>(e)), encoding, out);
 }
 
-quint32 Document::NewSlot(const QString &text)
+void Document::AppendTail(TextEncoding encoding, QByteArray &out) const
 {
-    if (!freeSlots_.empty()) {
-        const quint32 slot = freeSlots_.back();
-        freeSlots_.pop_back();
-        edited_[slot] = text;
-        return slot;
-    }
-    edited_.push_back(text);
-    return static_cast<quint32>(edited_.size() - 1);
-}
-
-void Document::FreeSlot(quint32 slot)
-{
-    edited_[slot] = QString();
-    freeSlots_.push_back(slot);
+    if (file_)
+        AppendConverted(file_->Tail(), encoding, out);
+    else if (!IsEmpty())
+        Encode(QStringLiteral("\r\n"), encoding, out);
 }
 
 } // namespace editor

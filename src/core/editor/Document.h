@@ -1,33 +1,91 @@
 #pragma once
 // The document: an ordered list of lines, numbered from 1, without line terminators.
 //
-// Lines read from a file stay as the file's own bytes, packed into large blocks with a small
-// index entry per line, and are decoded to text only when asked for: a big file then costs
-// little more memory than its size, and an unchanged line is written back byte for byte.
+// A loaded file is kept whole, as its own bytes, and its lines are decoded to text only when
+// asked for: a big file costs little more memory than its size. Those bytes also hold the line
+// ends and the empty lines, which take no place among the lines but are written back where they
+// were: a file nobody edited is saved byte for byte, and an edit changes only its own line.
 // A line that is edited or added moves to a side store of ordinary strings.
 
 #include "editor/TextEncoding.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
-#include <QList>
 #include <QString>
 #include <memory>
 #include <vector>
 
 namespace editor {
 
+// The bytes of one loaded file and where its lines begin. A line is a longest run without CR
+// or LF (NUL and every other byte belong to it); the runs of CR and LF between lines are their
+// line ends and empty lines. Filled once by the loader and then never changed, so a document,
+// its copies and the address index of the last load can share it.
+class FileText {
+public:
+    // sizeHint: the file's size when known, so that its bytes fit in one allocation.
+    explicit FileText(qint64 sizeHint = 0);
+    ~FileText();
+    FileText(const FileText &) = delete;
+    FileText &operator=(const FileText &) = delete;
+
+    // Loading: room for n more bytes at the end, of which Commit keeps the first got.
+    char *Room(qsizetype n);
+    void Commit(qsizetype got);
+    // The end of the file: the encoding is settled and the last line closed.
+    void Finish();
+
+    // Lines found so far.
+    int Count() const { return count_; }
+    // UTF-16 from a byte-order mark; else UTF-8 while every byte so far is valid UTF-8.
+    TextEncoding Encoding() const;
+    // False when the file's beginning is full of control bytes (a program, a picture).
+    bool LooksLikeText() const;
+    qint64 Size() const { return size_; }
+
+    // Line k (from 0) as bytes, without its line end.
+    QByteArrayView LineBytes(int k) const;
+    // The line ends (and empty lines) between line k - 1 and line k, for k >= 1.
+    QByteArrayView LeaderBytes(int k) const;
+    // Before the first line: a byte-order mark and empty lines. With no line at all, only the
+    // byte-order mark.
+    QByteArrayView Head() const;
+    // After the last line's text: its line end and the empty lines after it.
+    QByteArrayView Tail() const;
+
+private:
+    bool Wide() const { return IsUtf16(encoding_); }
+    bool IsLineEndAt(qsizetype pos) const;
+    qsizetype Start(int k) const;
+    qsizetype TextEnd(qsizetype pos) const;
+    qsizetype SkipLineEnds(qsizetype pos) const;
+    void Scan(bool atEnd);
+    void NewLine(qsizetype pos);
+
+    char *data_ = nullptr;
+    qsizetype size_ = 0;
+    qsizetype capacity_ = 0;
+    std::vector<qsizetype> checkpoints_; // where every kStride-th line starts
+    int count_ = 0;
+    qsizetype bodyStart_ = -1; // after the byte-order mark; -1 until the first bytes are in
+    qsizetype scanned_ = 0;
+    bool inText_ = false;
+    qsizetype lastStart_ = 0;
+    bool finished_ = false;
+    TextEncoding encoding_ = TextEncoding::Utf8;
+    Utf8Validator utf8_;
+    qsizetype controls_ = 0; // control characters among the first kSample units
+    qsizetype sampled_ = 0;
+    // Lines are found by walking from a checkpoint; walking on from the last line asked for
+    // makes reading the lines in order cost nothing extra.
+    mutable int cacheLine_ = -1;
+    mutable qsizetype cacheStart_ = 0;
+};
+
 class Document {
 public:
-    Document() = default;
-    // Copies share the packed blocks, which are never changed once written.
-    Document(const Document &other);
-    Document &operator=(const Document &other);
-    Document(Document &&) = default;
-    Document &operator=(Document &&) = default;
-
-    int Count() const { return static_cast<int>(entries_.size()); }
-    bool IsEmpty() const { return entries_.isEmpty(); }
+    int Count() const { return identity_ ? (file_ ? file_->Count() : 0) : static_cast<int>(entries_.size()); }
+    bool IsEmpty() const { return Count() == 0; }
     // Line n, or the empty text when there is no such line.
     QString Line(int n) const;
     void Replace(int n, const QString &text);
@@ -35,73 +93,55 @@ public:
     void Insert(int n, const QString &text);
     void Append(const QString &text);
     void Remove(int n);
+    // An empty document that is not a file's any more: its lines will end in CR LF. The
+    // encoding stays.
     void Clear();
 
     // --- the file side ---------------------------------------------------------------------
-    // The encoding the lines' bytes are in; kept by Clear, set by the loader.
+    // The encoding the lines are read and written in.
     TextEncoding Encoding() const { return encoding_; }
     void SetEncoding(TextEncoding encoding) { encoding_ = encoding; }
-    // Appends a line given as bytes in the document's encoding.
-    void AppendBytes(QByteArrayView bytes);
+
+    // Loading replaces the document by a file's lines: BeginLoad, then record by record the
+    // file's Room and Loaded (the lines found so far are there meanwhile), then FinishLoad. A
+    // document cleared meanwhile takes no more lines from that file.
+    std::shared_ptr<FileText> BeginLoad(qint64 sizeHint = 0);
+    void Loaded(FileText &file, qsizetype got);
+    void FinishLoad(FileText &file);
+    // All of it at once.
+    void Load(QByteArrayView bytes);
+    // The file the lines came from, as it was loaded; null for a document never loaded.
+    std::shared_ptr<const FileText> File() const { return file_; }
+
     // True when every line can be written in the encoding.
     bool Fits(TextEncoding encoding) const;
-    // Appends line n's bytes in the encoding: an unchanged line as it was read.
+    // What a save writes, in the encoding: the head, every line, the tail.
+    void AppendHead(TextEncoding encoding, QByteArray &out) const;
+    // Line n's bytes, after the line ends that come before it (none before line 1): an unedited
+    // line and its line ends as they were read; an edited line keeps the line ends it had; a
+    // new one gets CR LF.
     void AppendLineBytes(int n, TextEncoding encoding, QByteArray &out) const;
+    void AppendTail(TextEncoding encoding, QByteArray &out) const;
 
 private:
-    // A line: its bytes in a block, or (block == kEdited) a slot of the side store.
-    struct Entry {
-        quint32 block;
-        quint32 offset;
-        quint32 length;
-    };
-    static constexpr quint32 kEdited = 0xFFFFFFFFu;
-
-    // A growable array of entries on huge pages where the system offers them: a 2 million
-    // line file would otherwise take thousands of page faults just for its index.
-    class Entries {
-    public:
-        Entries() = default;
-        Entries(const Entries &other);
-        Entries &operator=(const Entries &other);
-        Entries(Entries &&other) noexcept;
-        Entries &operator=(Entries &&other) noexcept;
-        ~Entries();
-        qsizetype size() const { return size_; }
-        bool isEmpty() const { return size_ == 0; }
-        const Entry &at(qsizetype i) const { return data_[i]; }
-        Entry &operator[](qsizetype i) { return data_[i]; }
-        const Entry *begin() const { return data_; }
-        const Entry *end() const { return data_ + size_; }
-        void append(const Entry &e)
-        {
-            if (size_ == capacity_)
-                Grow(size_ + 1);
-            data_[size_++] = e;
-        }
-        void insert(qsizetype i, const Entry &e);
-        void removeAt(qsizetype i);
-        void clear();
-
-    private:
-        void Grow(qsizetype needed);
-        Entry *data_ = nullptr;
-        qsizetype size_ = 0;
-        qsizetype capacity_ = 0;
+    // An entry is a line of the file (its number from 0) or, with kEdited, a side-store slot.
+    static constexpr quint32 kEdited = 0x80000000u;
+    struct EditedLine {
+        QString text;
+        qint32 origin; // the file line whose line ends it keeps; -1: a new line
     };
 
-    QByteArrayView Bytes(const Entry &e) const
-    {
-        return QByteArrayView(blocks_[e.block].get() + e.offset, e.length);
-    }
-    quint32 NewSlot(const QString &text);
-    void FreeSlot(quint32 slot);
+    quint32 EntryAt(int i) const { return identity_ ? static_cast<quint32>(i) : entries_[static_cast<size_t>(i)]; }
+    void Materialize();
+    quint32 NewSlot(const QString &text, qint32 origin);
+    void AppendConverted(QByteArrayView raw, TextEncoding encoding, QByteArray &out) const;
+    void TakeNewLines(const FileText &file, int before);
 
-    Entries entries_;
-    std::vector<std::shared_ptr<char[]>> blocks_;
-    qsizetype lastBlockSize_ = 0;
-    qsizetype lastBlockUsed_ = 0;
-    std::vector<QString> edited_;
+    std::shared_ptr<FileText> file_;
+    // True while the lines are exactly the file's, in order: then no entry is stored at all.
+    bool identity_ = false;
+    std::vector<quint32> entries_;
+    std::vector<EditedLine> edited_;
     std::vector<quint32> freeSlots_;
     TextEncoding encoding_ = TextEncoding::Utf8;
 };

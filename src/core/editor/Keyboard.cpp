@@ -23,6 +23,8 @@ QString Keyboard::LineText() const { return v_.window.Text2().Text(); }
 
 void Keyboard::KeyDown(int keyCode, int shift)
 {
+    if (v_.ending)
+        return; // keys do nothing once the program is ending
     LineWindow &e = v_.editor;
     e.lineTextBeforeKey = LineText();
     e.columnBeforeKey = e.CursorColumn();
@@ -193,6 +195,8 @@ void Keyboard::Dispatch(int code)
 
 void Keyboard::RestoreAfterKey()
 {
+    if (v_.ending)
+        return;
     LineWindow &e = v_.editor;
     if (e.restoreLineOnKeyUp) {
         v_.window.Text2().SetText(e.lineTextBeforeKey);

@@ -89,6 +89,17 @@ QString Decode(QByteArrayView bytes, TextEncoding encoding)
 {
     if (encoding == TextEncoding::Utf8)
         return QString::fromUtf8(bytes);
+    if (IsUtf16(encoding)) {
+        // Unit by unit, so that any unit (a lone surrogate too) survives; an odd last byte has
+        // no character and stays only in the file's bytes.
+        const bool little = encoding == TextEncoding::Utf16LE;
+        QString s(bytes.size() / 2, Qt::Uninitialized);
+        char16_t *out = reinterpret_cast<char16_t *>(s.data());
+        const auto *in = reinterpret_cast<const unsigned char *>(bytes.data());
+        for (qsizetype i = 0; i < s.size(); ++i)
+            out[i] = little ? char16_t(in[2 * i] | in[2 * i + 1] << 8) : char16_t(in[2 * i] << 8 | in[2 * i + 1]);
+        return s;
+    }
     QString s(bytes.size(), Qt::Uninitialized);
     char16_t *out = reinterpret_cast<char16_t *>(s.data());
     for (qsizetype i = 0; i < bytes.size(); ++i) {
@@ -122,10 +133,34 @@ bool CanEncodeWindows1252(const QString &text)
     return EncodeWindows1252(text, scratch);
 }
 
+QByteArrayView ByteOrderMark(TextEncoding encoding)
+{
+    switch (encoding) {
+    case TextEncoding::Utf16LE:
+        return QByteArrayView("\xFF\xFE", 2);
+    case TextEncoding::Utf16BE:
+        return QByteArrayView("\xFE\xFF", 2);
+    default:
+        return {};
+    }
+}
+
 bool Encode(const QString &text, TextEncoding encoding, QByteArray &out)
 {
     if (encoding == TextEncoding::Utf8) {
         out.append(text.toUtf8());
+        return true;
+    }
+    if (IsUtf16(encoding)) {
+        const bool little = encoding == TextEncoding::Utf16LE;
+        const qsizetype at = out.size();
+        out.resize(at + 2 * text.size());
+        char *p = out.data() + at;
+        for (const QChar ch : text) {
+            const char16_t u = ch.unicode();
+            *p++ = static_cast<char>(little ? u & 0xFF : u >> 8);
+            *p++ = static_cast<char>(little ? u >> 8 : u & 0xFF);
+        }
         return true;
     }
     return EncodeWindows1252(text, out);

@@ -440,11 +440,12 @@ void Browser::ChooseFile(const QString &entry, const QString &fullName)
     if (!QDir::isAbsolutePath(answer))
         answer = path_ + QLatin1Char('/') + answer;
     answer.replace(QLatin1String("//"), QLatin1String("/"));
-    v_.files.fileName = answer;
+    // The document takes the name only once the file is read or written: a mistyped name must
+    // not become the place the next Save writes to.
     if (mode == QLatin1String("saveas"))
         v_.files.WriteDocumentFile(answer);
-    else if (mode == QLatin1String("open"))
-        v_.files.LoadFile(answer);
+    else if (mode == QLatin1String("open") && v_.files.LoadFile(answer))
+        v_.files.fileName = answer;
 }
 
 } // namespace files

@@ -7,7 +7,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QStandardPaths>
 
 namespace files {
 
@@ -18,6 +17,7 @@ const char *const kCantFind = "I can't find the file called ";
 const char *const kCantOpen = "I can't open the file called ";
 const char *const kOpening = "Opening file";
 const char *const kLoaded = "File is loaded";
+const char *const kLoadedNotText = "File is loaded, but it does not look like text.";
 const char *const kThousandLines = " thousand lines";
 const char *const kOverwrite = "Overwrite existing file?";
 const char *const kAbortingSave = "aborting save operation";
@@ -27,7 +27,6 @@ const char *const kEraseQuestion = "Do you want to erase this text file and star
 const char *const kNotErased = "The file has not been erased.";
 const char *const kSaveFirstQuestion = "Do you want to save your existing file?";
 const char *const kAbortingNew = "aborting Make New";
-const char *const kIndexFileName = "VNAddress.txt";
 
 QString Text(const char *s) { return QString::fromLatin1(s); }
 
@@ -41,8 +40,6 @@ QString TrimSpaces(const QString &s)
         --e;
     return s.mid(b, e - b);
 }
-
-constexpr qsizetype kIndexFlushAt = 64 * 1024;
 
 } // namespace
 
@@ -92,131 +89,60 @@ void TextFiles::BeginFileCommand()
 
 // --- loading ---------------------------------------------------------------------------
 
-void TextFiles::LoadFile(const QString &path)
+bool TextFiles::LoadFile(const QString &path)
 {
     v_.browser.HideBrowser();
     if (TrimSpaces(path).isEmpty()) {
         v_.speech.SystemSay(Text(kNoFileName));
-        return;
+        return false;
     }
     if (!IsOrdinaryFile(path)) {
         v_.speech.SystemSay(Text(kCantFind) + path);
-        return;
+        return false;
     }
     v_.speech.QuickSay(Text(kOpening));
-    OpenAddressIndexFile();
+    // Every load that gets this far starts the address index afresh.
+    loadedForIndex_.reset();
     QFile in(path);
-    if (!in.open(QIODevice::ReadOnly)) {
+    // Unbuffered: the records go from the system straight into the document.
+    if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         v_.speech.SystemSay(Text(kCantOpen) + path);
-        CloseAddressIndexFile();
-        return;
+        return false;
     }
     // A file of 0 bytes opens fine and loads as an empty document.
     editor::Document &doc = v_.editor.lines;
-    doc.Clear();
-    doc.SetEncoding(editor::TextEncoding::Utf8);
-    LineSplitter splitter([this](QByteArrayView line) { AddLoadedLine(line); });
-    QByteArray record(qMax<qsizetype>(1, recordSize), Qt::Uninitialized);
-    for (;;) {
-        // Lines already loaded decode right if a key handler shows one meanwhile.
-        if (!splitter.Utf8().ValidSoFar())
-            doc.SetEncoding(editor::TextEncoding::Windows1252);
-        v_.window.ProcessEvents();
-        const qint64 got = in.read(record.data(), record.size());
-        if (got <= 0)
-            break;
-        splitter.FeedRecord(record.constData(), got);
-    }
+    const auto file = ReadDocument(in, recordSize, [this] { v_.window.ProcessEvents(); }, doc);
     in.close();
-    splitter.Finish();
-    const auto encoding =
-        splitter.Utf8().Valid() ? editor::TextEncoding::Utf8 : editor::TextEncoding::Windows1252;
-    doc.SetEncoding(encoding);
-    addressIndexEncoding_ = encoding;
-    CloseAddressIndexFile();
-    v_.speech.QuickSay(Text(kLoaded));
+    loadedForIndex_ = file;
+    v_.speech.QuickSay(Text(file->LooksLikeText() ? kLoaded : kLoadedNotText));
     if (doc.IsEmpty()) {
         // Nothing to show: the boxes must not keep the previous document's lines.
         v_.window.Text1().SetText(QString());
         v_.window.Text2().SetText(QString());
         v_.window.Text3().SetText(QString());
         v_.editor.currentLine = 1;
-        return;
+        return true;
     }
     v_.editor.GoToLine(1);
+    return true;
 }
 
-void TextFiles::AddLoadedLine(QByteArrayView line)
-{
-    v_.editor.lines.AppendBytes(line);
-    if (!indexFile_)
-        return;
-    const QByteArrayView word = FirstWord(line);
-    indexBuffer_.append(word.data(), static_cast<size_t>(word.size()));
-    indexBuffer_.append("\r\n", 2);
-    if (indexBuffer_.size() >= kIndexFlushAt)
-        FlushAddressIndex();
-}
-
-bool TextFiles::OpenAddressIndexFile()
-{
-    CloseAddressIndexFile();
-    QStringList folders{v_.appDir};
-    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
-    if (!data.isEmpty())
-        folders << data;
-    for (const QString &folder : folders) {
-        if (folder.isEmpty())
-            continue;
-        QDir().mkpath(folder);
-        auto file = std::make_unique<QFile>(QDir(folder).filePath(Text(kIndexFileName)));
-        if (file->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            addressIndexPath_ = file->fileName();
-            indexFile_ = std::move(file);
-            return true;
-        }
-    }
-    // Without an index file the load goes on; Find Address then finds nothing.
-    addressIndexPath_.clear();
-    return false;
-}
-
-void TextFiles::FlushAddressIndex()
-{
-    if (indexFile_ && !indexBuffer_.empty())
-        indexFile_->write(indexBuffer_.data(), static_cast<qint64>(indexBuffer_.size()));
-    indexBuffer_.clear();
-}
-
-void TextFiles::CloseAddressIndexFile()
-{
-    FlushAddressIndex();
-    indexFile_.reset();
-    indexBuffer_ = std::string();
-}
-
+// The index is made from the file's lines as they were loaded, which the document keeps, so
+// it needs no file of its own: each running Velnor has its own, and nothing is left behind.
 void TextFiles::BuildAddressIndex()
 {
-    if (addressIndexPath_.isEmpty())
+    const std::shared_ptr<const editor::FileText> file = std::move(loadedForIndex_);
+    loadedForIndex_.reset();
+    if (!file)
         return;
-    QFile in(addressIndexPath_);
-    if (!in.open(QIODevice::ReadOnly))
-        return;
-    int n = 0;
-    while (!in.atEnd()) {
-        ++n;
+    const editor::TextEncoding encoding = file->Encoding();
+    for (int n = 1; n <= file->Count(); ++n) {
         if (n % 10000 == 0)
             v_.speech.SystemSay(QString::number(n / 1000) + Text(kThousandLines));
-        QByteArray line = in.readLine();
-        while (line.endsWith('\n') || line.endsWith('\r'))
-            line.chop(1);
-        const QString key = editor::Decode(line, addressIndexEncoding_).toLower();
+        const QString key = AddressKey(file->LineBytes(n - 1), encoding);
         if (!addressIndex.contains(key))
             addressIndex.insert(key, n);
     }
-    in.close();
-    in.remove();
-    addressIndexPath_.clear();
 }
 
 // --- saving ----------------------------------------------------------------------------

@@ -1,18 +1,16 @@
 #pragma once
 // Text files: loading a file into the document, writing the document back, the address
-// index file written during every load, and the File menu's New, Open, Save, Save As and
+// index of the last load, and the File menu's New, Open, Save, Save As and
 // Print commands.
 
-#include "editor/TextEncoding.h"
+#include "editor/Document.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QHash>
 #include <QString>
 #include <memory>
-#include <string>
 
-class QFile;
 class Velnor;
 
 namespace files {
@@ -26,11 +24,10 @@ public:
     QHash<QString, int> addressIndex; // lower-cased first word -> first line that has it
     qsizetype recordSize;            // the loader reads the file in records of this size
 
-    // Loads a text file into the document, replacing it; the outcome is spoken.
-    void LoadFile(const QString &path);
-    // One line read by LoadFile, as the file's bytes: into the document and the index file.
-    void AddLoadedLine(QByteArrayView line);
-    // Fills addressIndex from the index file the last load wrote, then deletes that file.
+    // Loads a text file into the document, replacing it; the outcome is spoken. True when the
+    // document now holds the file (the caller may then name the document after it).
+    bool LoadFile(const QString &path);
+    // Fills addressIndex from the lines of the last load, once: a second call finds nothing.
     void BuildAddressIndex();
     // Saves under fileName, or shows the browser for Save As ("SaveAs" or no name yet).
     void SaveDocument(const QString &mode = QString());
@@ -41,23 +38,14 @@ public:
     // Asks, then empties the document and the line boxes.
     void NewDocument();
 
-    // Where the address index file is written: the program's folder, or the user's data
-    // folder when the program's folder cannot be written (an installed program).
-    QString AddressIndexPath() const { return addressIndexPath_; }
-
     void RegisterCommands();
 
 private:
     void BeginFileCommand();
-    bool OpenAddressIndexFile();
-    void FlushAddressIndex();
-    void CloseAddressIndexFile();
 
     Velnor &v_;
-    std::unique_ptr<QFile> indexFile_;
-    std::string indexBuffer_;
-    QString addressIndexPath_;
-    editor::TextEncoding addressIndexEncoding_ = editor::TextEncoding::Utf8;
+    // The file the last load read, until Find Address builds its index from it.
+    std::shared_ptr<const editor::FileText> loadedForIndex_;
 };
 
 // True when path names an ordinary file a directory lookup finds (hidden files are not).

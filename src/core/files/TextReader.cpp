@@ -1,81 +1,26 @@
 #include "files/TextReader.h"
 
 #include <QByteArray>
-#include <QtEndian>
-#include <cstring>
 
 namespace files {
 
-namespace {
-
-// Position of the first CR or LF in [p, end), or end. Eight bytes at a time: a byte equal
-// to CR or LF becomes a zero byte after the xor. A borrow can only flag bytes above a real
-// zero byte, so the lowest flagged byte is always a real one.
-const char *FindLineEnd(const char *p, const char *end)
+std::shared_ptr<const editor::FileText> ReadDocument(QIODevice &in, qsizetype recordSize,
+                                                     const std::function<void()> &pump, editor::Document &doc)
 {
-    constexpr quint64 ones = 0x0101010101010101ULL, highs = 0x8080808080808080ULL;
-    constexpr quint64 lf = 0x0A * ones, cr = 0x0D * ones;
-    while (end - p >= 8) {
-        const quint64 w = qFromLittleEndian<quint64>(p);
-        const quint64 a = w ^ lf, b = w ^ cr;
-        const quint64 hit = ((a - ones) & ~a & highs) | ((b - ones) & ~b & highs);
-        if (hit)
-            return p + (__builtin_ctzll(hit) >> 3);
-        p += 8;
-    }
-    while (p < end && *p != '\n' && *p != '\r')
-        ++p;
-    return p;
-}
-
-} // namespace
-
-void LineSplitter::FeedRecord(const char *data, qsizetype size)
-{
-    if (const void *nul = std::memchr(data, 0, static_cast<size_t>(size)))
-        size = static_cast<const char *>(nul) - data;
-    utf8_.Feed(data, size);
-    const char *p = data;
-    const char *const end = data + size;
-    while (p < end) {
-        const char *e = FindLineEnd(p, end);
-        if (e == end) {
-            carry_.append(p, static_cast<size_t>(end - p));
-            break;
-        }
-        if (!carry_.empty()) {
-            carry_.append(p, static_cast<size_t>(e - p));
-            onLine_(QByteArrayView(carry_.data(), static_cast<qsizetype>(carry_.size())));
-            carry_.clear();
-        } else if (e > p) {
-            onLine_(QByteArrayView(p, e - p));
-        }
-        p = e + 1;
-    }
-}
-
-void LineSplitter::Finish()
-{
-    if (!carry_.empty())
-        onLine_(QByteArrayView(carry_.data(), static_cast<qsizetype>(carry_.size())));
-    carry_.clear();
-}
-
-editor::TextEncoding ReadLines(QIODevice &in, qsizetype recordSize, const std::function<void()> &pump,
-                               const LineSplitter::LineHandler &onLine)
-{
-    LineSplitter splitter(onLine);
-    QByteArray record(qMax<qsizetype>(1, recordSize), Qt::Uninitialized);
+    const qsizetype record = qMax<qsizetype>(1, recordSize);
+    // The bytes go straight from the file into the document: no second copy of a big file.
+    // One record to spare, for the read that finds the end: the block never has to grow.
+    const std::shared_ptr<editor::FileText> file = doc.BeginLoad(in.isSequential() ? 0 : in.size() + record);
     for (;;) {
         if (pump)
             pump();
-        const qint64 got = in.read(record.data(), record.size());
+        const qint64 got = in.read(file->Room(record), record);
         if (got <= 0)
             break;
-        splitter.FeedRecord(record.constData(), got);
+        doc.Loaded(*file, static_cast<qsizetype>(got));
     }
-    splitter.Finish();
-    return splitter.Utf8().Valid() ? editor::TextEncoding::Utf8 : editor::TextEncoding::Windows1252;
+    doc.FinishLoad(*file);
+    return file;
 }
 
 editor::TextEncoding WriteEncoding(const editor::Document &doc)
@@ -88,15 +33,16 @@ bool WriteLines(const editor::Document &doc, editor::TextEncoding encoding, QIOD
     constexpr qsizetype kFlushAt = 256 * 1024;
     QByteArray buffer;
     buffer.reserve(kFlushAt + 4096);
+    doc.AppendHead(encoding, buffer);
     for (int n = 1; n <= doc.Count(); ++n) {
         doc.AppendLineBytes(n, encoding, buffer);
-        buffer.append("\r\n", 2);
         if (buffer.size() >= kFlushAt) {
             if (out.write(buffer) != buffer.size())
                 return false;
             buffer.resize(0);
         }
     }
+    doc.AppendTail(encoding, buffer);
     return buffer.isEmpty() || out.write(buffer) == buffer.size();
 }
 
@@ -110,6 +56,25 @@ QByteArrayView FirstWord(QByteArrayView line)
     const QByteArrayView trimmed = line.sliced(begin, end - begin);
     const qsizetype space = trimmed.indexOf(' ');
     return space < 0 ? trimmed : trimmed.first(space);
+}
+
+QString FirstWord(const QString &line)
+{
+    qsizetype begin = 0, end = line.size();
+    while (begin < end && line[begin] == QLatin1Char(' '))
+        ++begin;
+    while (end > begin && line[end - 1] == QLatin1Char(' '))
+        --end;
+    const qsizetype space = line.indexOf(QLatin1Char(' '), begin);
+    return line.mid(begin, (space < 0 || space > end ? end : space) - begin);
+}
+
+QString AddressKey(QByteArrayView line, editor::TextEncoding encoding)
+{
+    // In the byte encodings a space is the byte 32, so only the word needs decoding.
+    if (editor::IsUtf16(encoding))
+        return FirstWord(editor::Decode(line, encoding)).toLower();
+    return editor::Decode(FirstWord(line), encoding).toLower();
 }
 
 } // namespace files

@@ -34,6 +34,8 @@ Menus::Menus(Velnor &v) : v_(v) {}
 
 void Menus::MenuTitleClick(const QString &title)
 {
+    if (v_.ending)
+        return; // a menu opened while the program ends is not narrated
     v_.editor.EnsureFirstLine();
     for (const auto &[name, announcement] : kTitleAnnouncements)
         if (title == QLatin1String(name))
@@ -108,6 +110,8 @@ void Menus::SendKeystroke(int code)
 
 void Menus::MenuWindowProc()
 {
+    if (v_.ending)
+        return;
     if (!menuHookInstalled)
         return;
     itemSpoken = false;

@@ -2,6 +2,10 @@
 
 #include <QProcess>
 
+#include <csignal>
+#include <sys/prctl.h>
+#include <unistd.h>
+
 namespace platform {
 
 namespace {
@@ -27,6 +31,14 @@ public:
         process_.setStandardInputFile(QProcess::nullDevice());
         process_.setStandardOutputFile(QProcess::nullDevice());
         process_.setStandardErrorFile(QProcess::nullDevice());
+        process_.setChildProcessModifier([parent = getpid()] {
+            // Ctrl+C at the terminal goes to our process group: the encoder stays out of it, so
+            // that the file it works on can be finished; it ends when we do, whatever ends us.
+            setpgid(0, 0);
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (getppid() != parent)
+                _exit(1);
+        });
         process_.start();
         return process_.waitForStarted(kStartWaitMs);
     }

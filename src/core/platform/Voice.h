@@ -35,8 +35,12 @@ public:
     // From now on speech goes into a new WAV file at path instead of the speaker.
     // False when the file cannot be created (speech then goes nowhere).
     virtual bool OpenOutputFile(const QString &path) = 0;
-    // Waits for queued speech, then completes the WAV file (header sizes right).
-    virtual void CloseOutputFile() = 0;
+    // False once writing to the output file has failed (a full disk): what is in the file
+    // is incomplete, and later speech goes nowhere. Call it after speech has been written.
+    virtual bool OutputFileFailed() = 0;
+    // Waits for queued speech, then completes the WAV file (header sizes right). True when
+    // the file is complete; false when no file was open or a write to it failed.
+    virtual bool CloseOutputFile() = 0;
 };
 
 // Makes voice objects. One factory per engine.

@@ -110,6 +110,17 @@ void Reader::StartStopReading()
     ShowReadingPosition();
 }
 
+void Reader::StopForEnding()
+{
+    if (!readingActive)
+        return;
+    readingActive = false;
+    v_.window.Timer1().Stop();
+    readingPiece.clear();
+    v_.window.SetMenuChecked(QString::fromLatin1(kStartStopItem), false);
+    v_.window.Text2().SetEnabled(true);
+}
+
 // The line boxes show where reading got to (one piece ahead of what was last spoken).
 void Reader::ShowReadingPosition()
 {
@@ -184,6 +195,8 @@ void Reader::SpeakReadingPiece(QString &piece)
             break; // stopped: the rest of the piece stays silent
         if (chapters.verseFilterOn)
             chunk.replace(QLatin1String("L O R D"), QLatin1String("LORD"), Qt::CaseSensitive);
+        // An announcement in the special voice may have come between two chunks.
+        v_.speech.ChooseVoice(v_.speech.mainVoiceIndex);
         if (!recorder.quickRecord) {
             if (first)
                 for (int n = BreathCount(breathSize); n > 0; --n)
@@ -193,15 +206,9 @@ void Reader::SpeakReadingPiece(QString &piece)
             v_.speech.Speak(chunk, SpeakAsync | SpeakPurge);
         }
         if (recorder.recorderOn) {
-            if (first) {
-                if (chapters.chapterStart)
-                    recorder.NextSoundFile();
-                if (recorder.recordingVoice)
-                    for (int n = breathSize; n > 0; --n)
-                        recorder.recordingVoice->Speak(QStringLiteral(" "), 0);
-            }
-            if (recorder.recordingVoice)
-                recorder.recordingVoice->Speak(chunk, 0);
+            if (first && chapters.chapterStart)
+                recorder.NextSoundFile();
+            recorder.Record(chunk, first ? breathSize : 0);
         }
         first = false;
         WaitForSpeech(run);

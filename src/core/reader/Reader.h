@@ -31,6 +31,10 @@ public:
     QString NextReadingPiece();
     // Read To Me > Breath Size Between Sentences.
     void BreathSizeCommand();
+    // The program is ending: the reading stops at once, without a word.
+    void StopForEnding();
+    // A reading step is under way (it pumps events, so a nested heartbeat tick may run).
+    bool Stepping() const { return inTick_; }
 
 private:
     Velnor &v_;

@@ -24,17 +24,25 @@ const char *const kEncoderName = "lame";
 const char *const kNoFreeNumber = "Please select a different sound file directory!";
 const char *const kReadingDone =
     "reeding is done. To reenable the Recorder, Please exit and then reenter Velnor.";
+// The classic notice, naming what works on this system: the lame package, or a lame program
+// beside Velnor.
 const char *const kEncoderMissing[] = {
-    "Velnor does not contain the Lame dot E X E, M P 3 encoder.",
+    "Velnor does not contain the Lame M P 3 encoder.",
     "But Velnor is willing to ask Lame to work on its behalf.",
     "Therefore Velnoqr does not infringe the M P 3 software patents.",
-    "In order to use Lame you must place a copy of Lame dot E X E into",
+    "In order to use Lame you must install the lame package, or place a program called lame into",
     "the ",
 };
-const char *const kEncoderMissingTail = " folder.  Just search for Lame dot EXE on the net";
-const char *const kEncoderMissingEnd = "and download it.";
+const char *const kEncoderMissingTail = " folder.";
+const char *const kEncoderMissingEnd = "  The package is called lame, spelled L A M E.";
 const char *const kEncoderFailedOne = "The M P 3 encoder failed on 1 file, which stays a Wave file: ";
 const char *const kEncoderFailedMany = "The M P 3 encoder failed on %1 files, which stay Wave files: ";
+
+const char *const kCannotWrite = "Velnor cannot write the sound file ";
+const char *const kRecordingStops = ". The recording stops.";
+const char *const kFinishingOne = "Velnor is finishing 1 sound file. Please wait.";
+const char *const kFinishingMany = "Velnor is finishing %1 sound files. Please wait.";
+const char *const kRecorderOffCaption = "Recorder is off";
 
 constexpr int kSpeechWaitSlice = 200;
 constexpr int kEncoderPollMs = 50;
@@ -112,9 +120,18 @@ QString Recorder::EncoderPath() const
     return QStandardPaths::findExecutable(QString::fromLatin1(kEncoderName), encoderSearchPath);
 }
 
+QString Recorder::RecordingFolder() const
+{
+    if (!recordingDir.isEmpty())
+        return recordingDir;
+    return v_.myDocumentsShort.isEmpty() ? QDir::homePath() : v_.myDocumentsShort;
+}
+
 void Recorder::RecorderStep()
 {
-    const int n = FreeSoundFileNumber(recordingDir);
+    const QString folder = RecordingFolder();
+    QDir().mkpath(folder); // with its parents; a folder that cannot be made fails below, aloud
+    const int n = FreeSoundFileNumber(folder);
     if (n >= kNoFreeSoundFileNumber) {
         v_.prompts.AskYesNo(Text(kNoFreeNumber), platform::ButtonsOk);
         v_.reader.StartStopReading();
@@ -127,25 +144,72 @@ void Recorder::RecorderStep()
         const QString &fileName = v_.files.fileName;
         chapterName = fileName.mid(fileName.lastIndexOf(QLatin1Char('/')) + 1);
     }
-    soundFilePath = SoundFilePath(recordingDir, n, chapterName);
+    soundFilePath = SoundFilePath(folder, n, chapterName);
     soundFiles << soundFilePath;
     // The playlist names the file that will be there to play.
-    WritePlaylist(soundFilePath, recordWave ? soundFilePath : WithExtension(soundFilePath, QStringLiteral(".mp3")));
+    if (!WritePlaylist(soundFilePath,
+                       recordWave ? soundFilePath : WithExtension(soundFilePath, QStringLiteral(".mp3")))) {
+        SoundFileFailed(WithExtension(soundFilePath, QStringLiteral(".m3u")));
+        return;
+    }
 
     recordingVoice = v_.voiceFactory.CreateVoice();
     if (!recordingVoice)
         return;
-    recordingVoice->OpenOutputFile(soundFilePath); // a file that cannot be made records nothing
+    if (!recordingVoice->OpenOutputFile(soundFilePath)) {
+        SoundFileFailed(soundFilePath);
+        return;
+    }
+    recording_ = true;
     recordingVoice->SetRate(v_.speech.Rate());
     recordingVoice->SetVoice(v_.speech.mainVoiceIndex);
 }
 
-void Recorder::WritePlaylist(const QString &wavPath, const QString &named)
+bool Recorder::WritePlaylist(const QString &wavPath, const QString &named)
 {
     QFile playlist(WithExtension(wavPath, QStringLiteral(".m3u")));
     if (!playlist.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    const QByteArray line = (QFileInfo(named).fileName() + QStringLiteral("\r\n")).toUtf8();
+    const bool written = playlist.write(line) == line.size() && playlist.flush();
+    playlist.close();
+    return written && playlist.error() == QFileDevice::NoError;
+}
+
+void Recorder::Record(const QString &text, int breaths)
+{
+    if (!recordingVoice)
         return;
-    playlist.write((QFileInfo(named).fileName() + QStringLiteral("\r\n")).toUtf8());
+    for (int n = breaths; n > 0; --n)
+        recordingVoice->Speak(QStringLiteral(" "), 0);
+    SplitWhenFull();
+    if (!recordingVoice)
+        return; // the next file could not be opened
+    recordingVoice->Speak(text, 0);
+    if (recordingVoice->OutputFileFailed())
+        SoundFileFailed(soundFilePath);
+}
+
+// A sound file (or its playlist) could not be made or written, most likely a full disk or a
+// folder the user may not write in: the broken file goes, the user hears which one, and the
+// recording stops without claiming success.
+void Recorder::SoundFileFailed(const QString &path)
+{
+    if (recordingVoice) {
+        recordingVoice->CloseOutputFile();
+        recordingVoice.reset();
+    }
+    QFile::remove(soundFilePath);
+    QFile::remove(WithExtension(soundFilePath, QStringLiteral(".m3u")));
+    soundFiles.removeAll(soundFilePath);
+    failedFile = path;
+    recording_ = false; // what the stop finishes is not a recording made
+    v_.prompts.AskYesNo(Text(kCannotWrite) + path + Text(kRecordingStops), platform::ButtonsOk);
+    if (v_.reader.readingActive)
+        v_.reader.StartStopReading(); // converts what was made before
+    recorderOn = false;
+    v_.window.SetMenuCaption(Text(kRecorderOnOffItem), Text(kRecorderOffCaption));
+    v_.window.SetMenuChecked(Text(kRecorderOnOffItem), false);
 }
 
 void Recorder::NextSoundFile()
@@ -156,6 +220,14 @@ void Recorder::NextSoundFile()
         RecorderStep();
 }
 
+void Recorder::SplitWhenFull()
+{
+    if (!recordingVoice || QFileInfo(soundFilePath).size() < maxSoundFileBytes)
+        return;
+    // The chapter name is kept, so the next number carries the same name.
+    NextSoundFile();
+}
+
 void Recorder::CloseSoundFile()
 {
     v_.chapters.chapterStart = false;
@@ -164,25 +236,39 @@ void Recorder::CloseSoundFile()
     if (closing_)
         return;
     QScopedValueRollback<bool> guard(closing_, true);
-    if (recordingVoice) {
-        for (int i = 0; i < 2; ++i) {
-            recordingVoice->Speak(QStringLiteral(" "), 0);
-            while (!recordingVoice->WaitUntilDone(kSpeechWaitSlice)) {
-                v_.window.ProcessEvents();
-                if (!v_.reader.readingActive)
-                    break;
-            }
-        }
-        recordingVoice->CloseOutputFile(); // the WAV file is complete from here on
-        recordingVoice.reset();
-        v_.window.ProcessEvents();
-        if (recordWave)
-            return;
-        ConvertToMp3();
-    } else if (recordWave) {
+    const bool complete = CompleteSoundFile();
+    if (recordWave) {
+        if (!v_.reader.readingActive)
+            recording_ = false;
         return;
     }
+    if (complete)
+        ConvertToMp3();
     TrackConversions();
+}
+
+// Completes the file being written; false when none was open or it could not be completed.
+bool Recorder::CompleteSoundFile()
+{
+    if (!recordingVoice)
+        return false;
+    for (int i = 0; i < 2; ++i) {
+        recordingVoice->Speak(QStringLiteral(" "), 0);
+        while (!recordingVoice->WaitUntilDone(kSpeechWaitSlice)) {
+            v_.window.ProcessEvents();
+            if (!v_.reader.readingActive)
+                break;
+        }
+        if (!recordingVoice)
+            return false; // failed meanwhile
+    }
+    if (!recordingVoice->CloseOutputFile()) { // the WAV file is complete from here on
+        SoundFileFailed(soundFilePath);
+        return false;
+    }
+    recordingVoice.reset();
+    v_.window.ProcessEvents();
+    return true;
 }
 
 void Recorder::ConvertToMp3()
@@ -230,8 +316,18 @@ void Recorder::TrackConversions()
         SweepConversions();
         return;
     }
+    // A stop with no recording made (the recorder switched on, but no file opened) ends
+    // nothing and disables nothing.
+    if (!recording_ && pendingConversions.empty())
+        return;
     // No new reading while the last conversions complete.
     v_.window.SetMenuEnabled(Text(kStartStopItem), false);
+    WaitForConversions();
+    FinishRecording();
+}
+
+void Recorder::WaitForConversions()
+{
     while (!pendingConversions.empty()) {
         SweepConversions();
         if (pendingConversions.empty())
@@ -239,25 +335,51 @@ void Recorder::TrackConversions()
         v_.window.ProcessEvents();
         WaitForAnEncoder(kEncoderPollMs);
     }
-    FinishRecording();
 }
 
 void Recorder::FinishRecording()
 {
-    if (!failedConversions.isEmpty()) {
-        QStringList names;
-        for (const QString &path : failedConversions)
-            names << QFileInfo(path).fileName();
-        const QString notice = failedConversions.size() == 1
-                                   ? Text(kEncoderFailedOne)
-                                   : Text(kEncoderFailedMany).arg(failedConversions.size());
-        v_.prompts.AskYesNo(notice + names.join(QStringLiteral(", ")) + QLatin1Char('.'), platform::ButtonsOk);
+    TellFailedConversions();
+    if (!recording_) {
+        // A recording that failed has said so; the menus stay for another try.
+        v_.window.SetMenuEnabled(Text(kStartStopItem), true);
+        return;
     }
+    recording_ = false;
     v_.window.SetMenuEnabled(Text(kStartStopItem), false);
     v_.speech.SystemSay(Text(kReadingDone));
     recorderOn = false;
     v_.window.SetMenuEnabled(Text(kMp3Menu), false);
     v_.window.SetMenuEnabled(Text(kRecorderOnOffItem), false);
+}
+
+void Recorder::TellFailedConversions()
+{
+    if (failedConversions.isEmpty())
+        return;
+    QStringList names;
+    for (const QString &path : failedConversions)
+        names << QFileInfo(path).fileName();
+    const QString notice = failedConversions.size() == 1 ? Text(kEncoderFailedOne)
+                                                         : Text(kEncoderFailedMany).arg(failedConversions.size());
+    v_.prompts.AskYesNo(notice + names.join(QStringLiteral(", ")) + QLatin1Char('.'), platform::ButtonsOk);
+}
+
+void Recorder::FinishForEnding()
+{
+    if (!closing_ && recordingVoice) {
+        QScopedValueRollback<bool> guard(closing_, true);
+        if (CompleteSoundFile() && !recordWave)
+            ConvertToMp3();
+    }
+    const int left = static_cast<int>(pendingConversions.size());
+    if (left > 0) {
+        v_.speech.SystemSay(left == 1 ? Text(kFinishingOne) : Text(kFinishingMany).arg(left));
+        WaitForConversions();
+    }
+    if (recording_)
+        TellFailedConversions();
+    recording_ = false;
 }
 
 // ---- conversions ---------------------------------------------------------------------------
@@ -315,7 +437,24 @@ void Recorder::ConversionFailed(Conversion &c)
 {
     failedConversions << c.wavPath;
     QFile::remove(c.mp3Path); // a broken MP3 file must not pass for the chapter
-    WritePlaylist(c.wavPath, c.wavPath);
+    // A playlist that cannot name the WAV file instead (a full disk) must not name a missing file.
+    if (!WritePlaylist(c.wavPath, c.wavPath))
+        QFile::remove(WithExtension(c.wavPath, QStringLiteral(".m3u")));
+}
+
+void Recorder::AbandonConversions()
+{
+    for (Conversion &c : pendingConversions) {
+        if (c.process && !c.process->Finished())
+            c.process->Kill();
+        if (c.process && c.process->Succeeded() && QFileInfo::exists(c.mp3Path)) {
+            QFile::remove(c.wavPath); // it had just finished
+            continue;
+        }
+        QFile::remove(c.mp3Path);
+        WritePlaylist(c.wavPath, c.wavPath);
+    }
+    pendingConversions.clear();
 }
 
 int Recorder::RunningEncoders()
@@ -341,14 +480,16 @@ void Recorder::WaitForAnEncoder(int ms)
 
 void Recorder::QuickRecordSteps()
 {
-    if (!quickRecord || !recorderOn || backToBack_)
+    // Not from a tick nested inside a reading step: that step is still under way, and every
+    // further step would return at once, so this loop would spin until it ends.
+    if (!quickRecord || !recorderOn || backToBack_ || v_.reader.Stepping())
         return;
     QScopedValueRollback<bool> guard(backToBack_, true);
     while (recorderOn && v_.reader.readingActive) {
         v_.window.ProcessEvents();
         // Whatever else the heartbeat has to do comes first; its next tick resumes reading.
         if (!v_.reader.readingActive || v_.menus.menuHookInstalled || v_.menus.pendingEscape ||
-            v_.speech.specialSpeechPending || v_.quitting)
+            v_.speech.specialSpeechPending || v_.ending)
             return;
         v_.reader.ReadingTick();
     }

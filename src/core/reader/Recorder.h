@@ -17,6 +17,10 @@ class Velnor;
 
 namespace reader {
 
+// A WAV file's sizes are 32-bit: no file may grow past 4 GiB. A file is continued in the next
+// one once it holds this much, which leaves room for far more than the longest sentence.
+constexpr qint64 kMaxSoundFileBytes = 0xFFFFFFFFll - 64 * 1024 * 1024;
+
 // The highest sound file number is 99998; 99999 means no number is free.
 constexpr int kNoFreeSoundFileNumber = 99999;
 
@@ -50,8 +54,9 @@ public:
     int soundFileNumber = 0;
     QString soundFilePath;     // the WAV file being recorded
     bool encoderMissingTold = false;
-    QStringList soundFiles;        // every WAV path opened in this run, in order
+    QStringList soundFiles;        // every WAV path opened in this run and not given up, in order
     QStringList failedConversions; // WAV files whose encoder failed; they stay WAV files
+    QString failedFile;            // the sound file that could not be written; empty when none
 
     // One file handed to the encoder and not yet settled.
     struct Conversion {
@@ -72,11 +77,16 @@ public:
     // An encoder gets this long before it is taken to have hung: a base and more per MB of WAV.
     qint64 encoderLimitBaseMs = 120000;
     qint64 encoderLimitPerMbMs = 30000;
+    // Once the current sound file holds this many bytes, the chapter goes on in the next file.
+    qint64 maxSoundFileBytes = kMaxSoundFileBytes;
 
     // Opens the next sound file.
     void RecorderStep();
     // Closes the current sound file and opens the next one, named after the chapter.
     void NextSoundFile();
+    // Before more is recorded: a full sound file is closed (and converted), and the same
+    // chapter goes on in the next numbered file.
+    void SplitWhenFull();
     // Finishes the current sound file and, for MP3, converts it; at the end of a recording
     // waits for every conversion.
     void CloseSoundFile();
@@ -84,8 +94,19 @@ public:
     void ConvertToMp3();
     // Settles finished conversions; once reading has stopped, waits for all of them.
     void TrackConversions();
+    // Stops every encoder at once: each of their files stays a complete WAV file, which its
+    // playlist then names, and no partial MP3 file is left.
+    void AbandonConversions();
     // In quick record mode the heartbeat runs the reading steps back to back.
     void QuickRecordSteps();
+    // Speaks text into the current sound file after breaths blanks; a write that fails ends
+    // the recording and says so.
+    void Record(const QString &text, int breaths);
+    // The program is ending: completes the file being written and finishes every conversion
+    // started or waiting, telling the user how many there are.
+    void FinishForEnding();
+    // Where the files go: the recording folder, or the Documents folder when none was chosen.
+    QString RecordingFolder() const;
 
     // The encoder to run: "lame" in the program's folder, else on the search path; empty
     // when there is none.
@@ -95,8 +116,13 @@ private:
     Velnor &v_;
     bool closing_ = false;    // CloseSoundFile is under way (it pumps events)
     bool backToBack_ = false; // QuickRecordSteps is under way
+    bool recording_ = false;  // a sound file was made since the reading started
 
-    void WritePlaylist(const QString &wavPath, const QString &named);
+    bool WritePlaylist(const QString &wavPath, const QString &named);
+    bool CompleteSoundFile();
+    void SoundFileFailed(const QString &path);
+    void WaitForConversions();
+    void TellFailedConversions();
     void SweepConversions();
     bool Settle(Conversion &c);
     void StartEncoder(Conversion &c);

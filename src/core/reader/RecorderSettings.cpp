@@ -153,9 +153,14 @@ void RecorderSettings::Notice(const QString &text) { v_.prompts.AskYesNo(text, p
 void RecorderSettings::RecorderOnOff()
 {
     v_.menus.BeginMenuCommand();
-    v_.editor.EnsureFirstLine();
+    // A reading under way was started with the other setting: it ends first (and a recording
+    // with it), so that a recording never begins or ends halfway through a reading.
     Recorder &r = v_.recorder;
-    r.recorderOn = !r.recorderOn;
+    const bool wasOn = r.recorderOn;
+    if (v_.reader.readingActive)
+        v_.reader.StartStopReading();
+    v_.editor.EnsureFirstLine();
+    r.recorderOn = !wasOn;
     const QString item = Text(kRecorderOnOffItem);
     v_.speech.QuickSay(Text(r.recorderOn ? kRecorderOn : kRecorderOff));
     v_.window.SetMenuCaption(item, Text(r.recorderOn ? kRecorderOnCaption : kRecorderOffCaption));
@@ -261,18 +266,21 @@ void RecorderSettings::ChooseRecordingDirectory()
 
 QString RecorderSettings::WizardFolder() const
 {
-    return v_.myDocumentsShort.isEmpty() ? QStringLiteral("/") : v_.myDocumentsShort;
+    return v_.myDocumentsShort.isEmpty() ? QDir::homePath() : v_.myDocumentsShort;
 }
 
 void RecorderSettings::Wizard()
 {
     v_.menus.BeginMenuCommand();
+    // Its questions are not to be talked over, and its last step starts the reading anew.
+    if (v_.reader.readingActive)
+        v_.reader.StartStopReading();
     const QString folder = WizardFolder();
     files::TextFiles &files = v_.files;
     const QString bible = files::JoinPath(folder, Text(kBibleFile));
     if (files.fileName.isEmpty() && QFileInfo(bible).isFile() && AskYes(Text(kLoadBible))) {
-        files.fileName = bible;
-        files.LoadFile(bible);
+        if (files.LoadFile(bible))
+            files.fileName = bible;
         v_.speech.FullSay(Text(kFileLoaded));
     }
     if (files.fileName.isEmpty()) {
@@ -302,7 +310,7 @@ void RecorderSettings::Wizard()
     const QString name = QStringLiteral("MP3") + DocumentName(files.fileName);
     r.recordingDir = files::JoinPath(folder, name);
     Notice(Text(kFolderChosen) + Text(kFolderCalled) + name);
-    QDir().mkdir(r.recordingDir); // an existing folder is used as it is
+    QDir().mkpath(r.recordingDir); // with its parents; an existing folder is used as it is
 
     if (!AskYes(Text(kHappy))) {
         RecorderOnOff();

@@ -11,6 +11,7 @@ namespace {
 // The encoder's web site, in groups the engine reads letter by letter or as words.
 const char *const kEncoderHost = "lame.sourceforge.io";
 const char *const kEncoderHostSpoken = "lame dot source forge dot i o";
+constexpr int kSpeechWaitSlice = 200;
 } // namespace
 
 QString SpokenPromptForm(const QString &prompt)
@@ -52,6 +53,14 @@ QString SpokenQuestion(const QString &prompt, int buttons)
 
 int Prompts::AskYesNo(const QString &prompt, int buttons)
 {
+    if (v_.ending) {
+        // No box waits for the user while the program ends: a notice is heard out, and a
+        // question counts as unanswered.
+        v_.speech.SystemSay(SpokenPromptForm(prompt));
+        while (!v_.speech.WaitUntilDone(kSpeechWaitSlice)) {
+        }
+        return platform::AnswerNone;
+    }
     const QString question = SpokenQuestion(prompt, buttons);
     if (!question.isEmpty())
         v_.speech.SystemSay(question);
@@ -72,6 +81,8 @@ int Prompts::AskYesNo(const QString &prompt, int buttons)
 
 QString Prompts::AskText(const QString &prompt)
 {
+    if (v_.ending)
+        return {};
     v_.speech.SystemSay(prompt + QStringLiteral(" When you're done typing it, please hit enter."));
     const QString typed = v_.window.ShowInputBox(prompt, QStringLiteral("Input Box"));
     v_.speech.SystemSay(QStringLiteral("Thank you."));

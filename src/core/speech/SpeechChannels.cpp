@@ -9,7 +9,8 @@ using platform::SpeakPurge;
 
 void SpeechChannels::Speak(const QString &text, int flags)
 {
-    if (voice)
+    // The goodbye is the last thing said.
+    if (voice && !v_.quitting)
         voice->Speak(text, flags);
 }
 
@@ -38,7 +39,7 @@ void SpeechChannels::QuickSay(const QString &text)
     if (specialSpeechPending) {
         platform::Timer &timer = v_.window.Timer1();
         timer.SetInterval(100);
-        timer.Stop();
+        StopHeartbeatUnlessReading();
         specialSpeechPending = false;
     }
     ChooseVoice(mainVoiceIndex);
@@ -56,6 +57,16 @@ void SpeechChannels::SystemSay(const QString &text)
     const QString fixed = FixPronunciation(text);
     ChooseVoice(mainVoiceIndex);
     Speak(fixed, SpeakAsync | SpeakPurge);
+}
+
+// The heartbeat also paces Read To Me: an announcement made during the reading must not
+// stall it.
+void SpeechChannels::StopHeartbeatUnlessReading()
+{
+    if (v_.reader.readingActive && !v_.reader.Stepping())
+        v_.window.Timer1().Start();
+    else if (!v_.reader.readingActive)
+        v_.window.Timer1().Stop();
 }
 
 void SpeechChannels::SpecialSay(const QString &text)
@@ -81,9 +92,8 @@ void SpeechChannels::SpecialFullSay(const QString &text)
 void SpeechChannels::SpeakPendingSpecial()
 {
     specialSpeechPending = false;
-    platform::Timer &timer = v_.window.Timer1();
-    timer.SetInterval(100);
-    timer.Stop();
+    v_.window.Timer1().SetInterval(100);
+    StopHeartbeatUnlessReading();
     // A prefix added after SpecialSay is spoken as it stands, in front of the prepared text.
     Speak(specialPrefix + pendingSpecialText, SpeakAsync | SpeakPurge);
     specialPrefix.clear();

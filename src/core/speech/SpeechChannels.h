@@ -55,6 +55,7 @@ public:
 
 private:
     Velnor &v_;
+    void StopHeartbeatUnlessReading();
 };
 
 } // namespace speech

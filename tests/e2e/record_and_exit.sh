@@ -1,0 +1,95 @@
+#!/usr/bin/env bash
+# Recording from the built program as a user with a home of their own: with no recording
+# folder chosen the files go into the Documents folder, made when it is missing, and never
+# into "/". Exit in the middle of an MP3 recording ends the reading, finishes the file being
+# written and every conversion, says nothing after the goodbye, and the program is gone soon
+# after; every playlist then names an MP3 file that decodes.
+set -euo pipefail
+velnor=$1
+. "$(dirname "$0")/lib.sh"
+
+start_display
+start_sound_server
+
+roots_before=$(find / -maxdepth 1 -name '!0*' | wc -l)
+
+# Starts Velnor on a file with its own home folder; the process id is in velnor_pid.
+start_velnor() { # home file
+  mkdir -p "$1"
+  HOME="$1" VELNOR_SPEECH_LOG="$e2e_dir/speech.log" "$velnor" "$2" 2>>"$e2e_dir/velnor.err" &
+  velnor_pid=$!
+  e2e_pids+=($velnor_pid)
+  wait_for_speech $'\tFile is loaded$'
+  sleep 0.5
+}
+
+# MP3 menu > Recorder On Off, then F5 and the recorder's question and notice.
+record() {
+  press alt+3
+  wait_for_speech 'Recorder On Off'
+  press Return
+  wait_for_speech 'Read too me Recorder is on'
+  sleep 0.3
+  press F5
+  wait_for_speech 'Begin creating'
+  sleep 0.3
+  press y
+  wait_for_speech 'file set now'
+  sleep 0.3
+  press Return
+}
+
+# Every playlist in $1 names an MP3 file that decodes to sound, and no WAV file is left.
+check_set() {
+  local dir=$1 playlist named n=0
+  for playlist in "$dir"/*.m3u; do
+    [ -e "$playlist" ] || fail "no playlist in $dir"
+    named=$(tr -d '\r' <"$playlist")
+    [[ $named == *.mp3 ]] || fail "$playlist names $named"
+    lame --quiet --decode "$dir/$named" "$e2e_dir/decoded.wav" || fail "$named does not decode"
+    n=$((n + 1))
+  done
+  ls "$dir"/*.wav >/dev/null 2>&1 && fail "WAV files left: $(ls "$dir"/*.wav)"
+  echo "$n playlists in $dir, each naming an MP3 file that decodes"
+}
+
+# ---- read to the end with the recorder on, no folder chosen, no Documents folder yet
+home1="$e2e_dir/ann"
+printf 'A short text. It has two sentences.\r\n' >"$e2e_dir/short.txt"
+start_velnor "$home1" "$e2e_dir/short.txt"
+record
+wait_for_speech 'reeding is done' 60
+compgen -G "$home1/Documents/!00000_*.mp3" >/dev/null ||
+  fail "the recording is not in the Documents folder: $(find "$home1" -type f)"
+check_set "$home1/Documents"
+[ "$(find / -maxdepth 1 -name '!0*' | wc -l)" -eq "$roots_before" ] || fail "files were made in /"
+kill "$velnor_pid"
+wait "$velnor_pid" 2>/dev/null || true
+
+# ---- Exit in the middle of a recording of many chapters
+home2="$e2e_dir/bob"
+for c in $(seq 1 40); do
+  printf 'Chapter %d\r\nThis is chapter %d; it has a long first sentence, with commas, and clauses, that goes on for a while. A second sentence follows.\r\n' "$c" "$c"
+done >"$e2e_dir/book.txt"
+: >"$e2e_dir/speech.log"
+start_velnor "$home2" "$e2e_dir/book.txt"
+record
+wait_for_speech $'\t!00002_Chapter2.wav\t' 90 # the third file is being written
+press alt+f
+wait_for_speech 'File menu'
+sleep 0.5
+xdotool key x # the open menu has the keyboard
+wait_for_speech 'Quitting now'
+sleep 0.3
+press y
+wait_for_speech 'Goodbye' 60
+for _ in $(seq 100); do kill -0 "$velnor_pid" 2>/dev/null || break; sleep 0.05; done
+kill -0 "$velnor_pid" 2>/dev/null && fail "Velnor still runs 5 s after the goodbye"
+wait "$velnor_pid" || fail "Velnor exited with an error"
+tail -n 1 "$e2e_dir/speech.log" | grep -q $'\tVel Nor is ending. Goodbye.$' ||
+  fail "spoken after the goodbye: $(sed -n '/Goodbye/,$p' "$e2e_dir/speech.log")"
+grep -q 'stopping reeding' "$e2e_dir/speech.log" && fail "the reading was stopped as by F5"
+[ -f "$home2/Documents/!00002_Chapter2.mp3" ] || fail "the file being written was not finished: $(ls "$home2/Documents")"
+[ -f "$home2/Documents/!00010_Chapter10.m3u" ] && fail "the reading went on to the end"
+check_set "$home2/Documents"
+echo "ok"

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# While Velnor reads aloud, its stream holds at most 25 ms of buffering at the sound server,
+# so a key echo is not kept waiting behind it; the reading is heard.
+set -euo pipefail
+velnor=$1
+. "$(dirname "$0")/lib.sh"
+
+start_display
+start_sound_server
+for i in $(seq 6); do
+  printf 'Sentence %d runs on for quite a while and then it comes to a quiet end. ' "$i"
+done >"$e2e_dir/long.txt"
+printf '\r\n' >>"$e2e_dir/long.txt"
+
+VELNOR_SPEECH_LOG="$e2e_dir/speech.log" "$velnor" "$e2e_dir/long.txt" 2>"$e2e_dir/velnor.err" &
+e2e_pids+=($!)
+wait_for_speech $'\tFile is loaded$'
+sleep 0.3
+press F5
+wait_for_speech 'starting too reed now\.$'
+record_sink "$e2e_dir/sink.wav"
+sleep 2
+pactl list sink-inputs >"$e2e_dir/inputs.txt"
+sleep 1
+kill "$e2e_recorder"; wait "$e2e_recorder" 2>/dev/null || true
+
+grep -q 'application.name = "Velnor"' "$e2e_dir/inputs.txt" || fail "no stream of Velnor's at the sound server"
+buffered=$(awk '/Buffer Latency:/ { print $3; exit }' "$e2e_dir/inputs.txt")
+[ "$buffered" -le 25000 ] || fail "the stream holds $buffered µs of buffering at the sound server"
+rms=$(rms_of "$e2e_dir/sink.wav")
+awk -v r="$rms" 'BEGIN { exit !(r > 0.005) }' || fail "the reading was not heard (RMS $rms)"
+echo "buffering at the sound server: $buffered µs while reading (sink RMS $rms)"
