@@ -4,6 +4,7 @@
 #include "reader/Pieces.h"
 
 #include <QScopedValueRollback>
+#include <QThread>
 #include <cmath>
 
 namespace reader {
@@ -34,6 +35,7 @@ const char *const kBreathChosenForYou =
     "Since you have not made a Sentence Breath Size selection, I have chosen for you.  ";
 
 constexpr int kSpeechWaitSlice = 200;
+constexpr int kMenuPollMs = 10;
 constexpr int kDefaultBreathSize = 3;
 constexpr int kLargestBreathSize = 10;
 
@@ -188,6 +190,7 @@ void Reader::SpeakReadingPiece(QString &piece)
     Recorder &recorder = v_.recorder;
     bool first = true;
     for (QString chunk : SplitIntoChunks(piece)) {
+        HoldWhileMenuOpen(run);
         if (!StillReading(run))
             break; // stopped: the rest of the piece stays silent
         if (chapters.verseFilterOn)
@@ -226,6 +229,18 @@ void Reader::WaitForSpeech(int run)
         v_.window.ProcessEvents();
         if (!StillReading(run))
             return;
+    }
+}
+
+// An open menu holds the reading: its menus do not block this step the way a menu loop
+// would, so the step itself waits, letting events run, until the menu is left or a command
+// chosen (which may be the stop). Quick record, which speaks almost nothing aloud, yields
+// between its steps instead.
+void Reader::HoldWhileMenuOpen(int run)
+{
+    while (v_.menus.menuHookInstalled && StillReading(run) && !v_.recorder.quickRecord) {
+        v_.window.ProcessEvents();
+        QThread::msleep(kMenuPollMs);
     }
 }
 
