@@ -99,8 +99,9 @@ TEST(Rate, EachOfTheTwentyOneStepsIsItsOwnSpeed)
     for (int rate = -10; rate <= 10; ++rate) {
         const double expected = seconds[0] * std::pow(3.0, -rate / 10.0);
         EXPECT_NEAR(seconds[rate], expected, expected * 0.2) << "rate " << rate;
-        if (rate > -10)
+        if (rate > -10) {
             EXPECT_LT(seconds[rate] * 1.03, seconds[rate - 1]) << "rate " << rate << " against " << rate - 1;
+        }
     }
 }
 
