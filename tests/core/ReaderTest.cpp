@@ -199,6 +199,26 @@ TEST(Reading, BreathSizeSetsTheBlanksBeforeEachPiece)
     }
 }
 
+TEST(Reading, StopDuringTheBreathSilencesThePieceAtOnce)
+{
+    Harness h;
+    h.SetLines({QStringLiteral("One."), QStringLiteral("Two.")});
+    h.v.MenuCommand(kStartStop);
+    h.voice().busyWaits = 3; // each blank is still being heard for a few slices
+    bool pressed = false;
+    h.window.onProcessEvents = [&] {
+        if (!pressed && h.texts().endsWith(kBlank)) {
+            pressed = true;
+            h.v.MenuCommand(kStartStop);
+        }
+    };
+    RunReading(h);
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(h.texts(), (QStringList{kStarting, kBlank, kStopping}));
+    EXPECT_FALSE(h.v.reader.readingActive);
+    EXPECT_FALSE(h.window.timer.enabled);
+}
+
 TEST(Reading, LongPieceIsSpokenInChunksWithOneBreath)
 {
     Harness h;
