@@ -1,6 +1,7 @@
 // Velnor: a talking text editor. Wires the speech engine, the window and the logic together.
 
 #include "EspeakVoiceFactory.h"
+#include "InfoOptions.h"
 #include "ScreenReaderProbe.h"
 #include "VelnorWindow.h"
 #include "app/ScreenReader.h"
@@ -11,6 +12,9 @@
 
 int main(int argc, char *argv[])
 {
+    if (const std::optional<int> exitCode = AnswerInfoOption(argc, argv))
+        return *exitCode;
+
     // Before the toolkit starts: a screen reader would read Velnor's window over Velnor's voice.
     const app::ScreenReaderPlan screenReader =
         app::PlanScreenReader(app::ScreenReaderModeFrom(qEnvironmentVariable("VELNOR_SCREEN_READER")),
@@ -20,6 +24,8 @@ int main(int argc, char *argv[])
 
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velnor"));
+    QApplication::setApplicationVersion(QStringLiteral(VELNOR_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral(VELNOR_APP_ID));
     // The engine first: it changes the process's character locale when it starts.
     std::unique_ptr<espeak::EspeakVoiceFactory> voices = espeak::EspeakVoiceFactory::FromEnvironment();
 

@@ -8,5 +8,6 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("velnor-record"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VELNOR_VERSION));
     return headless::RunBatchRecorder(QCoreApplication::arguments().mid(1));
 }

@@ -264,6 +264,7 @@ int Run(const QStringList &arguments, StopSignals &stops)
     parser.setApplicationDescription(QStringLiteral(
         "Records a text file into numbered chapter sound files (MP3 through lame, or WAV) with playlists."));
     parser.addHelpOption();
+    parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The text file to record."));
     const QCommandLineOption to(QStringLiteral("to"), QStringLiteral("Folder for the files (default ./MP3<name>)."),
                                 QStringLiteral("DIR"));
@@ -287,7 +288,14 @@ int Run(const QStringList &arguments, StopSignals &stops)
     if (!parser.parse(QStringList{QStringLiteral("velnor-record")} + arguments))
         return Fail(parser.errorText());
     if (parser.isSet(QStringLiteral("help"))) {
-        std::fputs(parser.helpText().toLocal8Bit().constData(), stdout);
+        QString help = parser.helpText(); // its usage line names the program by its whole path
+        if (const QString path = QCoreApplication::arguments().value(0); !path.isEmpty())
+            help.replace(path, QFileInfo(path).fileName());
+        std::fputs(help.toLocal8Bit().constData(), stdout);
+        return 0;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        std::printf("velnor-record %s\n", qPrintable(QCoreApplication::applicationVersion()));
         return 0;
     }
     if (parser.positionalArguments().size() != 1)

@@ -23,6 +23,7 @@ public:
         start_ = qBound(0, start, static_cast<int>(text_.size()));
         length_ = qBound(0, length, static_cast<int>(text_.size()) - start_);
     }
+    void MoveCaret(int position, bool) override { SetSelection(position, 0); } // no keys here
     bool Enabled() const override { return enabled_; }
     void SetEnabled(bool enabled) override { enabled_ = enabled; }
     void SetTop(int) override {}

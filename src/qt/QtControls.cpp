@@ -41,6 +41,21 @@ void QtLineBox::SetSelection(int start, int length)
         edit_->setSelection(start, length);
 }
 
+void QtLineBox::MoveCaret(int position, bool extend)
+{
+    position = qBound(0, position, static_cast<int>(edit_->text().size()));
+    if (!extend) {
+        edit_->setCursorPosition(position);
+        return;
+    }
+    // From the caret, so the selection keeps its fixed end as the box's own Shift keys do.
+    const int steps = position - edit_->cursorPosition();
+    if (steps > 0)
+        edit_->cursorForward(true, steps);
+    else if (steps < 0)
+        edit_->cursorBackward(true, -steps);
+}
+
 // Disabling the box that has the focus hands it to the next control; enabling it again takes
 // it back, so that typing goes on where it was (Read To Me disables the current line).
 void QtLineBox::SetEnabled(bool enabled)

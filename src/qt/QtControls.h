@@ -23,6 +23,7 @@ public:
     int SelStart() const override;
     int SelLength() const override;
     void SetSelection(int start, int length) override;
+    void MoveCaret(int position, bool extend) override;
     bool Enabled() const override { return edit_->isEnabled(); }
     void SetEnabled(bool enabled) override;
     void SetTop(int twips) override;

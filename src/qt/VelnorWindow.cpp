@@ -20,6 +20,9 @@
 #include <QPalette>
 #include <QResizeEvent>
 
+#include <limits>
+#include <utility>
+
 namespace qtui {
 
 namespace {
@@ -58,6 +61,42 @@ private:
     int buttons_;
 };
 
+// A key that types into the line: the box applies it while the logic lets events run.
+bool TypesCharacter(const QKeyEvent *event)
+{
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false; // one of the box's bindings, never typing (AltGr symbols still type)
+    if (event->key() == Qt::Key_Backspace)
+        return true;
+    const QString text = event->text();
+    return !text.isEmpty() && text.at(0).isPrint();
+}
+
+// A key whose only effect in the box is the caret movement the logic expects: the box may
+// apply it after the dispatch. Ctrl+Left and Ctrl+Right are not among them: the logic moves
+// by its own words.
+bool BoxMovesCaret(const QKeyEvent *event)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers();
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        return !(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        return !(modifiers & (Qt::AltModifier | Qt::MetaModifier));
+    default:
+        return false;
+    }
+}
+
+std::unique_ptr<QKeyEvent> CopyOf(const QKeyEvent *event)
+{
+    return std::make_unique<QKeyEvent>(event->type(), event->key(), event->modifiers(), event->nativeScanCode(),
+                                       event->nativeVirtualKey(), event->nativeModifiers(), event->text(),
+                                       event->isAutoRepeat(), event->count());
+}
+
 } // namespace
 
 VelnorWindow::VelnorWindow()
@@ -74,6 +113,11 @@ VelnorWindow::VelnorWindow()
     text1_ = std::make_unique<QtLineBox>(t1);
     text2_ = std::make_unique<QtLineBox>(t2);
     text3_ = std::make_unique<QtLineBox>(t3);
+    // The lines above and below are only shown: typing there would be lost.
+    for (QLineEdit *shown : {t1, t3}) {
+        shown->setReadOnly(true);
+        shown->setFocusPolicy(Qt::NoFocus);
+    }
 
     drive1_ = new QComboBox(client_);
     drive1_->setObjectName(QStringLiteral("Drive1"));
@@ -140,6 +184,12 @@ QLineEdit *VelnorWindow::MakeLineBox(QWidget *parent, const char *name, int left
     font.setBold(true);
     font.setPixelSize(TwipsToPixels(this, 615) * 6 / 10);
     edit->setFont(font);
+    // A line is kept whole however long it is (the box's default limit is 32767).
+    edit->setMaxLength(std::numeric_limits<int>::max());
+    // Nothing reaches a line behind the logic's back: no drops, no context menu.
+    edit->setAcceptDrops(false);
+    edit->setDragEnabled(false);
+    edit->setContextMenuPolicy(Qt::PreventContextMenu);
     return edit;
 }
 
@@ -165,8 +215,15 @@ void VelnorWindow::BuildMenuBar()
             menu->setObjectName(name);
             // Opening a title is its Click: it announces itself and starts narration.
             connect(menu, &QMenu::aboutToShow, this, [this, name] {
-                if (velnor_)
-                    velnor_->menus.MenuTitleClick(name);
+                if (!velnor_)
+                    return;
+                // The title's Click lets events run before this menu is up: the hide of the
+                // title left behind must not be taken for leaving the menus.
+                inTitleClick_ = true;
+                velnor_->menus.MenuTitleClick(name);
+                inTitleClick_ = false;
+                if (std::exchange(selectionAfterTitle_, false))
+                    ReportMenuSelection();
             });
             connect(menu, &QMenu::hovered, this, [this] { ReportMenuSelection(); });
             connect(menu, &QMenu::aboutToHide, this, [this] { ReportMenuSelection(); });
@@ -226,24 +283,35 @@ bool VelnorWindow::IsMenuShortcut(const QKeyEvent *event) const
     return false;
 }
 
+// Every key pressed in Text2 is the logic's (the contract is written at platform::LineBox):
+// the pre-steps and the dispatch, a typed character applied while the logic lets events run,
+// a plain caret key applied after the dispatch, then the release steps at once. Nothing else
+// of the box's own key handling runs.
 bool VelnorWindow::Text2KeyPress(QKeyEvent *event)
 {
     const int key = event->key();
-    const Qt::KeyboardModifiers modifiers = event->modifiers();
-    const bool plain = !(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-    const bool typing = key == Qt::Key_Backspace || key == Qt::Key_Return || key == Qt::Key_Enter ||
-                        key == Qt::Key_Space || (plain && !event->text().isEmpty() && event->text().at(0).isPrint());
-    if (typing)
-        pendingTypedKey_ = std::make_unique<QKeyEvent>(event->type(), key, modifiers, event->nativeScanCode(),
-                                                        event->nativeVirtualKey(), event->nativeModifiers(),
-                                                        event->text(), event->isAutoRepeat(), event->count());
-    velnor_->keyboard.KeyDown(editor::VirtualKeyFromQtKey(key),
-                              editor::ShiftStateFromQt(static_cast<int>(modifiers), key, true));
-    if (typing) {
-        ApplyPendingTypedKey(); // in case nothing let events run
-        return true;
+    const int modifiers = static_cast<int>(event->modifiers());
+    const int vk = editor::VirtualKeyFromQtKey(key);
+    const int shift = editor::ShiftStateFromQt(modifiers, key, true);
+    if (TypesCharacter(event))
+        pendingTypedKey_ = CopyOf(event);
+    velnor_->keyboard.KeyDown(vk, shift);
+    ApplyPendingTypedKey(); // in case nothing let events run
+    if (velnor_ && BoxMovesCaret(event)) {
+        QLineEdit *edit = text2_->Edit();
+        // Left and Right move one character from the caret, also out of a selection.
+        if (!(event->modifiers() & Qt::ShiftModifier) && (key == Qt::Key_Left || key == Qt::Key_Right) &&
+            edit->hasSelectedText())
+            edit->setCursorPosition(edit->cursorPosition());
+        const std::unique_ptr<QKeyEvent> caretKey = CopyOf(event);
+        passThrough_ = true;
+        QCoreApplication::sendEvent(edit, caretKey.get());
+        passThrough_ = false;
     }
-    return false; // the box applies caret keys now, after the dispatch
+    // The release may go to a question box this key opened, or never come.
+    if (velnor_)
+        velnor_->keyboard.KeyUp(vk, shift);
+    return true;
 }
 
 void VelnorWindow::WatchMenuBarKeys(QEvent *event)
@@ -281,6 +349,10 @@ void VelnorWindow::ReportMenuSelection()
     menuSelectionQueued_ = true;
     QTimer::singleShot(0, this, [this] {
         menuSelectionQueued_ = false;
+        if (inTitleClick_) {
+            selectionAfterTitle_ = true; // once the new menu is up
+            return;
+        }
         if (velnor_)
             velnor_->menus.MenuWindowProc();
     });
@@ -402,6 +474,9 @@ bool VelnorWindow::eventFilter(QObject *watched, QEvent *event)
     if (velnor_ && (type == QEvent::KeyPress || type == QEvent::KeyRelease || type == QEvent::ShortcutOverride) &&
         watched->isWidgetType() && static_cast<QWidget *>(watched)->window() == this && !passThrough_)
         WatchMenuBarKeys(event); // the menu bar may take the focus between Alt's press and release
+    // Text2's events belong to the logic (the contract is written at platform::LineBox): keys
+    // and releases all go to the keyboard logic and none to the box's own bindings; the box
+    // keeps only the left mouse button's caret and selection, which change no text.
     if (velnor_ && watched == text2_->Edit() && !passThrough_) {
         switch (type) {
         case QEvent::ShortcutOverride:
@@ -418,10 +493,23 @@ bool VelnorWindow::eventFilter(QObject *watched, QEvent *event)
             if (!key->isAutoRepeat())
                 velnor_->keyboard.KeyUp(editor::VirtualKeyFromQtKey(key->key()),
                                         editor::ShiftStateFromQt(static_cast<int>(key->modifiers()), key->key(), false));
-            break;
+            return true;
         }
+        case QEvent::ContextMenu:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            return true; // the box's own menu and drops never reach the line
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+            if (static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton)
+                return true; // middle-click pastes the X selection; right-click has no menu
+            break;
         case QEvent::MouseButtonRelease: {
-            // The box places its caret first; then the column is remembered.
+            if (static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton)
+                return true;
+            // The box places its caret first (and copies a mouse selection to the X
+            // selection, which changes no line); then the column is remembered.
             passThrough_ = true;
             QCoreApplication::sendEvent(watched, event);
             passThrough_ = false;

@@ -77,8 +77,8 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    // Text2's keys go to the editor logic in two phases: a typed character is applied while
-    // the logic lets events run, caret keys after it has dispatched.
+    // Text2's keys all go to the editor logic: a typed character is applied while the logic
+    // lets events run, plain caret keys after it has dispatched, nothing else by the box.
     bool Text2KeyPress(QKeyEvent *event);
     void ApplyPendingTypedKey();
     bool IsMenuShortcut(const QKeyEvent *event) const;
@@ -107,6 +107,8 @@ private:
     bool passThrough_ = false;
     bool altAlone_ = false;
     bool menuSelectionQueued_ = false;
+    bool inTitleClick_ = false;        // a title's Click is running: its menu is not up yet
+    bool selectionAfterTitle_ = false; // a selection report waits for the title's menu
 };
 
 } // namespace qtui

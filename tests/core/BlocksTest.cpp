@@ -215,7 +215,7 @@ TEST(PasteInsert, WhilePaintingAsksWhetherToReplace)
         int answer;
         QStringList after;
     } rows[] = {
-        {"Yes replaces the painted text", platform::AnswerYes, {"hello XY "}},
+        {"Yes replaces the painted text", platform::AnswerYes, {"hello XY"}},
         {"No pastes at the cursor", platform::AnswerNo, {"hello XYworld"}},
         {"Cancel changes nothing", platform::AnswerCancel, {"hello world"}},
     };
@@ -235,6 +235,38 @@ TEST(PasteInsert, WhilePaintingAsksWhetherToReplace)
         EXPECT_EQ(h.window.messages.at(1).text,
                   QStringLiteral("Your block is active. Do you want me to replace its contents with your pasted material?"));
         EXPECT_EQ(h.window.messages.at(1).buttons, 3);
+    }
+}
+
+TEST(PasteInsert, ShiftInsertWhilePaintingReplacesThePaintedTextInPlace)
+{
+    const struct {
+        const char *label;
+        QStringList lines;
+        int column, painted;
+        QString clipboard;
+        QStringList after;
+        bool asked;
+    } rows[] = {
+        {"an indented line", {"    one two three"}, 9, 3, "2", {"one 2 three"}, true},
+        {"at column 1", {"hello world"}, 1, 5, "XY", {"XY world"}, true},
+        {"at the end", {"hello world"}, 7, 5, "XY", {"hello XY"}, true},
+        {"two pieces", {"abc def ghi"}, 5, 3, "1\r\n2", {"abc 1", "2 ghi"}, true},
+        {"an empty clipboard deletes nothing", {"hello world"}, 1, 5, "", {"hello world"}, false},
+    };
+    for (const auto &r : rows) {
+        Harness h;
+        h.SetLines(r.lines);
+        h.window.clipboard = r.clipboard;
+        ClickAt(h, r.column);
+        Press(h, {editor::VkShift, editor::ShiftBit}, editor::ShiftBit);
+        for (int i = 0; i < r.painted; ++i)
+            Press(h, {editor::VkRight, editor::ShiftBit}, editor::ShiftBit);
+        h.window.answers = {platform::AnswerYes, platform::AnswerYes};
+        Press(h, {editor::VkInsert, editor::ShiftBit}, editor::ShiftBit);
+        EXPECT_EQ(h.Lines(), r.after) << r.label;
+        EXPECT_EQ(h.window.text2.text, r.after.first()) << r.label;
+        EXPECT_EQ(h.window.messages.size(), r.asked ? 2u : 0u) << r.label;
     }
 }
 

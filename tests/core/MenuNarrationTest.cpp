@@ -126,6 +126,19 @@ TEST(MenuNarration, TheHookIsNeverStacked)
     EXPECT_EQ(h.v.menus.hookDepth, 1);
 }
 
+TEST(MenuNarration, ACommandBeforeTheMenuOpenedKeepsItsEscape)
+{
+    // A shortcut (or End Block at Shift's release) ran before the menu was opened: leaving
+    // the menu must still give the keyboard back to the line.
+    Harness h;
+    h.v.MenuCommand(QStringLiteral("mnuSpellingOnOff"));
+    h.v.menus.MenuTitleClick(QStringLiteral("mnuFile"));
+    h.window.menuTree.HighlightPath({QStringLiteral("mnuFile")});
+    h.v.menus.MenuWindowProc();
+    h.v.Timer1Tick();
+    EXPECT_EQ(h.window.escapesSent, 1);
+}
+
 TEST(MenuNarration, InstallingClearsAPendingEscape)
 {
     Harness h;

@@ -296,6 +296,40 @@ TEST(Reading, StopDuringALongPieceSilencesTheRestAndKeepsThePosition)
     EXPECT_EQ(h.v.editor.currentLine, 2);
 }
 
+TEST(Reading, AMenuOpenedDuringAPieceHoldsItsNextSegment)
+{
+    // The menu opens while "First part;" is spoken and stays open for a while: no segment is
+    // spoken until it is left, then the piece goes on.
+    Harness h;
+    h.SetLines({QStringLiteral("First part; second part; third part."), QStringLiteral("Last.")});
+    enum { Closed, Open, Left } menu = Closed;
+    int pumpsWhileOpen = 0;
+    bool inside = false;
+    h.window.onProcessEvents = [&] {
+        if (inside)
+            return;
+        inside = true;
+        if (menu == Closed && !h.spoken().empty() && h.spoken().back().text == QStringLiteral("First part;")) {
+            menu = Open;
+            h.v.menus.MenuTitleClick(QStringLiteral("mnuFile"));
+        } else if (menu == Open && ++pumpsWhileOpen == 20) {
+            menu = Left;
+            h.window.menuTree.HighlightPath({}); // Escape closed the drop-down
+            h.v.menus.MenuWindowProc();
+        }
+        inside = false;
+    };
+    h.v.MenuCommand(kStartStop);
+    RunReading(h);
+    ASSERT_EQ(menu, Left);
+    const QStringList texts = h.texts();
+    const qsizetype opened = texts.indexOf(QStringLiteral("File menu. new is active."));
+    ASSERT_GE(opened, 0);
+    EXPECT_EQ(texts.mid(opened, 3), (QStringList{QStringLiteral("File menu. new is active."),
+                                                  QStringLiteral("Leaving Menu"), QStringLiteral(" second part;")}));
+    EXPECT_EQ(texts.last(), kStopping);
+}
+
 TEST(Reading, StopDuringTheFinalPieceDoesNotStartAgain)
 {
     Harness h;

@@ -30,6 +30,12 @@ public:
         anchor = qBound(0, start, static_cast<int>(text.size()));
         cursor = qBound(anchor, start + length, static_cast<int>(text.size()));
     }
+    void MoveCaret(int position, bool extend) override
+    {
+        cursor = qBound(0, position, static_cast<int>(text.size()));
+        if (!extend)
+            anchor = cursor;
+    }
     bool Enabled() const override { return enabled; }
     void SetEnabled(bool e) override { enabled = e; }
     void SetTop(int t) override { top = t; }

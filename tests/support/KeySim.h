@@ -1,7 +1,7 @@
 #pragma once
-// Presses keys in the fake current-line box the way the real box and event loop order them:
-// the pre-steps, the typed character applied while the logic lets events run, the dispatch,
-// the caret key applied by the box, then the release.
+// Presses keys in the fake current-line box the way the real window orders them: the
+// pre-steps, the typed character applied while the logic lets events run, the dispatch, the
+// caret key applied by the box, then the release steps.
 
 #include "Harness.h"
 #include "editor/VirtualKeys.h"
@@ -34,35 +34,21 @@ inline Key Typed(QChar c)
     return {c.toUpper().unicode(), upper ? editor::ShiftBit : 0, QString(c)};
 }
 
-// The box's own handling of a key that types no character.
+// The box's own handling of a key that types no character: only Left, Right, Home and End
+// (with Shift; Home and End also with Ctrl) move its caret; every other key is the logic's.
 inline void ApplyCaretKey(FakeLineBox &box, int vk, int shift)
 {
     const int length = static_cast<int>(box.text.size());
     const bool extend = shift & editor::ShiftBit;
-    const bool word = shift & editor::CtrlBit;
+    if ((shift & editor::AltBit) || ((shift & editor::CtrlBit) && vk != editor::VkHome && vk != editor::VkEnd))
+        return;
     int target = box.cursor;
     switch (vk) {
     case editor::VkLeft:
-        if (word) {
-            while (target > 0 && box.text.at(target - 1) == QLatin1Char(' '))
-                --target;
-            while (target > 0 && box.text.at(target - 1) != QLatin1Char(' '))
-                --target;
-        } else if (!extend && box.SelLength() > 0) {
-            target = box.SelStart();
-        } else {
-            target = qMax(0, target - 1);
-        }
+        target = qMax(0, target - 1);
         break;
     case editor::VkRight:
-        if (word) {
-            while (target < length && box.text.at(target) != QLatin1Char(' '))
-                ++target;
-            while (target < length && box.text.at(target) == QLatin1Char(' '))
-                ++target;
-        } else {
-            target = qMin(length, target + 1);
-        }
+        target = qMin(length, target + 1);
         break;
     case editor::VkHome:
         target = 0;
@@ -70,13 +56,6 @@ inline void ApplyCaretKey(FakeLineBox &box, int vk, int shift)
     case editor::VkEnd:
         target = length;
         break;
-    case editor::VkDelete:
-        if (box.SelLength() > 0)
-            box.text.remove(box.SelStart(), box.SelLength()), target = box.SelStart();
-        else if (target < length)
-            box.text.remove(target, 1);
-        box.anchor = box.cursor = target;
-        return;
     default:
         return;
     }

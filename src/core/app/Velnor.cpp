@@ -149,6 +149,7 @@ void Velnor::MenuCommand(const QString &item)
         return; // once the program is ending, no command runs: nothing unconfirmed is saved
     if (const auto command = commands_.constFind(item); command != commands_.constEnd()) {
         (*command)();
+        keyboard.RestoreAfterKey(); // the shortcut key's release may go to a question box
         return;
     }
     // An item whose own work is not there yet still ends menu narration like any command.

@@ -201,6 +201,9 @@ void Blocks::Cut()
     NormaliseBlock();
     e.EnsureFirstLine();
     e.StoreCurrentLine();
+    // What gets put back is the line as the cut found it, never an older key's text.
+    e.lineTextBeforeKey = v_.window.Text2().Text();
+    e.columnBeforeKey = e.CursorColumn();
     e.restoreLineOnKeyUp = true;
     if (!HasBlock())
         return;
@@ -226,17 +229,19 @@ void Blocks::Cut()
     ResetBlockToTop();
 }
 
+// Removes the block's text and leaves the text before and after it side by side, with the
+// caret's column where the block began: a paste then fills the gap in place.
 void Blocks::DeleteBlockContents()
 {
     LineWindow &e = v_.editor;
     v_.menus.RemoveMenuHook();
     if (!HasBlock())
         return;
+    const QString head = e.lines.Line(e.blockStartLine).left(qMax(0, e.blockStartColumn - 1));
     const QString tail = MidToEnd(e.lines.Line(e.blockEndLine), e.blockEndColumn);
-    QString joined = QLatin1Char(' ') + e.lines.Line(e.blockStartLine).left(qMax(0, e.blockStartColumn - 1)) +
-                     QLatin1Char(' ') + tail;
-    ReplaceLines(e.blockStartLine, e.blockEndLine, TrimLeadingSpaces(joined));
+    ReplaceLines(e.blockStartLine, e.blockEndLine, head + tail);
     e.currentLine = e.blockStartLine;
+    e.cursorColumn = static_cast<int>(head.size()) + 1;
     e.ShowLineWindow();
     ResetBlockToTop();
 }
@@ -258,7 +263,8 @@ void Blocks::PasteInsert()
     } else {
         v_.speech.QuickSay(QString::fromLatin1(kNothingToPaste));
     }
-    if (e.selecting) {
+    // With nothing to paste there is nothing to replace the painted text with: it stays.
+    if (e.selecting && !e.copyBuffer.isEmpty()) {
         const int answer = v_.prompts.AskYesNo(QString::fromLatin1(kReplaceQuestion), platform::ButtonsYesNoCancel);
         if (answer == platform::AnswerCancel) {
             v_.speech.QuickSay(QString::fromLatin1(kPasteAborted));
@@ -270,9 +276,7 @@ void Blocks::PasteInsert()
             e.blockEndLine = e.currentLine;
             e.blockEndColumn = e.CursorColumn();
             NormaliseBlock();
-            e.cursorColumn = e.blockStartColumn;
             DeleteBlockContents(); // the paste goes where the painted text began
-
         }
     }
     const QString line = e.lines.Line(e.currentLine);

@@ -193,7 +193,7 @@ void Keyboard::Dispatch(int code)
     }
 }
 
-void Keyboard::KeyUp(int, int shift)
+void Keyboard::RestoreAfterKey()
 {
     if (v_.ending)
         return;
@@ -206,6 +206,12 @@ void Keyboard::KeyUp(int, int shift)
         e.SetCaretColumn(e.columnBeforeKey);
         e.restoreCaretOnKeyUp = false;
     }
+}
+
+void Keyboard::KeyUp(int, int shift)
+{
+    LineWindow &e = v_.editor;
+    RestoreAfterKey();
     if (e.verticalMoveColumn > 0) {
         // A shorter line than the remembered column puts the caret at its end.
         e.SetCaretColumn(qMin(e.verticalMoveColumn, static_cast<int>(LineText().size()) + 1));
@@ -356,6 +362,7 @@ void Keyboard::PreviousWord()
     const int s = LastSpaceAtOrBefore(line, e - 1) + 1;
     const QString word = c == 1 ? QString::fromLatin1(kStartOfLine) : Mid(line, s, e - s);
     SpeakSelectionStep(word, s, false);
+    MoveCaretByWord(s);
 }
 
 void Keyboard::NextWord()
@@ -379,6 +386,14 @@ void Keyboard::NextWord()
     else
         word = Mid(line, a, b - a + 1);
     SpeakSelectionStep(word, a + 1, true);
+    MoveCaretByWord(a + 1);
+}
+
+// The caret goes where the spoken word begins: Velnor's words end at blanks, whatever the
+// box's own word rules are; while painting the box's selection follows it.
+void Keyboard::MoveCaretByWord(int column)
+{
+    v_.window.Text2().MoveCaret(qMax(0, column - 1), v_.editor.selecting);
 }
 
 void Keyboard::StartSelecting()

@@ -14,10 +14,16 @@ class Keyboard {
 public:
     explicit Keyboard(Velnor &v) : v_(v) {}
 
-    // Text2's events. KeyDown runs before the box applies the key; the character a key types
-    // is applied while KeyDown lets pending events run; caret keys are applied after it.
+    // Text2's events (the contract is written at platform::LineBox). KeyDown runs before the
+    // box applies the key; the character a key types is applied while KeyDown lets pending
+    // events run; the plain caret keys are applied after it. KeyUp runs at the end of every
+    // key press, since its release may never reach the box, and again at the real release;
+    // the second run finds nothing left to do.
     void KeyDown(int keyCode, int shift);
     void KeyUp(int keyCode, int shift);
+    // The release's restore step, also run after every menu command: a line or caret that a
+    // command asked to be put back never waits for a later key.
+    void RestoreAfterKey();
     void MouseUp();
 
     void SayCurrentLine();
@@ -35,6 +41,7 @@ public:
 
 private:
     void Dispatch(int code);
+    void MoveCaretByWord(int column);
     void Store();
     void RememberColumn();
     void Silence();

@@ -58,6 +58,9 @@ void Menus::InstallMenuHook()
 void Menus::HookMenuWindow()
 {
     ClearPendingEscape();
+    // A command run before this menu opened (a shortcut, End Block at Shift's release) must
+    // not swallow the Escape that takes the menu bar's keyboard back when it is left.
+    cancelPendingEscape = false;
     ++hookDepth;
 }
 

@@ -13,6 +13,19 @@ enum MessageButtons : int { ButtonsOk = 0, ButtonsYesNoCancel = 3, ButtonsYesNo 
 enum MessageAnswer : int { AnswerNone = 0, AnswerOk = 1, AnswerCancel = 2, AnswerYes = 6, AnswerNo = 7 };
 
 // A single-line text box. Positions are 0-based as in the box itself.
+//
+// The current line box (Text2) and its keys. The logic owns every key pressed in it:
+// Keyboard::KeyDown runs first; a key that types (a printable character, Space, Backspace,
+// each without Ctrl, Alt or Meta) is applied by the box while the logic lets events run;
+// after the dispatch the box may apply only Left, Right, Home and End (with Shift; Home and
+// End also with Ctrl), which move the caret and the selection and nothing else; then
+// Keyboard::KeyUp runs at once, because the key's release may never reach the box (a question
+// box opened by the press takes it); the real release runs it again, harmlessly. Everything
+// else (Delete, Shift+Insert, Ctrl+arrows, Tab, undo, redo, cut, copy, paste, the box's
+// other bindings, its context menu, middle-click paste, drag and drop) is the logic's or
+// nothing: no change reaches the line without the logic, so the line is always what gets
+// spoken and stored. The box has no length limit. Text1 and Text3 only show lines: they take
+// no focus and no typing.
 class LineBox {
 public:
     virtual ~LineBox() = default;
@@ -23,6 +36,9 @@ public:
     virtual int SelLength() const = 0; // 0 without a selection
     // Selects length characters from start; length 0 puts the caret at start.
     virtual void SetSelection(int start, int length) = 0;
+    // Moves the caret to position; with extend the selection grows or shrinks from its fixed
+    // end, as a Shift+arrow key does in the box, otherwise no selection is left.
+    virtual void MoveCaret(int position, bool extend) = 0;
     virtual bool Enabled() const = 0;
     virtual void SetEnabled(bool enabled) = 0;
     // Geometry in twips; a negative height or width is refused and the old one kept.

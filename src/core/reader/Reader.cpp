@@ -4,6 +4,7 @@
 #include "reader/Pieces.h"
 
 #include <QScopedValueRollback>
+#include <QThread>
 #include <cmath>
 
 namespace reader {
@@ -35,6 +36,7 @@ const char *const kBreathChosenForYou =
 
 // Longest the event thread waits on speech without letting events run.
 constexpr int kSpeechWaitSlice = 20;
+constexpr int kMenuPollMs = 10;
 constexpr int kDefaultBreathSize = 3;
 constexpr int kLargestBreathSize = 10;
 
@@ -189,6 +191,7 @@ void Reader::SpeakReadingPiece(QString &piece)
     Recorder &recorder = v_.recorder;
     bool first = true;
     for (QString chunk : SplitIntoChunks(piece)) {
+        HoldWhileMenuOpen(run);
         if (!StillReading(run))
             break; // stopped: the rest of the piece stays silent
         if (chapters.verseFilterOn)
@@ -204,6 +207,10 @@ void Reader::SpeakReadingPiece(QString &piece)
                     WaitForSpeech(run);
                     v_.speech.ChooseVoice(v_.speech.mainVoiceIndex);
                 }
+            if (first) {
+                HoldWhileMenuOpen(run); // a menu opened during the breath
+                v_.speech.ChooseVoice(v_.speech.mainVoiceIndex);
+            }
             if (!StillReading(run))
                 break;
             v_.speech.Speak(chunk, SpeakAsync | SpeakPurge);
@@ -234,6 +241,18 @@ void Reader::WaitForSpeech(int run)
         v_.window.ProcessEvents();
         if (!StillReading(run))
             return;
+    }
+}
+
+// An open menu holds the reading: its menus do not block this step the way a menu loop
+// would, so the step itself waits, letting events run, until the menu is left or a command
+// chosen (which may be the stop). Quick record, which speaks almost nothing aloud, yields
+// between its steps instead.
+void Reader::HoldWhileMenuOpen(int run)
+{
+    while (v_.menus.menuHookInstalled && StillReading(run) && !v_.recorder.quickRecord) {
+        v_.window.ProcessEvents();
+        QThread::msleep(kMenuPollMs);
     }
 }
 

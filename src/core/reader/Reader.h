@@ -43,6 +43,7 @@ private:
 
     bool StillReading(int run) const { return readingActive && run_ == run; }
     void WaitForSpeech(int run);
+    void HoldWhileMenuOpen(int run);
     void ShowReadingPosition();
 };
 

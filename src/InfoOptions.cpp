@@ -1,0 +1,55 @@
+#include "InfoOptions.h"
+
+#include <cstdio>
+#include <cstring>
+#include <sys/stat.h>
+
+namespace {
+
+const char *const kHelp =
+    "Usage: velnor [FILE]\n"
+    "Velnor is a keyboard-driven talking text editor for blind and visually impaired people:\n"
+    "every key, word, line, menu item and question is answered by speech.\n"
+    "\n"
+    "FILE is opened at start. The whole command line is its name, blanks included, so a\n"
+    "name with blanks needs no quotes. --help, -h and --version are read as options only\n"
+    "when no file of that name exists.\n"
+    "\n"
+    "  -h, --help     print this help, then end\n"
+    "      --version  print the version, then end\n"
+    "\n"
+    "Inside Velnor, F1 speaks the instructions and Alt or F10 opens the menus.\n"
+    "\n"
+    "Environment:\n"
+    "  VELNOR_SPEECH_LOG     a file, or - for standard error, that gets one line for\n"
+    "                        everything Velnor says\n"
+    "  VELNOR_AUDIO          device (the default), silent, instant or wav:FILE\n"
+    "  VELNOR_SCREEN_READER  auto (the default), share or quiet: whether a running screen\n"
+    "                        reader also speaks inside Velnor\n"
+    "\n"
+    "velnor-record makes audiobooks from text files without the window.\n"
+    "The manual pages: man velnor, man velnor-record.\n";
+
+bool Exists(const char *path)
+{
+    struct stat st;
+    return ::stat(path, &st) == 0;
+}
+
+} // namespace
+
+std::optional<int> AnswerInfoOption(int argc, char *argv[])
+{
+    if (argc != 2 || Exists(argv[1]))
+        return std::nullopt;
+    const char *word = argv[1];
+    if (std::strcmp(word, "--help") == 0 || std::strcmp(word, "-h") == 0) {
+        std::fputs(kHelp, stdout);
+        return 0;
+    }
+    if (std::strcmp(word, "--version") == 0) {
+        std::fputs("velnor " VELNOR_VERSION "\n", stdout);
+        return 0;
+    }
+    return std::nullopt;
+}

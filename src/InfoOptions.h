@@ -1,0 +1,9 @@
+// velnor --help and --version. The whole command line is the file to open, so these words are
+// options only when no file of that name exists.
+#pragma once
+
+#include <optional>
+
+// Prints the help or the version and returns the exit code when the command line asks for one;
+// nothing otherwise.
+std::optional<int> AnswerInfoOption(int argc, char *argv[]);
