@@ -50,13 +50,16 @@ velnor() {
     --quality 2 >/dev/null 2>"$work/velnor.err"
 }
 
-: > "$work/ref.times"; : > "$work/vel.times"
+: > "$work/ref.times"; : > "$work/vel.times"; : > "$work/limit.times"
 for i in $(seq "$runs"); do
   t0=$(now); velnor; t1=$(now)
   awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.2f\n", b - a }' >> "$work/vel.times"
-  t0=$(now); reference; t1=$(now)
+  t0=$(now); cpu=$( { TIMEFORMAT='%U %S'; time reference; } 2>&1 >/dev/null | tail -1 ); t1=$(now)
   awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.2f\n", b - a }' >> "$work/ref.times"
-  echo "run $i: velnor-record $(tail -1 "$work/vel.times") s, reference $(tail -1 "$work/ref.times") s" >&2
+  # The machine's limit: the reference's CPU seconds spread over every core.
+  awk -v c="$cpu" -v n="$(nproc)" 'BEGIN { split(c, t, " "); printf "%.2f\n", (t[1] + t[2]) / n }' >> "$work/limit.times"
+  echo "run $i: velnor-record $(tail -1 "$work/vel.times") s, reference $(tail -1 "$work/ref.times") s" \
+    "(CPU $cpu s; limit $(tail -1 "$work/limit.times") s); load $(cut -d' ' -f1-3 /proc/loadavg)" >&2
 done
 made=$(ls "$work/velnor"/*.mp3 | wc -l)
 ref_made=$(ls "$work/chapters"/*.mp3 | wc -l)
@@ -64,3 +67,5 @@ vel=$(median < "$work/vel.times"); ref=$(median < "$work/ref.times")
 echo "velnor-record: median $vel s over $runs run(s), $made MP3 files"
 echo "reference:     median $ref s over $runs run(s), $ref_made MP3 files"
 echo "ratio velnor/reference: $(awk -v a="$vel" -v b="$ref" 'BEGIN { printf "%.3f", a / b }')"
+limit=$(median < "$work/limit.times")
+echo "machine's limit (reference CPU / $(nproc) cores): median $limit s; ratio velnor/limit: $(awk -v a="$vel" -v b="$limit" 'BEGIN { printf "%.3f", a / b }')"

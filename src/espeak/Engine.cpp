@@ -212,7 +212,10 @@ void Engine::Run(QString dataPath)
         // Speech someone is listening to is made at the player's priority, so that a busy
         // machine cannot leave the player waiting for it; file work runs at the normal one.
         SetUrgent(handedOver);
-        if (handedOver || !job->player)
+        // Speech that nobody would hear (velnor-record's speaker) is not made at all; its
+        // voice still finishes in order, at once.
+        const bool discarded = job->player ? job->player->Discards() : job->sink && job->sink->Discards();
+        if ((handedOver || !job->player) && !discarded)
             Synthesize(*job);
         if (handedOver) {
             job->player->End();

@@ -43,6 +43,8 @@ public:
     // Any thread. Drops the owner's queued audio at once and silences the device if it was
     // playing it; the dropped jobs end.
     void Drop(const std::shared_ptr<VoiceCore> &owner);
+    // True when the device throws its audio away (nobody listens).
+    bool Discards() const { return device_->Discards(); }
     // Lets an Append waiting for room look at its job's stop flag again.
     void Wake();
 

@@ -21,6 +21,8 @@ public:
     // Drops whatever is still waiting to be heard and makes a blocked Write or Drain return
     // promptly. The sink stays usable afterwards.
     virtual void Flush() {}
+    // True when whatever is written is thrown away unheard: then nothing need be made for it.
+    virtual bool Discards() const { return false; }
 };
 
 // Makes the speaker sink once the engine's sample rate is known.

@@ -16,6 +16,7 @@ namespace espeak {
 class InstantSink : public Sink {
 public:
     void Write(const int16_t *, std::size_t) override {}
+    bool Discards() const override { return true; }
 };
 
 // Behaves like a sound card nobody listens to: samples are taken at the pace they would be

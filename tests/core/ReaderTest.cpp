@@ -144,6 +144,8 @@ int RunReading(Harness &h, int limit = 200)
     return ticks;
 }
 
+// Flags 3 (async, purge) on a breath blank too: the reader waits for each blank itself, in
+// short slices, so that the window keeps answering while the breath is heard.
 SpokenCall Main(int flags, const char *text) { return {1, flags, QString::fromUtf8(text)}; }
 
 TEST(Reading, WholeDocumentSpeaksEachPieceAfterItsBreathAndStopsAtTheEnd)
@@ -159,9 +161,9 @@ TEST(Reading, WholeDocumentSpeaksEachPieceAfterItsBreathAndStopsAtTheEnd)
 
     const std::vector<SpokenCall> expected = {
         Main(2, "starting too reed now."),
-        Main(2, " "), Main(2, " "), Main(3, "Hello there  my friend."),
-        Main(2, " "), Main(2, " "), Main(3, "Next."),
-        Main(2, " "), Main(2, " "), Main(3, "The end."),
+        Main(3, " "), Main(3, " "), Main(3, "Hello there  my friend."),
+        Main(3, " "), Main(3, " "), Main(3, "Next."),
+        Main(3, " "), Main(3, " "), Main(3, "The end."),
         Main(3, "stopping reeding now."),
     };
     EXPECT_EQ(h.spoken(), expected);
@@ -197,6 +199,26 @@ TEST(Reading, BreathSizeSetsTheBlanksBeforeEachPiece)
     }
 }
 
+TEST(Reading, StopDuringTheBreathSilencesThePieceAtOnce)
+{
+    Harness h;
+    h.SetLines({QStringLiteral("One."), QStringLiteral("Two.")});
+    h.v.MenuCommand(kStartStop);
+    h.voice().busyWaits = 3; // each blank is still being heard for a few slices
+    bool pressed = false;
+    h.window.onProcessEvents = [&] {
+        if (!pressed && h.texts().endsWith(kBlank)) {
+            pressed = true;
+            h.v.MenuCommand(kStartStop);
+        }
+    };
+    RunReading(h);
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(h.texts(), (QStringList{kStarting, kBlank, kStopping}));
+    EXPECT_FALSE(h.v.reader.readingActive);
+    EXPECT_FALSE(h.window.timer.enabled);
+}
+
 TEST(Reading, LongPieceIsSpokenInChunksWithOneBreath)
 {
     Harness h;
@@ -204,7 +226,7 @@ TEST(Reading, LongPieceIsSpokenInChunksWithOneBreath)
     h.v.MenuCommand(kStartStop);
     RunReading(h);
     const std::vector<SpokenCall> expected = {
-        Main(2, "starting too reed now."), Main(2, " "), Main(2, " "),
+        Main(2, "starting too reed now."), Main(3, " "), Main(3, " "),
         Main(3, "First part;"), Main(3, " second part:"), Main(3, " third part."),
         Main(3, "stopping reeding now."),
     };
@@ -417,9 +439,9 @@ TEST(SpeakReadingPiece, Table)
 {
     const SpeakRow rows[] = {
         {"verse filter mends the spaced LORD", true, false, false,
-         {Main(2, " "), Main(2, " "), Main(3, "the LORD said;"), Main(3, " go.")}},
+         {Main(3, " "), Main(3, " "), Main(3, "the LORD said;"), Main(3, " go.")}},
         {"without the filter it stays", false, false, false,
-         {Main(2, " "), Main(2, " "), Main(3, "the L O R D said;"), Main(3, " go.")}},
+         {Main(3, " "), Main(3, " "), Main(3, "the L O R D said;"), Main(3, " go.")}},
         {"quick record outside a chapter start is silent", false, true, false, {}},
         {"quick record at a chapter start: no breath", false, true, true,
          {Main(3, "the L O R D said;"), Main(3, " go.")}},

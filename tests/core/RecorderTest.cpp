@@ -222,11 +222,11 @@ TEST(Recording, Mp3FilesReplaceTheWaveFilesAndTheMenuIsDisabledAtTheEnd)
     for (const char *item : {"mnuReadToMeStartStop", "mnuMP3", "mnuMP3RecorderOnOff"})
         EXPECT_FALSE(h.window.menuEnabled.value(QString::fromLatin1(item), true)) << item;
 
-    // The recording voice (flags 0) speaks each piece after the breath, and two blanks as it
-    // closes each file.
+    // The recording voice (it never purges; the main voice always does) speaks each piece
+    // after the breath, and two blanks as it closes each file.
     QStringList recorded;
     for (const auto &call : h.spoken())
-        if (call.flags == 0)
+        if (!(call.flags & platform::SpeakPurge))
             recorded << call.text;
     const QString b = QStringLiteral(" ");
     EXPECT_EQ(recorded, (QStringList{b, b,                                   // file 0 closed: blanks only
@@ -595,7 +595,7 @@ TEST(Recording, AFullFileGoesOnInTheNextNumberOfTheSameChapter)
     const auto recordedText = [](const std::vector<fakes::SpokenCall> &calls) {
         QStringList texts;
         for (const auto &call : calls)
-            if (call.flags == 0 && !call.text.trimmed().isEmpty())
+            if (!(call.flags & platform::SpeakPurge) && !call.text.trimmed().isEmpty())
                 texts << call.text;
         return texts;
     };

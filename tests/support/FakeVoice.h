@@ -39,6 +39,7 @@ public:
     void Speak(const QString &text, int flags) override
     {
         log_->push_back({current_, flags, text});
+        busyLeft_ = busyWaits;
         if (bytesPerCharacter > 0 && !outputFile.isEmpty()) {
             QFile file(outputFile);
             if (file.open(QIODevice::Append))
@@ -51,7 +52,13 @@ public:
         else
             --*writesLeft;
     }
-    bool WaitUntilDone(int) override { return true; }
+    bool WaitUntilDone(int) override
+    {
+        if (busyLeft_ <= 0)
+            return true;
+        --busyLeft_;
+        return false;
+    }
     // Creates the (empty) file, as the real engine does, so that code working on the files
     // finds them.
     bool OpenOutputFile(const QString &path) override
@@ -76,8 +83,11 @@ public:
     bool writeFailed = false;
     // Bytes appended to the output file per character spoken into it (0: the file stays empty).
     int bytesPerCharacter = 0;
+    // WaitUntilDone calls after each Speak that report the voice still busy (time running out).
+    int busyWaits = 0;
 
 private:
+    int busyLeft_ = 0;
     std::vector<SpokenCall> *log_;
     QStringList voices_;
     int current_ = -1;

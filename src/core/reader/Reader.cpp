@@ -34,7 +34,8 @@ const char *const kBreathQuestion[] = {
 const char *const kBreathChosenForYou =
     "Since you have not made a Sentence Breath Size selection, I have chosen for you.  ";
 
-constexpr int kSpeechWaitSlice = 200;
+// Longest the event thread waits on speech without letting events run.
+constexpr int kSpeechWaitSlice = 20;
 constexpr int kMenuPollMs = 10;
 constexpr int kDefaultBreathSize = 3;
 constexpr int kLargestBreathSize = 10;
@@ -198,9 +199,20 @@ void Reader::SpeakReadingPiece(QString &piece)
         // An announcement in the special voice may have come between two chunks.
         v_.speech.ChooseVoice(v_.speech.mainVoiceIndex);
         if (!recorder.quickRecord) {
+            // Each blank is heard in full before the next one, as a synchronous call would,
+            // but events (a stop) still run while it plays.
             if (first)
-                for (int n = BreathCount(breathSize); n > 0; --n)
-                    v_.speech.Speak(QStringLiteral(" "), SpeakPurge);
+                for (int n = BreathCount(breathSize); n > 0 && StillReading(run); --n) {
+                    v_.speech.Speak(QStringLiteral(" "), SpeakAsync | SpeakPurge);
+                    WaitForSpeech(run);
+                    v_.speech.ChooseVoice(v_.speech.mainVoiceIndex);
+                }
+            if (first) {
+                HoldWhileMenuOpen(run); // a menu opened during the breath
+                v_.speech.ChooseVoice(v_.speech.mainVoiceIndex);
+            }
+            if (!StillReading(run))
+                break;
             v_.speech.Speak(chunk, SpeakAsync | SpeakPurge);
         } else if (chapters.chapterStart) {
             v_.speech.Speak(chunk, SpeakAsync | SpeakPurge);

@@ -44,8 +44,9 @@ const char *const kFinishingOne = "Velnor is finishing 1 sound file. Please wait
 const char *const kFinishingMany = "Velnor is finishing %1 sound files. Please wait.";
 const char *const kRecorderOffCaption = "Recorder is off";
 
-constexpr int kSpeechWaitSlice = 200;
-constexpr int kEncoderPollMs = 50;
+// Longest the event thread waits on speech or an encoder without letting events run.
+constexpr int kSpeechWaitSlice = 20;
+constexpr int kEncoderPollMs = 20;
 constexpr int kDefaultQuality = 2;
 constexpr int kBestQuality = 10;
 constexpr qint64 kBytesPerMb = 1024 * 1024;
@@ -181,13 +182,26 @@ void Recorder::Record(const QString &text, int breaths)
     if (!recordingVoice)
         return;
     for (int n = breaths; n > 0; --n)
-        recordingVoice->Speak(QStringLiteral(" "), 0);
+        recordingVoice->Speak(QStringLiteral(" "), platform::SpeakAsync);
+    if (!WaitForRecordingVoice())
+        return; // stopped meanwhile: the stop closed the file
     SplitWhenFull();
     if (!recordingVoice)
         return; // the next file could not be opened
-    recordingVoice->Speak(text, 0);
+    recordingVoice->Speak(text, platform::SpeakAsync);
+    if (!WaitForRecordingVoice())
+        return;
     if (recordingVoice->OutputFileFailed())
         SoundFileFailed(soundFilePath);
+}
+
+// Waits until the recording voice has written all it was given, letting events run between
+// short slices. False when the voice went meanwhile (a stop or a failure closed its file).
+bool Recorder::WaitForRecordingVoice()
+{
+    while (recordingVoice && !recordingVoice->WaitUntilDone(kSpeechWaitSlice))
+        v_.window.ProcessEvents();
+    return recordingVoice != nullptr;
 }
 
 // A sound file (or its playlist) could not be made or written, most likely a full disk or a

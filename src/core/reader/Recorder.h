@@ -120,6 +120,7 @@ private:
 
     bool WritePlaylist(const QString &wavPath, const QString &named);
     bool CompleteSoundFile();
+    bool WaitForRecordingVoice();
     void SoundFileFailed(const QString &path);
     void WaitForConversions();
     void TellFailedConversions();
