@@ -428,18 +428,16 @@ int Run(const QStringList &arguments, StopSignals &stops)
         return 128 + signal;
     }
     if (!recorder.failedConversions.isEmpty()) {
-        QStringList names;
-        for (const QString &path : recorder.failedConversions)
-            names << QFileInfo(path).fileName();
         return Fail(QStringLiteral("the MP3 encoder failed on %1 file(s), which stay WAV files: %2")
                         .arg(recorder.failedConversions.size())
-                        .arg(names.join(QStringLiteral(", "))));
+                        .arg(Names(recorder.failedConversions)));
     }
     if (writeFailed)
         return 1;
     if (recorder.soundFiles.isEmpty())
         return Fail(QStringLiteral("no sound file could be made in %1").arg(folder));
-    const qsizetype made = SoundFilesMade(recorder).size() - SoundFilesMade(recorder).count(QString());
+    const QStringList files = SoundFilesMade(recorder);
+    const qsizetype made = files.size() - files.count(QString());
     Say(QStringLiteral("recorded %1 into %2 %3 file(s) in %4 (%5)")
             .arg(file.fileName())
             .arg(made)
