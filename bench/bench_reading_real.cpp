@@ -122,14 +122,8 @@ void Run(int breathSize, bool record)
         std::lock_guard<std::mutex> guard(lock);
         log.clear();
     }
-    v.MenuCommand(QStringLiteral("mnuReadToMeStartStop"));
-    QTimer done;
-    QObject::connect(&done, &QTimer::timeout, [&] {
-        if (!v.reader.readingActive && v.speech.WaitUntilDone(0))
-            QCoreApplication::exit(0);
-    });
-    done.start(20);
-    // The event thread's stalls: gaps between the ticks of a 1 ms timer.
+    // The event thread's stalls, from the start's own announcement on: gaps between the ticks
+    // of a 1 ms timer.
     std::vector<double> stalls;
     QElapsedTimer sinceTick;
     QTimer ticker;
@@ -139,7 +133,15 @@ void Run(int breathSize, bool record)
             stalls.push_back(sinceTick.nsecsElapsed() / 1e6);
         sinceTick.restart();
     });
+    sinceTick.start();
     ticker.start(1);
+    v.MenuCommand(QStringLiteral("mnuReadToMeStartStop"));
+    QTimer done;
+    QObject::connect(&done, &QTimer::timeout, [&] {
+        if (!v.reader.readingActive && v.speech.WaitUntilDone(0))
+            QCoreApplication::exit(0);
+    });
+    done.start(20);
     QCoreApplication::exec();
     ticker.stop();
 

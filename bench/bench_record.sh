@@ -5,8 +5,11 @@
 # medians over RUNS runs and the ratio.
 #   bench/bench_record.sh [RANGE]      RANGE as the bible program takes it; default the five
 #                                      books of Moses (Gen1:1-Deu34:12); "all" for the whole Bible
-# Both read the same text at 175 words a minute (Velnor's rate 0) at MP3 quality 2
-# (-q1 -B32); Velnor breathes its shortest breath (one 150 ms pause) between sentences.
+# Both read the same text with the same voice (Mary is eSpeak NG's en+f3) at 175 words a minute
+# (Velnor's rate 0) at MP3 quality 2 (-q1 -B32); Velnor breathes its shortest breath (one 150 ms
+# pause) between sentences. The two take turns, so that a busy spell of the machine falls on both.
+# CPU time is that of every process each one started (the shell's children's times, which count
+# the encoders too once they have been waited for).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 range=${1:-Gen1:1-Deu34:12}
@@ -39,7 +42,7 @@ now() { date +%s.%N; }
 reference() {
   rm -f "$work/chapters"/*.wav "$work/chapters"/*.mp3
   for t in "$work/chapters"/*.txt; do
-    espeak-ng -s 175 -w "${t%.txt}.wav" -f "$t"
+    espeak-ng -v en+f3 -s 175 -w "${t%.txt}.wav" -f "$t"
     echo "${t%.txt}"
   done | xargs -P 2 -I{} sh -c 'lame --quiet -mm -q1 -v -b0 -F -B32 "$1.wav" "$1.mp3" && rm "$1.wav"' _ {}
 }
@@ -52,13 +55,13 @@ velnor() {
 
 : > "$work/ref.times"; : > "$work/vel.times"; : > "$work/limit.times"
 for i in $(seq "$runs"); do
-  t0=$(now); velnor; t1=$(now)
+  t0=$(now); vcpu=$( { TIMEFORMAT='%U %S'; time velnor; } 2>&1 >/dev/null | tail -1 ); t1=$(now)
   awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.2f\n", b - a }' >> "$work/vel.times"
   t0=$(now); cpu=$( { TIMEFORMAT='%U %S'; time reference; } 2>&1 >/dev/null | tail -1 ); t1=$(now)
   awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.2f\n", b - a }' >> "$work/ref.times"
   # The machine's limit: the reference's CPU seconds spread over every core.
   awk -v c="$cpu" -v n="$(nproc)" 'BEGIN { split(c, t, " "); printf "%.2f\n", (t[1] + t[2]) / n }' >> "$work/limit.times"
-  echo "run $i: velnor-record $(tail -1 "$work/vel.times") s, reference $(tail -1 "$work/ref.times") s" \
+  echo "run $i: velnor-record $(tail -1 "$work/vel.times") s (CPU $vcpu s), reference $(tail -1 "$work/ref.times") s" \
     "(CPU $cpu s; limit $(tail -1 "$work/limit.times") s); load $(cut -d' ' -f1-3 /proc/loadavg)" >&2
 done
 made=$(ls "$work/velnor"/*.mp3 | wc -l)

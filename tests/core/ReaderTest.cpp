@@ -160,7 +160,7 @@ TEST(Reading, WholeDocumentSpeaksEachPieceAfterItsBreathAndStopsAtTheEnd)
     RunReading(h);
 
     const std::vector<SpokenCall> expected = {
-        Main(2, "starting too reed now."),
+        Main(3, "starting too reed now."),
         Main(3, " "), Main(3, " "), Main(3, "Hello there  my friend."),
         Main(3, " "), Main(3, " "), Main(3, "Next."),
         Main(3, " "), Main(3, " "), Main(3, "The end."),
@@ -219,6 +219,27 @@ TEST(Reading, StopDuringTheBreathSilencesThePieceAtOnce)
     EXPECT_FALSE(h.window.timer.enabled);
 }
 
+TEST(Reading, StopWhileTheStartIsAnnouncedReadsNothing)
+{
+    Harness h;
+    h.SetLines({QStringLiteral("One."), QStringLiteral("Two.")});
+    h.voice().busyWaits = 3; // "starting to read" is still being heard for a few slices
+    bool pressed = false;
+    h.window.onProcessEvents = [&] {
+        if (!pressed && h.texts().endsWith(kStarting)) {
+            pressed = true;
+            h.v.MenuCommand(kStartStop);
+        }
+    };
+    h.v.MenuCommand(kStartStop);
+    EXPECT_TRUE(pressed);
+    EXPECT_FALSE(h.v.reader.readingActive);
+    EXPECT_FALSE(h.window.timer.enabled);
+    RunReading(h);
+    EXPECT_EQ(h.texts(), (QStringList{kStarting, kStopping}));
+    EXPECT_TRUE(h.window.text2.enabled);
+}
+
 TEST(Reading, LongPieceIsSpokenInChunksWithOneBreath)
 {
     Harness h;
@@ -226,7 +247,7 @@ TEST(Reading, LongPieceIsSpokenInChunksWithOneBreath)
     h.v.MenuCommand(kStartStop);
     RunReading(h);
     const std::vector<SpokenCall> expected = {
-        Main(2, "starting too reed now."), Main(3, " "), Main(3, " "),
+        Main(3, "starting too reed now."), Main(3, " "), Main(3, " "),
         Main(3, "First part;"), Main(3, " second part:"), Main(3, " third part."),
         Main(3, "stopping reeding now."),
     };

@@ -334,7 +334,10 @@ TEST(Recording, QuickRecordReadsBackToBackAndSpeaksOnlyChapterStartsAloud)
     QStringList aloud;
     bool started = false;
     for (const auto &call : h.spoken()) {
-        started = started || call.text == QStringLiteral("starting too reed now.");
+        if (call.text == QStringLiteral("starting too reed now.")) {
+            started = true;
+            continue;
+        }
         if (started && call.flags == 3)
             aloud << call.text;
     }

@@ -35,7 +35,7 @@ const char *const kBreathChosenForYou =
     "Since you have not made a Sentence Breath Size selection, I have chosen for you.  ";
 
 // Longest the event thread waits on speech without letting events run.
-constexpr int kSpeechWaitSlice = 20;
+constexpr int kSpeechWaitSlice = 5;
 constexpr int kMenuPollMs = 10;
 constexpr int kDefaultBreathSize = 3;
 constexpr int kLargestBreathSize = 10;
@@ -85,14 +85,18 @@ void Reader::StartStopReading()
     const QString item = QString::fromLatin1(kStartStopItem);
     platform::Timer &heartbeat = v_.window.Timer1();
     if (readingActive) {
-        ++run_;
+        const int run = ++run_;
         v_.window.Text2().SetEnabled(false);
-        v_.speech.FullSay(QString::fromLatin1(kStarting));
         pieceStart = 0;
         if (v_.editor.currentLine < 1)
             v_.editor.currentLine = 1;
         v_.window.SetMenuChecked(item, true);
-        heartbeat.Start();
+        // Heard out before the first piece, but with events running meanwhile: the window
+        // stays awake, and F5 during it stops the reading there.
+        v_.speech.FullSayAsync(QString::fromLatin1(kStarting));
+        WaitForSpeech(run);
+        if (StillReading(run))
+            heartbeat.Start();
         return;
     }
     heartbeat.Stop();

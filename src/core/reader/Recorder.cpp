@@ -45,8 +45,8 @@ const char *const kFinishingMany = "Velnor is finishing %1 sound files. Please w
 const char *const kRecorderOffCaption = "Recorder is off";
 
 // Longest the event thread waits on speech or an encoder without letting events run.
-constexpr int kSpeechWaitSlice = 20;
-constexpr int kEncoderPollMs = 20;
+constexpr int kSpeechWaitSlice = 5;
+constexpr int kEncoderPollMs = 5;
 constexpr int kDefaultQuality = 2;
 constexpr int kBestQuality = 10;
 constexpr qint64 kBytesPerMb = 1024 * 1024;

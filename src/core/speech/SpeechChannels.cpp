@@ -52,6 +52,12 @@ void SpeechChannels::FullSay(const QString &text)
     Speak(v_.pronunciation.SpeakableText(text), SpeakPurge);
 }
 
+void SpeechChannels::FullSayAsync(const QString &text)
+{
+    ChooseVoice(mainVoiceIndex);
+    Speak(v_.pronunciation.SpeakableText(text), SpeakAsync | SpeakPurge);
+}
+
 void SpeechChannels::SystemSay(const QString &text)
 {
     const QString fixed = FixPronunciation(text);

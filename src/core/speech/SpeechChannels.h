@@ -32,6 +32,8 @@ public:
     void QuickSay(const QString &text);
     // Main voice, prepared text, returns once spoken.
     void FullSay(const QString &text);
+    // As FullSay, but returns at once; the caller waits for it (WaitUntilDone).
+    void FullSayAsync(const QString &text);
     // Main voice, dictionary only (never spelled), returns at once: program messages.
     void SystemSay(const QString &text);
     // Special voice, spoken by the heartbeat a few milliseconds later.
