@@ -209,8 +209,9 @@ void Engine::Run(QString dataPath)
         }
         // A speaker job is handed to its player, which ends it once heard; the worker goes on.
         const bool handedOver = job->player && job->player->Begin(job);
-        // Speech someone is listening to is made at the player's priority, so that a busy
-        // machine cannot leave the player waiting for it; file work runs at the normal one.
+        // Speech someone is listening to is made at a real-time priority just below the
+        // player's, so that a busy machine cannot leave the player waiting for it; file work
+        // runs at the normal one.
         SetUrgent(handedOver);
         // Speech that nobody would hear (velnor-record's speaker) is not made at all; its
         // voice still finishes in order, at once.
@@ -251,7 +252,7 @@ void Engine::SetUrgent(bool urgent)
     if (urgent == urgent_)
         return;
     if (urgent) {
-        urgent_ = RaiseToRealTime();
+        urgent_ = RaiseToRealTime(RealTime::Synthesis);
         return;
     }
     sched_param param{};

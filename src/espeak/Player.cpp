@@ -131,19 +131,20 @@ void Player::Drop(const std::shared_ptr<VoiceCore> &owner)
         EndJob(std::move(job));
 }
 
-bool RaiseToRealTime()
+bool RaiseToRealTime(RealTime level)
 {
     // Where the system allows it (root, or an RLIMIT_RTPRIO grant as for audio groups), the
-    // lowest real-time priority keeps a busy machine from starving the sound device. This
-    // thread only ever blocks or copies, so it cannot hog a core. Failure changes nothing.
+    // lowest real-time priorities keep a busy machine from starving the sound device. Failure
+    // changes nothing.
     sched_param param{};
-    param.sched_priority = sched_get_priority_min(SCHED_RR);
+    param.sched_priority = sched_get_priority_min(SCHED_RR) + static_cast<int>(level);
     return pthread_setschedparam(pthread_self(), SCHED_RR, &param) == 0;
 }
 
 void Player::Run()
 {
-    RaiseToRealTime();
+    // This thread only ever blocks or copies, so it cannot hog a core.
+    RaiseToRealTime(RealTime::Playback);
     std::vector<int16_t> chunk;
     std::unique_lock lock(mutex_);
     for (;;) {

@@ -18,9 +18,14 @@ namespace espeak {
 struct Job;
 class VoiceCore;
 
-// Gives the calling thread the lowest real-time priority when the system allows it; false
-// when it does not (the thread then keeps its priority).
-bool RaiseToRealTime();
+// Real-time priorities above the lowest: the worker synthesising speech that is listened to
+// runs at the lowest, and the threads feeding the sound device one step above it, so that a
+// long text being synthesised can never hold the device's feed back for a time slice.
+enum class RealTime { Synthesis = 0, Playback = 1 };
+
+// Gives the calling thread that real-time priority when the system allows it; false when it
+// does not (the thread then keeps its priority).
+bool RaiseToRealTime(RealTime level);
 
 class Player {
 public:

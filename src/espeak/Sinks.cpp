@@ -208,7 +208,8 @@ std::unique_ptr<Sink> OpenDevice(int sampleRate)
     // thread's scheduling: for a moment this thread takes the player's priority.
     int policy = 0;
     sched_param before{};
-    const bool raised = pthread_getschedparam(pthread_self(), &policy, &before) == 0 && RaiseToRealTime();
+    const bool raised =
+        pthread_getschedparam(pthread_self(), &policy, &before) == 0 && RaiseToRealTime(RealTime::Playback);
     audio_object *device = create_audio_device_object(nullptr, "Velnor", "Speech");
     const bool opened =
         device && audio_object_open(device, AUDIO_OBJECT_FORMAT_S16LE, static_cast<uint32_t>(sampleRate), 1) == 0;
