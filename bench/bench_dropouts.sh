@@ -4,9 +4,10 @@
 # mid-sound (eSpeak's own pauses start after the sound has died away). First the scan proves
 # itself on a reading frozen for a moment, then Velnor reads with its own latency and with the
 # sound server's usual 45 ms (PULSE_LATENCY_MSEC), alternately, ROUNDS times each.
-# A watchdog at a real-time priority above everything else (stall_watch) notes when the whole
-# machine stalled; a dropout within half a second of such a stall is counted apart, since no
-# buffering a desktop program asks for rides out a machine that stops for 100 ms.
+# A watchdog on every core at a real-time priority above everything else (stall_watch) notes
+# when a core stalled (a virtual machine's core taken away by its host for 100 ms, say); a
+# dropout next to such a stall is counted apart, since no buffering a desktop program asks for
+# rides that out.
 # Usage: bench/bench_dropouts.sh build/velnor [ROUNDS]
 set -euo pipefail
 velnor=$(realpath "$1")
@@ -49,12 +50,13 @@ record_aligned() {
 }
 
 # Of the cuts the scan listed in $1 ("cut of N ms at T s") in a recording begun at $2 (seconds
-# since boot): "IN_STALLS OTHERS", those within half a second of a stall of the whole machine
-# and the rest.
+# since boot): "IN_STALLS OTHERS", those next to the end of a stall of a core and the rest. The
+# recording's start is known to a few tenths of a second (the stalls' ends came 0.1 to 0.35 s
+# after the cuts in trial runs), hence the window.
 sort_cuts() {
   awk -v start="$2" 'FILENAME == ARGV[1] { stall[++n] = $1; next }
     /^cut of/ { t = start + $6; hit = 0
-      for (i = 1; i <= n; i++) if (stall[i] > t - 0.5 && stall[i] < t + 0.5) hit = 1
+      for (i = 1; i <= n; i++) if (stall[i] > t - 0.3 && stall[i] < t + 0.6) hit = 1
       if (hit) machine++; else ours++ }
     END { printf "%d %d\n", machine + 0, ours + 0 }' "$e2e_dir/stalls.txt" "$1"
 }
@@ -115,11 +117,11 @@ for round in $(seq "$rounds"); do
     cuts=$(count_cuts "$e2e_dir/busy.wav" 2>"$e2e_dir/cuts.txt")
     read -r in_stalls others < <(sort_cuts "$e2e_dir/cuts.txt" "$recording_start")
     stalls=$(awk -v a="$recording_start" -v b="$(cut -d' ' -f1 /proc/uptime)" '$1 >= a && $1 <= b' "$e2e_dir/stalls.txt" | wc -l)
-    printf 'round %d  latency wish %-7s buffering at the server %6s us  dropouts %3d in %.2f min: %d in a stall of the whole machine (%d such stalls), %d others\n' \
+    printf 'round %d  latency wish %-7s buffering at the server %6s us  dropouts %3d in %.2f min: %d at a stalled core (%d core stalls), %d others\n' \
       "$round" "${latency_wish:-velnor}" "${buffered:-none}" "$cuts" "$minutes" "$in_stalls" "$stalls" "$others"
     echo "${latency_wish:-velnor} $cuts $in_stalls $others $minutes" >>"$e2e_dir/totals.txt"
   done
 done
 awk '{ d[$1] += $2; s[$1] += $3; o[$1] += $4; m[$1] += $5 }
-  END { for (k in d) printf "latency wish %-7s in all: %d dropouts in %.1f min, %d of them in stalls of the whole machine, %d others\n", k, d[k], m[k], s[k], o[k] }' \
+  END { for (k in d) printf "latency wish %-7s in all: %d dropouts in %.1f min, %d of them at a stalled core, %d others\n", k, d[k], m[k], s[k], o[k] }' \
   "$e2e_dir/totals.txt"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # F5 in the real program reads a short text aloud piece by piece with the real engine, and
-# stops by itself at the end.
+# stops by itself at the end. F5 again while "starting to read" is still being said stops
+# there: the stop cuts the announcement short and no piece is read.
 set -euo pipefail
 velnor=$1
 . "$(dirname "$0")/lib.sh"
@@ -25,3 +26,24 @@ kill "$e2e_recorder"; wait "$e2e_recorder" 2>/dev/null || true
 rms=$(rms_of "$e2e_dir/sink.wav")
 awk -v r="$rms" 'BEGIN { exit !(r > 0.005) }' || fail "the reading was not heard (RMS $rms)"
 echo "read aloud in order (sink RMS $rms)"
+
+# Again, and F5 once more while the start is being announced (about 0.9 s of speech).
+sleep 1.5
+press F5
+for _ in $(seq 200); do
+  [ "$(grep -c $'\tstarting too reed now.$' "$e2e_dir/speech.log")" -ge 2 ] && break
+  sleep 0.02
+done
+press F5
+for _ in $(seq 200); do
+  [ "$(grep -c $'\tstopping reeding now.$' "$e2e_dir/speech.log")" -ge 2 ] && break
+  sleep 0.05
+done
+sleep 1
+second=$(awk -F'\t' '/\tstarting too reed now\.$/ { n++ } n == 2' "$e2e_dir/speech.log")
+[ "$(cut -f6 <<<"$second" | grep -v '^ *$')" = $'starting too reed now.\nstopping reeding now.' ] ||
+  fail "F5 during the start announcement did not stop before the first piece:"$'\n'"$second"
+# The stop came while the announcement was still being heard, not after it.
+gap=$(awk -F'\t' 'NR == 1 { a = $1 } NR == 2 { print $1 - a }' <<<"$second")
+[ "$gap" -lt 800 ] || fail "the stop waited ${gap} ms for the start announcement to end"
+echo "F5 during the start announcement stopped it after ${gap} ms"
