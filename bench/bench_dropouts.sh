@@ -96,15 +96,16 @@ for i in $(seq 12); do
 done >"$e2e_dir/long.txt"
 printf '\r\n' >>"$e2e_dir/long.txt"
 
-# The scan itself: a reading frozen three times for a moment has a dropout (a freeze that
-# falls into a pause between words makes none).
+# The scan itself: a reading frozen five times for a moment while the sentence is spoken has
+# dropouts (a freeze that falls into a pause between words makes none).
 printf 'A sentence that goes on and on and on and on while the program is frozen for a moment now and then.\r\n' >"$e2e_dir/frozen.txt"
 latency_wish=
-read_aloud "$e2e_dir/frozen.txt" 'sleep 2.2; for _ in 1 2 3; do kill -STOP $velnor_pid; sleep 0.1; kill -CONT $velnor_pid; sleep 0.45; done' "$e2e_dir/frozen.wav"
+read_aloud "$e2e_dir/frozen.txt" "wait_for_speech 'A sentence that goes on'; sleep 0.3
+  for _ in 1 2 3 4 5; do kill -STOP \$velnor_pid; sleep 0.1; kill -CONT \$velnor_pid; sleep 0.4; done" "$e2e_dir/frozen.wav"
 kill "$e2e_recorder"; wait "$e2e_recorder" 2>/dev/null || true
 frozen=$(count_cuts "$e2e_dir/frozen.wav" 2>/dev/null)
-[ "$frozen" -ge 1 ] || fail "the scan missed the dropouts of a reading frozen three times"
-echo "the scan finds $frozen dropout(s) in a reading frozen three times for 100 ms"
+[ "$frozen" -ge 1 ] || fail "the scan missed the dropouts of a reading frozen five times"
+echo "the scan finds $frozen dropout(s) in a reading frozen five times for 100 ms"
 echo "the watchdog: $(cat "$e2e_dir/watch.err")"
 
 : >"$e2e_dir/totals.txt"
