@@ -134,11 +134,17 @@ void Player::Drop(const std::shared_ptr<VoiceCore> &owner)
 bool RaiseToRealTime(RealTime level)
 {
     // Where the system allows it (root, or an RLIMIT_RTPRIO grant as for audio groups), the
-    // lowest real-time priorities keep a busy machine from starving the sound device. Failure
-    // changes nothing.
-    sched_param param{};
-    param.sched_priority = sched_get_priority_min(SCHED_RR) + static_cast<int>(level);
-    return pthread_setschedparam(pthread_self(), SCHED_RR, &param) == 0;
+    // lowest real-time priorities keep a busy machine from starving the sound device. A grant
+    // of the lowest one only still puts playback above every normal thread. Failure changes
+    // nothing.
+    const int lowest = sched_get_priority_min(SCHED_RR);
+    for (int priority = lowest + static_cast<int>(level); priority >= lowest; --priority) {
+        sched_param param{};
+        param.sched_priority = priority;
+        if (pthread_setschedparam(pthread_self(), SCHED_RR, &param) == 0)
+            return true;
+    }
+    return false;
 }
 
 void Player::Run()

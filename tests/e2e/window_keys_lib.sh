@@ -49,7 +49,19 @@ keys() { xdotool key --delay 80 "$@"; }
 # Keys to the main window, focused first (there is no window manager to give it back).
 win_keys() { focus_window '^Velnor$'; xdotool key --delay 80 "$@"; }
 # A quick tap: the release follows at once, so it may reach another window than the press.
-tap() { xdotool keydown "$1" keyup "$1"; }
+# Waits until a question box is on screen (a second visible window of Velnor's). The question
+# is in the speech log a moment before its box is shown; a user hears it out first.
+box_up() {
+  local _
+  for _ in $(seq 200); do
+    [ "$(xdotool search --onlyvisible --classname velnor 2>/dev/null | wc -l)" -ge 2 ] && return 0
+    sleep 0.05
+  done
+  fail "no question box came up"
+}
+# A quick tap answering the question on screen: the press goes to the box, the release often
+# after it has closed.
+tap() { box_up; xdotool keydown "$1" keyup "$1"; }
 type_text() { focus_window '^Velnor$'; xdotool type --delay 80 "$1"; }
 
 # Puts $1 on the X clipboard (xclip stays to serve it).
