@@ -560,8 +560,11 @@ TEST(FirstWord, Table)
         {"Gen1:1 In the", "Gen1:1"}, {"  lead and trail  ", "lead"}, {"   ", ""},
         {"one", "one"}, {"\ttab word", "\ttab"}, {"a\tb c", "a\tb"},
     };
-    for (const auto &[line, word] : rows)
+    for (const auto &[line, word] : rows) {
         EXPECT_EQ(files::FirstWord(QByteArrayView(line)).toByteArray(), QByteArray(word)) << line;
+        // The same cut on decoded text, as UTF-16 files are indexed.
+        EXPECT_EQ(files::FirstWord(QString::fromLatin1(line)), QString::fromLatin1(word)) << line;
+    }
 }
 
 } // namespace

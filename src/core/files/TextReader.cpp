@@ -1,5 +1,7 @@
 #include "files/TextReader.h"
 
+#include "editor/TextColumns.h"
+
 #include <QByteArray>
 
 namespace files {
@@ -60,13 +62,8 @@ QByteArrayView FirstWord(QByteArrayView line)
 
 QString FirstWord(const QString &line)
 {
-    qsizetype begin = 0, end = line.size();
-    while (begin < end && line[begin] == QLatin1Char(' '))
-        ++begin;
-    while (end > begin && line[end - 1] == QLatin1Char(' '))
-        --end;
-    const qsizetype space = line.indexOf(QLatin1Char(' '), begin);
-    return line.mid(begin, (space < 0 || space > end ? end : space) - begin);
+    const QString trimmed = editor::TrimSpaces(line);
+    return trimmed.left(trimmed.indexOf(QLatin1Char(' '))); // no space: all of it
 }
 
 QString AddressKey(QByteArrayView line, editor::TextEncoding encoding)
