@@ -202,14 +202,14 @@ QString Names(const QStringList &paths)
 }
 
 // What a stopped run leaves: the files finished, the one cut short, and files that stayed WAV.
-// cutAtLine is where reading was stopped, 0 when it had reached the end.
-void TellWhatWasFinished(const reader::Recorder &recorder, int signal, int cutAtLine, int lines)
+// cutAtLine is where reading was stopped, 0 when it had reached the end; made as SoundFilesMade.
+void TellWhatWasFinished(const reader::Recorder &recorder, const QStringList &made, int signal, int cutAtLine,
+                         int lines)
 {
     if (cutAtLine > 0)
         Say(QStringLiteral("stopped by %1 at line %2 of %3").arg(SignalName(signal)).arg(cutAtLine).arg(lines));
     else
         Say(QStringLiteral("stopped by %1 after the whole text was read").arg(SignalName(signal)));
-    const QStringList made = SoundFilesMade(recorder);
     QStringList whole, keptWave;
     for (const QString &path : made) {
         if (path.isEmpty())
@@ -411,11 +411,11 @@ int Run(const QStringList &arguments, StopSignals &stops)
 
     QTextStream out(stdout);
     out << "Folder: " << folder << '\n';
-    for (const QString &wav : recorder.soundFiles) {
-        const QString mp3 = reader::WithExtension(wav, QStringLiteral(".mp3"));
-        const QString sound = !recorder.recordWave && QFileInfo::exists(mp3) ? mp3 : wav;
-        for (const QString &path : {sound, reader::WithExtension(wav, QStringLiteral(".m3u"))})
-            if (QFileInfo::exists(path))
+    const QStringList made = SoundFilesMade(recorder);
+    for (qsizetype i = 0; i < made.size(); ++i) {
+        const QString playlist = reader::WithExtension(recorder.soundFiles[i], QStringLiteral(".m3u"));
+        for (const QString &path : {made[i], playlist})
+            if (!path.isEmpty() && QFileInfo::exists(path))
                 out << "  " << QFileInfo(path).fileName() << '\n';
     }
     out.flush();
@@ -424,7 +424,7 @@ int Run(const QStringList &arguments, StopSignals &stops)
     if (writeFailed)
         Say(QStringLiteral("cannot write the sound file %1; the disk may be full").arg(recorder.failedFile));
     if (const int signal = stops.Signal()) {
-        TellWhatWasFinished(recorder, signal, stoppedAt, v.editor.lines.Count());
+        TellWhatWasFinished(recorder, made, signal, stoppedAt, v.editor.lines.Count());
         return 128 + signal;
     }
     if (!recorder.failedConversions.isEmpty()) {
@@ -436,11 +436,10 @@ int Run(const QStringList &arguments, StopSignals &stops)
         return 1;
     if (recorder.soundFiles.isEmpty())
         return Fail(QStringLiteral("no sound file could be made in %1").arg(folder));
-    const QStringList files = SoundFilesMade(recorder);
-    const qsizetype made = files.size() - files.count(QString());
+    const qsizetype complete = made.size() - made.count(QString());
     Say(QStringLiteral("recorded %1 into %2 %3 file(s) in %4 (%5)")
             .arg(file.fileName())
-            .arg(made)
+            .arg(complete)
             .arg(recorder.recordWave ? QStringLiteral("WAV") : QStringLiteral("MP3"))
             .arg(folder, Duration(progress.Seconds())));
     return 0;
