@@ -107,6 +107,7 @@ public:
         if (pipe2(pipe_, O_CLOEXEC | O_NONBLOCK) != 0)
             return;
         writeEnd_ = pipe_[1];
+        owner_ = getpid();
         struct sigaction action = {};
         action.sa_handler = &StopSignals::Handler;
         sigemptyset(&action.sa_mask);
@@ -142,7 +143,9 @@ private:
     {
         const int saved = errno;
         const auto byte = static_cast<unsigned char>(signal);
-        if (writeEnd_ >= 0) {
+        // An encoder between its fork and its own process group still has this handler and
+        // this pipe: a Ctrl+C to our group there must not count as a second stop.
+        if (writeEnd_ >= 0 && getpid() == owner_) {
             [[maybe_unused]] const auto written = write(writeEnd_, &byte, 1);
         }
         errno = saved;
@@ -164,6 +167,7 @@ private:
     }
 
     static inline volatile std::sig_atomic_t writeEnd_ = -1;
+    static inline volatile std::sig_atomic_t owner_ = 0;
     int pipe_[2] = {-1, -1};
     int first_ = 0;
     std::unique_ptr<QSocketNotifier> notifier_;
