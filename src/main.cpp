@@ -1,5 +1,6 @@
 // Velnor: a talking text editor. Wires the speech engine, the window and the logic together.
 
+#include "EndSignals.h"
 #include "EspeakVoiceFactory.h"
 #include "InfoOptions.h"
 #include "ScreenReaderProbe.h"
@@ -33,6 +34,7 @@ int main(int argc, char *argv[])
     Velnor velnor(window, *voices);
     window.Attach(&velnor);
     window.show();
+    const qtui::EndSignals endSignals([&window] { window.EndBySignal(); });
 
     // The whole argument text is the file to open.
     const QString commandLine = QApplication::arguments().mid(1).join(QLatin1Char(' '));

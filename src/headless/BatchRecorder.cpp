@@ -364,8 +364,13 @@ int Run(const QStringList &arguments, StopSignals &stops)
     if (ok && maxWavBytes > 0)
         recorder.maxSoundFileBytes = qMin(maxWavBytes, recorder.maxSoundFileBytes);
 
-    if (v.files.LoadFile(file.absoluteFilePath()))
-        v.files.fileName = file.absoluteFilePath();
+    // A file read only in part, or not text at all, is not recorded: nothing is made of it.
+    if (!v.files.LoadFile(file.absoluteFilePath()))
+        return Fail(v.files.loadError.isEmpty() ? QStringLiteral("cannot read %1").arg(file.filePath())
+                                                : v.files.loadError);
+    if (v.files.loadedNotText)
+        return Fail(QStringLiteral("%1 does not look like text; nothing was recorded").arg(file.filePath()));
+    v.files.fileName = file.absoluteFilePath();
     if (v.editor.lines.IsEmpty())
         return Fail(QStringLiteral("%1 holds no text to record").arg(file.filePath()));
     QCoreApplication::processEvents();

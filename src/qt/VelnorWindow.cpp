@@ -293,6 +293,10 @@ bool VelnorWindow::Text2KeyPress(QKeyEvent *event)
     const int modifiers = static_cast<int>(event->modifiers());
     const int vk = editor::VirtualKeyFromQtKey(key);
     const int shift = editor::ShiftStateFromQt(modifiers, key, true);
+    if (velnor_->files.loading) {
+        velnor_->keyboard.KeyDown(vk, shift); // Escape stops the load; nothing reaches the box
+        return true;
+    }
     if (TypesCharacter(event))
         pendingTypedKey_ = CopyOf(event);
     velnor_->keyboard.KeyDown(vk, shift);
@@ -312,6 +316,41 @@ bool VelnorWindow::Text2KeyPress(QKeyEvent *event)
     if (velnor_)
         velnor_->keyboard.KeyUp(vk, shift);
     return true;
+}
+
+bool VelnorWindow::Text2KeyEvent(QKeyEvent *event)
+{
+    // While a file loads only Escape means anything, and it must not wait behind the load.
+    if (handlingKey_ && !velnor_->files.loading) {
+        heldKeys_.push_back(CopyOf(event));
+        return true;
+    }
+    const bool outermost = !handlingKey_;
+    handlingKey_ = true;
+    if (event->type() == QEvent::KeyPress)
+        Text2KeyPress(event);
+    else
+        Text2KeyRelease(event);
+    if (!outermost)
+        return true;
+    while (!heldKeys_.empty() && velnor_) {
+        const std::unique_ptr<QKeyEvent> next = std::move(heldKeys_.front());
+        heldKeys_.pop_front();
+        if (next->type() == QEvent::KeyPress)
+            Text2KeyPress(next.get());
+        else
+            Text2KeyRelease(next.get());
+    }
+    heldKeys_.clear();
+    handlingKey_ = false;
+    return true;
+}
+
+void VelnorWindow::Text2KeyRelease(QKeyEvent *key)
+{
+    if (velnor_ && !key->isAutoRepeat())
+        velnor_->keyboard.KeyUp(editor::VirtualKeyFromQtKey(key->key()),
+                                editor::ShiftStateFromQt(static_cast<int>(key->modifiers()), key->key(), false));
 }
 
 void VelnorWindow::WatchMenuBarKeys(QEvent *event)
@@ -487,14 +526,8 @@ bool VelnorWindow::eventFilter(QObject *watched, QEvent *event)
             }
             break;
         case QEvent::KeyPress:
-            return Text2KeyPress(static_cast<QKeyEvent *>(event));
-        case QEvent::KeyRelease: {
-            auto *key = static_cast<QKeyEvent *>(event);
-            if (!key->isAutoRepeat())
-                velnor_->keyboard.KeyUp(editor::VirtualKeyFromQtKey(key->key()),
-                                        editor::ShiftStateFromQt(static_cast<int>(key->modifiers()), key->key(), false));
-            return true;
-        }
+        case QEvent::KeyRelease:
+            return Text2KeyEvent(static_cast<QKeyEvent *>(event));
         case QEvent::ContextMenu:
         case QEvent::DragEnter:
         case QEvent::DragMove:
@@ -529,11 +562,31 @@ bool VelnorWindow::eventFilter(QObject *watched, QEvent *event)
 
 void VelnorWindow::closeEvent(QCloseEvent *event)
 {
-    // Closing the window ends the program, unsaved and without a word; a reading stops and a
-    // recording's files are finished first.
+    // Closing the window asks first when edits would be lost, as Exit does; then a reading
+    // stops and a recording's files are finished before the program ends.
+    if (closeAsked_) {
+        event->ignore();
+        return;
+    }
+    if (velnor_) {
+        closeAsked_ = true;
+        const bool mayClose = velnor_ && velnor_->QueryUnload();
+        closeAsked_ = false;
+        if (!mayClose) {
+            event->ignore();
+            return;
+        }
+    }
     if (velnor_)
         velnor_->Unload();
     event->accept();
+    QCoreApplication::exit(0);
+}
+
+void VelnorWindow::EndBySignal()
+{
+    if (velnor_)
+        velnor_->Unload();
     QCoreApplication::exit(0);
 }
 

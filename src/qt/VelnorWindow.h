@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <deque>
 #include <memory>
 
 class QAction;
@@ -66,6 +67,10 @@ public:
     void SetClipboardText(const QString &text) override;
     void ClearClipboard() override;
 
+    // SIGTERM or SIGHUP: the program ends as when its window is closed, without a question
+    // (nobody may be there to answer), finishing the reading's sound files first.
+    void EndBySignal();
+
     // Opens the menu bar at its first title, as Alt alone and F10 do.
     void OpenMenuBar();
 
@@ -80,6 +85,10 @@ private:
     // Text2's keys all go to the editor logic: a typed character is applied while the logic
     // lets events run, plain caret keys after it has dispatched, nothing else by the box.
     bool Text2KeyPress(QKeyEvent *event);
+    // Keys reaching Text2 while one of its keys is handled (its handler lets events run) wait
+    // and are handled after it, in the order pressed.
+    bool Text2KeyEvent(QKeyEvent *event);
+    void Text2KeyRelease(QKeyEvent *event);
     void ApplyPendingTypedKey();
     bool IsMenuShortcut(const QKeyEvent *event) const;
     // Alt pressed and released alone, or F10: into the menu bar.
@@ -104,6 +113,9 @@ private:
     QHash<QString, QMenu *> menus_;
     std::unique_ptr<QtMenuTree> menuTree_;
     std::unique_ptr<QKeyEvent> pendingTypedKey_;
+    std::deque<std::unique_ptr<QKeyEvent>> heldKeys_;
+    bool handlingKey_ = false;         // a Text2 key's handler runs: further keys wait in heldKeys_
+    bool closeAsked_ = false;          // a close's question is open: another close waits for it
     bool passThrough_ = false;
     bool altAlone_ = false;
     bool menuSelectionQueued_ = false;

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <deque>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -295,3 +296,66 @@ TEST(Resize, HalvesRoundToEven)
 }
 
 } // namespace
+
+// The window manager's close (or a logout) with the document in each state: only unsaved
+// edits bring the question, and No keeps the window.
+TEST(CloseWindow, AsksOnlyWhenEditsWouldBeLost)
+{
+    const QString textQ = QStringLiteral("Quitting now? If you need to save first say no.");
+    struct Row {
+        const char *label;
+        std::function<void(Harness &, const QString &file)> before;
+        std::deque<int> answers;
+        bool asks;
+        bool mayClose;
+    } rows[] = {
+        {"nothing typed", [](Harness &, const QString &) {}, {}, false, true},
+        {"a loaded file, only read", [](Harness &h, const QString &f) { h.v.files.LoadFile(f); }, {}, false, true},
+        {"a loaded file, a word typed and not stored yet",
+         [](Harness &h, const QString &f) {
+             h.v.files.LoadFile(f);
+             h.window.text2.SetText(QStringLiteral("first line changed"));
+         },
+         {AnswerNo}, true, false},
+        {"the same, Yes", [](Harness &h, const QString &f) {
+             h.v.files.LoadFile(f);
+             h.window.text2.SetText(QStringLiteral("first line changed"));
+         },
+         {AnswerYes}, true, true},
+        {"edited, then saved",
+         [](Harness &h, const QString &f) {
+             h.v.files.LoadFile(f);
+             h.v.files.fileName = f;
+             h.window.text2.SetText(QStringLiteral("first line changed"));
+             h.window.answers = {AnswerYes, AnswerYes};
+             h.v.MenuCommand(QStringLiteral("mnuFileSave"));
+         },
+         {}, false, true},
+        {"a line moved past unchanged", [](Harness &h, const QString &f) {
+             h.v.files.LoadFile(f);
+             h.v.keyboard.KeyDown(editor::VkDown, 0);
+             h.v.keyboard.KeyUp(editor::VkDown, 0);
+         },
+         {}, false, true},
+    };
+    for (const Row &r : rows) {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("story.txt"));
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("first line\r\nsecond line\r\n");
+        f.close();
+        Harness h;
+        r.before(h, file);
+        h.window.messages.clear();
+        h.spoken().clear();
+        h.window.answers = r.answers;
+        EXPECT_EQ(h.v.QueryUnload(), r.mayClose) << r.label;
+        EXPECT_EQ(h.window.messages.size(), r.asks ? 1u : 0u) << r.label;
+        if (r.asks)
+            EXPECT_EQ(h.window.messages[0].text, textQ) << r.label;
+        if (!r.mayClose)
+            EXPECT_EQ(h.texts().last(), QStringLiteral("Not Quitting yet.  Please save your file then quit.")) << r.label;
+        EXPECT_FALSE(h.v.ending) << "asking ends nothing: " << r.label;
+    }
+}

@@ -1,5 +1,6 @@
 // Loading, saving, the address index, New and Print.
 #include "Harness.h"
+#include "editor/VirtualKeys.h"
 #include "files/TextReader.h"
 #include "speech/Pronunciation.h"
 
@@ -8,6 +9,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -75,6 +77,17 @@ QByteArray Utf16(const QString &text, editor::TextEncoding encoding)
 }
 
 // About 36 kB of numbered lines, one NUL in line 3.
+// Bytes that look like nothing: a program's or a picture's.
+QByteArray PseudoRandomBytes(int size, quint32 seed)
+{
+    QByteArray bytes(size, '\0');
+    for (char &b : bytes) {
+        seed = seed * 1664525u + 1013904223u;
+        b = static_cast<char>(seed >> 24);
+    }
+    return bytes;
+}
+
 QByteArray SixHundredLines(QStringList *lines = nullptr)
 {
     QByteArray bytes;
@@ -219,6 +232,12 @@ TEST(LoadFile, SaysWhenAFileDoesNotLookLikeText)
         {"a text with one NUL", SixHundredLines(), true},
         {"UTF-16 text", Utf16(QStringLiteral("plain words\r\nmore words"), editor::TextEncoding::Utf16LE), true},
         {"a text with tabs and a form feed", "a\tb\r\n\fpage two\r\n", true},
+        {"UTF-16 big-endian text", Utf16(QStringLiteral("plain words\r\nmore words"), editor::TextEncoding::Utf16BE), true},
+        {"UTF-16 text beyond the basic plane", Utf16(QStringLiteral("notes \U0001D11E and \U0001F600\r\n"), editor::TextEncoding::Utf16LE), true},
+        {"Russian and Chinese in UTF-16", Utf16(QStringLiteral("Привет мир\r\n你好世界\r\n"), editor::TextEncoding::Utf16BE), true},
+        {"bytes behind a little-endian mark", QByteArray("\xFF\xFE") + PseudoRandomBytes(4096, 7), false},
+        {"bytes behind a big-endian mark", QByteArray("\xFE\xFF") + PseudoRandomBytes(4096, 11), false},
+        {"text, then a program after the first 64 KB", QByteArray(70000, 'a') + QByteArray(200000, '\0'), false},
     };
     for (const Row &r : rows) {
         FilesHarness h;
@@ -259,6 +278,130 @@ TEST(LoadFile, LetsEventsRunBeforeEveryRecord)
     const int before = h.window.pumps;
     h.v.files.LoadFile(h.Make(QStringLiteral("a.txt"), "0123456789"));
     EXPECT_EQ(h.window.pumps - before, 4) << "three records and the read that finds the end";
+}
+
+// A device whose disk fails part way through, as a failing drive or network share does.
+class FailingDevice : public QIODevice {
+public:
+    FailingDevice(QByteArray bytes, qint64 failAt) : bytes_(std::move(bytes)), failAt_(failAt) {}
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return bytes_.size(); }
+
+protected:
+    qint64 readData(char *data, qint64 max) override
+    {
+        if (pos() >= failAt_) {
+            setErrorString(QStringLiteral("Input/output error"));
+            return -1;
+        }
+        const qint64 n = qMin(max, failAt_ - pos());
+        std::memcpy(data, bytes_.constData() + pos(), static_cast<size_t>(n));
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QByteArray bytes_;
+    qint64 failAt_;
+};
+
+TEST(ReadDocument, AReadErrorIsAnErrorNotAShortFile)
+{
+    const QByteArray bytes = SixHundredLines();
+    FailingDevice in(bytes, bytes.size() / 2);
+    ASSERT_TRUE(in.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+    editor::Document doc;
+    const files::ReadOutcome read = files::ReadDocument(in, 1000, {}, doc);
+    EXPECT_EQ(read.file, nullptr) << "half a file is never handed out as the file";
+    EXPECT_EQ(read.error, QStringLiteral("Input/output error"));
+    EXPECT_FALSE(read.stopped);
+}
+
+TEST(LoadFile, AFileThatCannotBeReadLeavesTheDocumentAndItsFile)
+{
+    FilesHarness h;
+    const QString path = h.Make(QStringLiteral("kept.txt"), "kept one\r\nkept two\r\n");
+    h.v.files.LoadFile(path);
+    h.v.files.fileName = path;
+    h.v.files.recordSize = 100;
+    h.spoken().clear();
+    FailingDevice failing(SixHundredLines(), 1000);
+    ASSERT_TRUE(failing.open(QIODevice::ReadOnly | QIODevice::Unbuffered));
+    EXPECT_FALSE(h.v.files.LoadOpenedFile(failing, QStringLiteral("/mnt/share/big.txt")));
+    EXPECT_EQ(h.texts(), QStringList{System(QStringLiteral(
+                             "Velnor could not read all of /mnt/share/big.txt: Input/output error. The file was not opened."))});
+    EXPECT_EQ(h.v.files.loadError,
+              QStringLiteral("Velnor could not read all of /mnt/share/big.txt: Input/output error. The file was not opened."));
+    EXPECT_EQ(h.Lines(), QStringList({"kept one", "kept two"}));
+    EXPECT_EQ(h.v.files.fileName, path);
+    h.window.answers = {AnswerYes, AnswerYes};
+    h.v.MenuCommand(QStringLiteral("mnuFileSave"));
+    EXPECT_EQ(ReadAll(path), QByteArray("kept one\r\nkept two\r\n"));
+}
+
+// Keys, commands and menus that come while a file loads: they must not touch either document.
+TEST(LoadFile, NothingActsOnADocumentWhileItLoads)
+{
+    struct Row {
+        const char *label;
+        std::function<void(Harness &)> act;
+    } rows[] = {
+        {"Ctrl+S", [](Harness &h) { h.v.MenuCommand(QStringLiteral("mnuFileSave")); }},
+        {"Down", [](Harness &h) { h.v.keyboard.KeyDown(editor::VkDown, 0); h.v.keyboard.KeyUp(editor::VkDown, 0); }},
+        {"typing", [](Harness &h) {
+             h.window.text2.text += QStringLiteral("x"); // what the box would have let in
+             h.v.keyboard.KeyDown('X', 0);
+             h.v.keyboard.KeyUp('X', 0);
+         }},
+        {"a menu", [](Harness &h) { h.v.menus.MenuTitleClick(QStringLiteral("mnuFile")); }},
+    };
+    for (const Row &r : rows) {
+        FilesHarness h;
+        const QString old = h.Make(QStringLiteral("old.txt"), "old one\r\nold two\r\n");
+        h.v.files.LoadFile(old);
+        h.v.files.fileName = old;
+        h.v.files.recordSize = 8;
+        int pumps = 0;
+        h.window.onProcessEvents = [&] {
+            if (++pumps == 2)
+                r.act(h);
+        };
+        h.window.answers = {AnswerYes, AnswerYes};
+        const QString fresh = h.Make(QStringLiteral("new.txt"), "new one\r\nnew two\r\nnew three\r\n");
+        EXPECT_TRUE(h.v.files.LoadFile(fresh)) << r.label;
+        h.window.onProcessEvents = nullptr;
+        EXPECT_EQ(ReadAll(old), QByteArray("old one\r\nold two\r\n")) << r.label;
+        EXPECT_EQ(h.Lines(), QStringList({"new one", "new two", "new three"})) << r.label;
+        EXPECT_TRUE(h.texts().contains(Quick(QStringLiteral("Still loading. Escape stops the loading.")))) << r.label;
+        EXPECT_FALSE(h.v.files.loading) << r.label;
+    }
+}
+
+TEST(LoadFile, EscapeStopsALoadAndKeepsThePreviousDocument)
+{
+    FilesHarness h;
+    const QString old = h.Make(QStringLiteral("old.txt"), "old one\r\nold two\r\n");
+    h.v.files.LoadFile(old);
+    h.v.files.fileName = old;
+    h.v.editor.GoToLine(2);
+    h.v.files.recordSize = 8;
+    int pumps = 0;
+    h.window.onProcessEvents = [&] {
+        if (++pumps == 3)
+            h.v.keyboard.KeyDown(editor::VkEscape, 0);
+    };
+    h.spoken().clear();
+    EXPECT_FALSE(h.v.files.LoadFile(h.Make(QStringLiteral("new.txt"), QByteArray(200, 'n'))));
+    h.window.onProcessEvents = nullptr;
+    EXPECT_EQ(pumps, 3) << "nothing more is read after the Escape";
+    EXPECT_EQ(h.Lines(), QStringList({"old one", "old two"}));
+    EXPECT_EQ(h.v.files.fileName, old);
+    EXPECT_EQ(h.v.editor.currentLine, 2);
+    EXPECT_EQ(h.texts().last(), System(QStringLiteral("Loading stopped. Your document is as it was.")));
+    // Keys work again at once.
+    h.v.keyboard.KeyDown(editor::VkUp, 0);
+    h.v.keyboard.KeyUp(editor::VkUp, 0);
+    EXPECT_EQ(h.v.editor.currentLine, 1);
 }
 
 struct RefusedRow {
@@ -534,8 +677,23 @@ TEST(NewDocument, QuestionsAndOutcomes)
             EXPECT_EQ(h.v.editor.currentLine, 1) << r.label;
             EXPECT_EQ(h.window.text1.text + h.window.text2.text + h.window.text3.text, QString()) << r.label;
         }
-        EXPECT_EQ(h.v.files.fileName, QStringLiteral("/books/story.txt")) << r.label;
+        // A new document is nobody's file: saving it must not overwrite the one before.
+        EXPECT_EQ(h.v.files.fileName, r.erased ? QString() : QStringLiteral("/books/story.txt")) << r.label;
     }
+}
+
+TEST(NewDocument, SavingANewDocumentAsksForItsName)
+{
+    FilesHarness h;
+    const QString old = h.Make(QStringLiteral("old.txt"), "old\r\n");
+    h.v.files.LoadFile(old);
+    h.v.files.fileName = old;
+    h.window.answers = {AnswerYes, AnswerNo};
+    h.v.MenuCommand(QStringLiteral("mnuFileNew"));
+    h.window.text2.text = QStringLiteral("x");
+    h.v.MenuCommand(QStringLiteral("mnuFileSave"));
+    EXPECT_EQ(ReadAll(old), QByteArray("old\r\n"));
+    EXPECT_EQ(h.v.browser.browseMode, QStringLiteral("SaveAs")) << "Save As's browser is shown instead";
 }
 
 TEST(PrintDocument, PrintsEveryLineWithCrLfAfterYes)

@@ -154,6 +154,30 @@ TEST(KeysInTheWindow, DeleteWithoutABlockLeavesTheLine)
     EXPECT_EQ(t.box->cursorPosition(), 1);
 }
 
+// Keys the keyboard delivers while an earlier key's handler lets events run (a long line
+// takes a while to show) are handled after it, in the order they were pressed.
+TEST(KeysInTheWindow, KeysThatComeDuringAKeyFollowItInOrder)
+{
+    Typing t;
+    t.Lines({QStringLiteral("first"), QStringLiteral("second line"), QStringLiteral("third")}, 1);
+    const auto post = [&t](QEvent::Type type, int key, const QString &text = QString()) {
+        QApplication::postEvent(t.box, new QKeyEvent(type, key, Qt::NoModifier, text));
+    };
+    post(QEvent::KeyPress, Qt::Key_End);
+    post(QEvent::KeyRelease, Qt::Key_End);
+    post(QEvent::KeyPress, Qt::Key_X, QStringLiteral("X"));
+    post(QEvent::KeyRelease, Qt::Key_X, QStringLiteral("X"));
+    post(QEvent::KeyPress, Qt::Key_Down);
+    post(QEvent::KeyRelease, Qt::Key_Down);
+    t.Send(QEvent::KeyPress, Qt::Key_Down); // its handler lets the posted keys in
+    t.Send(QEvent::KeyRelease, Qt::Key_Down);
+    QApplication::processEvents();
+    t.v.editor.StoreCurrentLine();
+    EXPECT_EQ(t.v.editor.lines.Line(1), QStringLiteral("first"));
+    EXPECT_EQ(t.v.editor.lines.Line(2), QStringLiteral("second lineX"));
+    EXPECT_EQ(t.v.editor.currentLine, 3);
+}
+
 TEST(KeysInTheWindow, CtrlAReachesTheMenuNotSelectAll)
 {
     Typing t;

@@ -9,6 +9,8 @@
 
 namespace {
 const char *const kWelcome = "Welcome to Velnor, the talking text editor. Velnor is ready.";
+const char *const kQuittingQuestion = "Quitting now? If you need to save first say no.";
+const char *const kNotQuitting = "Not Quitting yet.  Please save your file then quit.";
 const char *const kScreenReaderQuiet = "Your screen reader stays quiet inside Velnor, and speaks again in other windows.";
 constexpr qint64 kAltWaitLimitSeconds = 1000;
 
@@ -129,6 +131,21 @@ void Velnor::Resize(double innerWidthTwips, double innerHeightTwips, bool minimi
     }
 }
 
+bool Velnor::QueryUnload()
+{
+    if (ending || quitting)
+        return true;
+    // With nothing unsaved the window closes at once, as it always has.
+    if (!files.HasUnsavedEdits())
+        return true;
+    menus.RemoveMenuHook();
+    if (prompts.AskYesNo(QString::fromLatin1(kQuittingQuestion), platform::ButtonsYesNo) == platform::AnswerNo) {
+        speech.QuickSay(QString::fromLatin1(kNotQuitting));
+        return false;
+    }
+    return true;
+}
+
 void Velnor::Unload()
 {
     menus.RemoveMenuHook();
@@ -147,6 +164,10 @@ void Velnor::MenuCommand(const QString &item)
 {
     if (ending)
         return; // once the program is ending, no command runs: nothing unconfirmed is saved
+    if (files.loading) {
+        files.SayStillLoading(); // a command would act on a document about to be replaced
+        return;
+    }
     if (const auto command = commands_.constFind(item); command != commands_.constEnd()) {
         (*command)();
         keyboard.RestoreAfterKey(); // the shortcut key's release may go to a question box
@@ -166,9 +187,9 @@ void Velnor::FileExit()
         if (prompts.AskYesNo(QStringLiteral("Do you want to quit from Vel nor?"), platform::ButtonsYesNo) !=
             platform::AnswerYes)
             return;
-    } else if (prompts.AskYesNo(QStringLiteral("Quitting now? If you need to save first say no."),
-                                platform::ButtonsYesNo) == platform::AnswerNo) {
-        speech.QuickSay(QStringLiteral("Not Quitting yet.  Please save your file then quit."));
+    } else if (prompts.AskYesNo(QString::fromLatin1(kQuittingQuestion), platform::ButtonsYesNo) ==
+               platform::AnswerNo) {
+        speech.QuickSay(QString::fromLatin1(kNotQuitting));
         return;
     }
     speech.SystemSay(QStringLiteral(" "));

@@ -68,6 +68,9 @@ public:
     void Timer1Tick();
     // Lays out the line boxes for an inner area in twips.
     void Resize(double innerWidthTwips, double innerHeightTwips, bool minimised);
+    // The window is being closed (its close button, a logout): asks as Exit does when edits
+    // would be lost. True when it may close.
+    bool QueryUnload();
     // The window's Unload and Terminate events (closing the window).
     void Unload();
     // A menu item was chosen (by its name, e.g. mnuFileExit).

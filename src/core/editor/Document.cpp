@@ -1,6 +1,7 @@
 #include "editor/Document.h"
 
 #include <QtEndian>
+#include <array>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -11,7 +12,6 @@ namespace editor {
 namespace {
 
 constexpr int kStride = 32;                  // lines between two checkpoints
-constexpr qsizetype kSample = 64 * 1024;     // units looked at to tell text from other data
 constexpr qsizetype kHugePage = qsizetype(2) << 20;
 
 bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
@@ -37,7 +37,26 @@ const char *FindLineEnd(const char *p, const char *end)
 }
 
 // A control character that text files do not hold (tab, line ends, form feed and escape do).
-bool IsStrayControl(unsigned c) { return c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != 0x1B; }
+constexpr bool IsStrayControl(unsigned c) { return c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\f' && c != 0x1B; }
+
+// One entry a byte: 1 for the control bytes that text does not hold. A table keeps the count
+// over a whole big file cheap.
+constexpr std::array<unsigned char, 256> kStrayByte = [] {
+    std::array<unsigned char, 256> table{};
+    for (unsigned c = 0; c < 256; ++c)
+        table[c] = IsStrayControl(c) ? 1 : 0;
+    return table;
+}();
+
+// A UTF-16 unit that text does not hold on its own: a control, a private-use character or a
+// noncharacter. Random bytes read as UTF-16 are over a tenth these (and lone surrogates), while
+// text in any script is not. Unassigned characters are not counted: a newer text may use them.
+bool IsStrayUnit(char16_t unit)
+{
+    if (unit < 0x20)
+        return IsStrayControl(unit);
+    return (unit >= 0xE000 && unit <= 0xF8FF) || (unit >= 0xFDD0 && unit <= 0xFDEF) || unit >= 0xFFFE;
+}
 
 } // namespace
 
@@ -132,10 +151,22 @@ void FileText::Scan(bool atEnd)
         qsizetype pos = scanned_;
         for (; pos + 2 <= size_; pos += 2) {
             const bool end = IsLineEndAt(pos);
-            if (sampled_ < kSample) {
+            {
                 const auto *p = reinterpret_cast<const unsigned char *>(data_ + pos);
+                const auto unit =
+                    static_cast<char16_t>(encoding_ == TextEncoding::Utf16LE ? p[0] | p[1] << 8 : p[0] << 8 | p[1]);
                 ++sampled_;
-                controls_ += IsStrayControl(encoding_ == TextEncoding::Utf16LE ? p[0] | p[1] << 8 : p[0] << 8 | p[1]);
+                // A surrogate counts only when it is not half of a pair.
+                if (QChar::isHighSurrogate(unit)) {
+                    controls_ += highPending_ ? 1 : 0;
+                    highPending_ = true;
+                } else if (QChar::isLowSurrogate(unit)) {
+                    controls_ += highPending_ ? 0 : 1;
+                    highPending_ = false;
+                } else {
+                    controls_ += (highPending_ ? 1 : 0) + (IsStrayUnit(unit) ? 1 : 0);
+                    highPending_ = false;
+                }
             }
             if (end)
                 inText_ = false;
@@ -157,8 +188,12 @@ void FileText::Scan(bool atEnd)
     const char *p = data_ + scanned_;
     const char *const end = data_ + size_;
     utf8_.Feed(p, end - p);
-    for (const char *q = p; sampled_ < kSample && q < end; ++q, ++sampled_)
-        controls_ += IsStrayControl(static_cast<unsigned char>(*q));
+    // The whole file is judged, not its beginning: a program's text strings can fill that.
+    qsizetype strays = 0;
+    for (const char *q = p; q < end; ++q)
+        strays += kStrayByte[static_cast<unsigned char>(*q)];
+    controls_ += strays;
+    sampled_ += end - p;
     while (p < end) {
         if (inText_) {
             p = FindLineEnd(p, end);
@@ -270,12 +305,17 @@ void Document::Replace(int n, const QString &text)
         return;
     const quint32 e = EntryAt(n - 1);
     if (e & kEdited) {
-        edited_[e & ~kEdited].text = text;
+        QString &stored = edited_[e & ~kEdited].text;
+        if (stored != text) {
+            stored = text;
+            ++revision_;
+        }
         return;
     }
     // Storing a line the user only passed over keeps it as it was read (and byte-exact).
     if (Decode(file_->LineBytes(static_cast<int>(e)), encoding_) == text)
         return;
+    ++revision_;
     Materialize();
     entries_[static_cast<size_t>(n - 1)] = NewSlot(text, static_cast<qint32>(e));
 }
@@ -284,6 +324,7 @@ void Document::Insert(int n, const QString &text)
 {
     if (n < 1 || n > Count() + 1)
         return;
+    ++revision_;
     Materialize();
     entries_.insert(entries_.begin() + (n - 1), NewSlot(text, -1));
 }
@@ -294,6 +335,7 @@ void Document::Remove(int n)
 {
     if (n < 1 || n > Count())
         return;
+    ++revision_;
     Materialize();
     const quint32 e = entries_[static_cast<size_t>(n - 1)];
     if (e & kEdited) {
@@ -305,6 +347,7 @@ void Document::Remove(int n)
 
 void Document::Clear()
 {
+    ++revision_;
     file_.reset();
     identity_ = false;
     entries_ = {};

@@ -39,7 +39,8 @@ public:
     int Count() const { return count_; }
     // UTF-16 from a byte-order mark; else UTF-8 while every byte so far is valid UTF-8.
     TextEncoding Encoding() const;
-    // False when the file's beginning is full of control bytes (a program, a picture).
+    // False when the file is full of bytes that text does not hold (a program, a picture), read
+    // in its encoding: controls, and in UTF-16 also unassigned characters and lone surrogates.
     bool LooksLikeText() const;
     qint64 Size() const { return size_; }
 
@@ -74,8 +75,9 @@ private:
     bool finished_ = false;
     TextEncoding encoding_ = TextEncoding::Utf8;
     Utf8Validator utf8_;
-    qsizetype controls_ = 0; // control characters among the first kSample units
+    qsizetype controls_ = 0; // units that text does not hold, over the whole file
     qsizetype sampled_ = 0;
+    bool highPending_ = false; // UTF-16: the last unit was the first half of a surrogate pair
     // Lines are found by walking from a checkpoint; walking on from the last line asked for
     // makes reading the lines in order cost nothing extra.
     mutable int cacheLine_ = -1;
@@ -96,6 +98,10 @@ public:
     // An empty document that is not a file's any more: its lines will end in CR LF. The
     // encoding stays.
     void Clear();
+
+    // Goes up with every change of the lines: a save remembers it to know whether edits are
+    // left unsaved. Storing a line unchanged is no change.
+    quint64 Revision() const { return revision_; }
 
     // --- the file side ---------------------------------------------------------------------
     // The encoding the lines are read and written in.
@@ -144,6 +150,7 @@ private:
     std::vector<EditedLine> edited_;
     std::vector<quint32> freeSlots_;
     TextEncoding encoding_ = TextEncoding::Utf8;
+    quint64 revision_ = 0;
 };
 
 } // namespace editor

@@ -25,6 +25,14 @@ void Keyboard::KeyDown(int keyCode, int shift)
 {
     if (v_.ending)
         return; // keys do nothing once the program is ending
+    if (v_.files.loading) {
+        // The document is about to be replaced: a key may only stop that.
+        if (keyCode == VkEscape)
+            v_.files.CancelLoad();
+        else
+            v_.files.SayStillLoading();
+        return;
+    }
     LineWindow &e = v_.editor;
     e.lineTextBeforeKey = LineText();
     e.columnBeforeKey = e.CursorColumn();
@@ -195,7 +203,7 @@ void Keyboard::Dispatch(int code)
 
 void Keyboard::RestoreAfterKey()
 {
-    if (v_.ending)
+    if (v_.ending || v_.files.loading)
         return;
     LineWindow &e = v_.editor;
     if (e.restoreLineOnKeyUp) {
@@ -210,6 +218,8 @@ void Keyboard::RestoreAfterKey()
 
 void Keyboard::KeyUp(int, int shift)
 {
+    if (v_.files.loading)
+        return; // its press did nothing
     LineWindow &e = v_.editor;
     RestoreAfterKey();
     if (e.verticalMoveColumn > 0) {

@@ -18,6 +18,9 @@ const char *const kCantOpen = "I can't open the file called ";
 const char *const kOpening = "Opening file";
 const char *const kLoaded = "File is loaded";
 const char *const kLoadedNotText = "File is loaded, but it does not look like text.";
+const char *const kStillLoading = "Still loading. Escape stops the loading.";
+const char *const kLoadStopped = "Loading stopped. Your document is as it was.";
+const char *const kCouldNotReadAll = "Velnor could not read all of %1: %2. The file was not opened.";
 const char *const kThousandLines = " thousand lines";
 const char *const kOverwrite = "Overwrite existing file?";
 const char *const kAbortingSave = "aborting save operation";
@@ -92,29 +95,61 @@ void TextFiles::BeginFileCommand()
 bool TextFiles::LoadFile(const QString &path)
 {
     v_.browser.HideBrowser();
+    loadError.clear();
+    loadedNotText = false;
+    if (loading)
+        return false; // one load at a time
     if (TrimSpaces(path).isEmpty()) {
-        v_.speech.SystemSay(Text(kNoFileName));
+        loadError = Text(kNoFileName);
+        v_.speech.SystemSay(loadError);
         return false;
     }
     if (!IsOrdinaryFile(path)) {
-        v_.speech.SystemSay(Text(kCantFind) + path);
+        loadError = Text(kCantFind) + path;
+        v_.speech.SystemSay(loadError);
         return false;
     }
     v_.speech.QuickSay(Text(kOpening));
-    // Every load that gets this far starts the address index afresh.
-    loadedForIndex_.reset();
     QFile in(path);
     // Unbuffered: the records go from the system straight into the document.
     if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        v_.speech.SystemSay(Text(kCantOpen) + path);
+        loadError = Text(kCantOpen) + path;
+        v_.speech.SystemSay(loadError);
         return false;
     }
+    return LoadOpenedFile(in, path);
+}
+
+bool TextFiles::LoadOpenedFile(QIODevice &in, const QString &path)
+{
+    // The file is read beside the document and takes its place only when all of it is in: a
+    // failing disk or an Escape leaves the document, and what a save would write, as it was.
     // A file of 0 bytes opens fine and loads as an empty document.
-    editor::Document &doc = v_.editor.lines;
-    const auto file = ReadDocument(in, recordSize, [this] { v_.window.ProcessEvents(); }, doc);
+    editor::Document fresh;
+    loading = true;
+    cancelLoad_ = false;
+    const ReadOutcome read = ReadDocument(
+        in, recordSize, [this] { v_.window.ProcessEvents(); }, fresh, [this] { return cancelLoad_ || v_.ending; });
+    loading = false;
     in.close();
-    loadedForIndex_ = file;
-    v_.speech.QuickSay(Text(file->LooksLikeText() ? kLoaded : kLoadedNotText));
+    if (read.stopped) {
+        if (!v_.ending)
+            v_.speech.SystemSay(Text(kLoadStopped));
+        loadError = Text(kLoadStopped);
+        return false;
+    }
+    if (!read.file) {
+        loadError = QString::fromLatin1(kCouldNotReadAll).arg(path, read.error);
+        v_.speech.SystemSay(loadError);
+        return false;
+    }
+    // Every load that gets this far starts the address index afresh.
+    loadedForIndex_ = read.file;
+    editor::Document &doc = v_.editor.lines;
+    doc = std::move(fresh);
+    savedRevision_ = doc.Revision();
+    loadedNotText = !read.file->LooksLikeText();
+    v_.speech.QuickSay(Text(loadedNotText ? kLoadedNotText : kLoaded));
     if (doc.IsEmpty()) {
         // Nothing to show: the boxes must not keep the previous document's lines.
         v_.window.Text1().SetText(QString());
@@ -125,6 +160,19 @@ bool TextFiles::LoadFile(const QString &path)
     }
     v_.editor.GoToLine(1);
     return true;
+}
+
+void TextFiles::SayStillLoading() { v_.speech.QuickSay(Text(kStillLoading)); }
+
+bool TextFiles::HasUnsavedEdits()
+{
+    if (!v_.reader.readingActive) // the box holds the current line's text only while not reading
+        v_.editor.StoreCurrentLine();
+    const editor::Document &doc = v_.editor.lines;
+    if (doc.Revision() == savedRevision_)
+        return false;
+    // A document with nothing in it has nothing to lose.
+    return !(doc.IsEmpty() || (doc.Count() == 1 && doc.Line(1).isEmpty()));
 }
 
 // The index is made from the file's lines as they were loaded, which the document keeps, so
@@ -180,6 +228,7 @@ void TextFiles::WriteDocumentFile(const QString &path)
         return;
     }
     fileName = path;
+    savedRevision_ = doc.Revision();
 }
 
 // --- print and new ---------------------------------------------------------------------
@@ -210,6 +259,9 @@ void TextFiles::NewDocument()
     v_.window.Text3().SetText(QString());
     v_.editor.lines.Clear();
     v_.editor.currentLine = 1;
+    // A new document is nobody's file yet: the first save asks for its name.
+    fileName.clear();
+    savedRevision_ = v_.editor.lines.Revision();
 }
 
 } // namespace files

@@ -6,23 +6,34 @@
 
 namespace files {
 
-std::shared_ptr<const editor::FileText> ReadDocument(QIODevice &in, qsizetype recordSize,
-                                                     const std::function<void()> &pump, editor::Document &doc)
+ReadOutcome ReadDocument(QIODevice &in, qsizetype recordSize, const std::function<void()> &pump,
+                         editor::Document &doc, const std::function<bool()> &stop)
 {
     const qsizetype record = qMax<qsizetype>(1, recordSize);
     // The bytes go straight from the file into the document: no second copy of a big file.
     // One record to spare, for the read that finds the end: the block never has to grow.
     const std::shared_ptr<editor::FileText> file = doc.BeginLoad(in.isSequential() ? 0 : in.size() + record);
+    ReadOutcome outcome;
     for (;;) {
         if (pump)
             pump();
+        if (stop && stop()) {
+            outcome.stopped = true;
+            return outcome;
+        }
         const qint64 got = in.read(file->Room(record), record);
-        if (got <= 0)
+        if (got == 0 || (got < 0 && in.atEnd()))
             break;
+        if (got < 0) {
+            // A disk that fails part way must not pass for a shorter file: saving it would cut it.
+            outcome.error = in.errorString();
+            return outcome;
+        }
         doc.Loaded(*file, static_cast<qsizetype>(got));
     }
     doc.FinishLoad(*file);
-    return file;
+    outcome.file = file;
+    return outcome;
 }
 
 editor::TextEncoding WriteEncoding(const editor::Document &doc)

@@ -21,10 +21,18 @@ namespace files {
 
 constexpr qsizetype kRecordSize = 16384;
 
+// How a read ended. A file is only ever taken whole: a failed or stopped read leaves file null.
+struct ReadOutcome {
+    std::shared_ptr<const editor::FileText> file; // the file as read; null unless all of it was
+    QString error;                                // the system's reason when a read failed
+    bool stopped = false;                         // stop said so before the end
+};
+
 // Reads a whole device in records into the document, replacing its lines; pump runs before
-// every record. Returns the file as read.
-std::shared_ptr<const editor::FileText> ReadDocument(QIODevice &in, qsizetype recordSize,
-                                                     const std::function<void()> &pump, editor::Document &doc);
+// every record, and then stop (when given) may end the read. On a failed or stopped read the
+// document holds only part of the file, so callers read into a document of their own.
+ReadOutcome ReadDocument(QIODevice &in, qsizetype recordSize, const std::function<void()> &pump,
+                         editor::Document &doc, const std::function<bool()> &stop = {});
 
 // The encoding a document is written in: the one it was read in, unless typed text cannot be
 // held by it (then UTF-8, so that no character is lost).

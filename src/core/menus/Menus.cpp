@@ -36,6 +36,12 @@ void Menus::MenuTitleClick(const QString &title)
 {
     if (v_.ending)
         return; // a menu opened while the program ends is not narrated
+    if (v_.files.loading) {
+        // Nothing in the menus may act while a file loads: the menu is closed again.
+        v_.window.SendEscape();
+        v_.files.SayStillLoading();
+        return;
+    }
     v_.editor.EnsureFirstLine();
     for (const auto &[name, announcement] : kTitleAnnouncements)
         if (title == QLatin1String(name))

@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# Loading from bad disks, with real keys: a file whose disk fails after 1 MiB (a FUSE file
+# system) is not opened and the document stays; keys pressed while a slow file loads do nothing
+# to either document (Ctrl+S writes nothing, Down stores nothing, typing types nothing); Escape
+# stops a load and keeps the document; velnor-record refuses the failing file and makes nothing.
+set -euo pipefail
+velnor=$1
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib.sh"
+
+press_in_box() {
+  focus_window '^a title no window has$'
+  xdotool key --delay 60 "$@"
+}
+
+# Opens a file through Ctrl+O: the spoken browser's input box takes the full path.
+open_file() {
+  local before
+  before=$(grep -c 'Hit Enter to Open' "$e2e_dir/speech.log" || true)
+  press ctrl+o
+  wait_for_speech 'browse My Documents'
+  press m
+  sleep 0.4
+  press Down
+  wait_for_speech 'Files are below'
+  press Down
+  sleep 0.4
+  press Return
+  for _ in $(seq 200); do
+    [ "$(grep -c 'Hit Enter to Open' "$e2e_dir/speech.log" || true)" -gt "$before" ] && break
+    sleep 0.05
+  done
+  sleep 0.5
+  press_in_box ctrl+a
+  focus_window '^a title no window has$'
+  xdotool type --delay 20 "$1"
+  press_in_box Return
+}
+
+# Says the current line (Ctrl+Enter) and waits for it.
+hear_line() {
+  sleep 0.3
+  press ctrl+Return
+  wait_for_speech "$1"
+}
+
+start_display
+start_sound_server
+mkdir -p "$HOME/Documents" "$e2e_dir/fuse"
+/usr/bin/python3 "$here/faulty_fs.py" "$e2e_dir/fuse" 2>"$e2e_dir/fuse.log" &
+fuse_pid=$!
+trap 'fusermount -u "$e2e_dir/fuse" 2>/dev/null || true; e2e_cleanup' EXIT
+for _ in $(seq 100); do [ -f "$e2e_dir/fuse/slow.txt" ] && break; sleep 0.05; done
+[ -f "$e2e_dir/fuse/slow.txt" ] || fail "the FUSE file system did not start: $(cat "$e2e_dir/fuse.log")"
+kill -0 "$fuse_pid"
+
+old="$HOME/Documents/old.txt"
+printf 'Old line one.\r\nOld line two.\r\n' > "$old"
+cp "$old" "$e2e_dir/old.orig"
+
+VELNOR_SPEECH_LOG="$e2e_dir/speech.log" "$velnor" 2>"$e2e_dir/velnor.err" &
+e2e_pids+=($!)
+wait_for_speech 'Velnor is ready|Vel Nor is ready'
+sleep 0.5
+
+open_file "$old"
+wait_for_speech $'\tFile is loaded$'
+hear_line $'\tOld line one\\.$'
+
+# Escape while the slow file loads: the old document stays.
+open_file "$e2e_dir/fuse/slow.txt"
+wait_for_speech $'\tOpening file$'
+sleep 0.5
+press Escape
+wait_for_speech 'Loading stopped'
+hear_line $'\tOld line one\\.$'
+grep -q $'\tFile is loaded$' <(sed -n '/Loading stopped/,$p' "$e2e_dir/speech.log") && fail "the stopped load went on"
+
+# Ctrl+S, Down and typing while it loads: refused and spoken, nothing written or stored.
+mark=$(wc -l < "$e2e_dir/speech.log")
+open_file "$e2e_dir/fuse/slow.txt"
+wait_for_speech $'\tOpening file$'
+sleep 0.3
+press ctrl+s
+sleep 0.2
+press Down
+sleep 0.2
+press x
+wait_for_speech $'\tFile is loaded$' 30
+tail -n +"$mark" "$e2e_dir/speech.log" | grep -q 'Still loading' || fail "the keys during the load were not answered"
+tail -n +"$mark" "$e2e_dir/speech.log" | grep -q 'Overwrite' && fail "Ctrl+S during the load asked to save"
+cmp "$e2e_dir/old.orig" "$old" || fail "the previous file was written during the load"
+hear_line $'\tLine 1\\. slow slow'
+press Down
+wait_for_speech $'\tLine 2\\. slow slow'
+
+# The failing disk: said aloud, the document stays the slow file's.
+open_file "$e2e_dir/fuse/failing.txt"
+wait_for_speech 'could not read all of .*failing\.txt: .*\. The file was not opened\.'
+hear_line $'\tLine 2\\. slow slow'
+
+# velnor-record: nonzero, and no folder or sound file made.
+record="$(dirname "$velnor")/velnor-record"
+set +e
+"$record" "$e2e_dir/fuse/failing.txt" --to "$e2e_dir/out" --wave >"$e2e_dir/record.out" 2>"$e2e_dir/record.err"
+status=$?
+set -e
+[ "$status" -ne 0 ] || fail "velnor-record recorded a file it could not read: $(cat "$e2e_dir/record.out")"
+grep -q 'could not read all of' "$e2e_dir/record.err" || fail "velnor-record did not say why: $(cat "$e2e_dir/record.err")"
+[ ! -e "$e2e_dir/out" ] || fail "velnor-record made $(ls -R "$e2e_dir/out")"
+echo "read errors and keys during loads: as expected"
