@@ -13,35 +13,42 @@ press_in_box() {
   xdotool key --delay 60 "$@"
 }
 
-# Opens a file through Ctrl+O: the spoken browser's input box takes the full path.
-open_file() {
-  local before
-  before=$(grep -c 'Hit Enter to Open' "$e2e_dir/speech.log" || true)
+# Waits up to $3 seconds for a line matching $2 spoken after line $1 of the speech log.
+wait_after() { # line pattern [seconds]
+  local i
+  for i in $(seq $((${3:-15} * 20))); do
+    tail -n +"$(($1 + 1))" "$e2e_dir/speech.log" | grep -E -q "$2" && return 0
+    sleep 0.05
+  done
+  fail "nothing matching '$2' was spoken after line $1 within ${3:-15}s"
+}
+mark() { wc -l < "$e2e_dir/speech.log"; }
+
+# Opens the n-th file of the Documents folder through Ctrl+O and the spoken browser.
+open_file() { # n
+  local m i
+  m=$(mark)
   press ctrl+o
-  wait_for_speech 'browse My Documents'
+  wait_after "$m" 'browse My Documents|Browsing my documents'
   press m
   sleep 0.4
   press Down
-  wait_for_speech 'Files are below'
-  press Down
-  sleep 0.4
+  wait_after "$m" 'Files are below'
+  for i in $(seq "$1"); do press Down; sleep 0.2; done
+  sleep 0.3
   press Return
-  for _ in $(seq 200); do
-    [ "$(grep -c 'Hit Enter to Open' "$e2e_dir/speech.log" || true)" -gt "$before" ] && break
-    sleep 0.05
-  done
+  wait_after "$m" 'Hit Enter too Open'
   sleep 0.5
-  press_in_box ctrl+a
-  focus_window '^a title no window has$'
-  xdotool type --delay 20 "$1"
   press_in_box Return
 }
 
 # Says the current line (Ctrl+Enter) and waits for it.
 hear_line() {
+  local m
   sleep 0.3
+  m=$(mark)
   press ctrl+Return
-  wait_for_speech "$1"
+  wait_after "$m" "$1"
 }
 
 start_display
@@ -54,50 +61,56 @@ for _ in $(seq 100); do [ -f "$e2e_dir/fuse/slow.txt" ] && break; sleep 0.05; do
 [ -f "$e2e_dir/fuse/slow.txt" ] || fail "the FUSE file system did not start: $(cat "$e2e_dir/fuse.log")"
 kill -0 "$fuse_pid"
 
-old="$HOME/Documents/old.txt"
+old="$HOME/Documents/a-old.txt"
 printf 'Old line one.\r\nOld line two.\r\n' > "$old"
 cp "$old" "$e2e_dir/old.orig"
+ln -s "$e2e_dir/fuse/slow.txt" "$HOME/Documents/b-slow.txt"
+ln -s "$e2e_dir/fuse/failing.txt" "$HOME/Documents/c-failing.txt"
 
 VELNOR_SPEECH_LOG="$e2e_dir/speech.log" "$velnor" 2>"$e2e_dir/velnor.err" &
 e2e_pids+=($!)
 wait_for_speech 'Velnor is ready|Vel Nor is ready'
 sleep 0.5
 
-open_file "$old"
-wait_for_speech $'\tFile is loaded$'
+m=$(mark)
+open_file 1
+wait_after "$m" $'\tFile is loaded$'
 hear_line $'\tOld line one\\.$'
 
 # Escape while the slow file loads: the old document stays.
-open_file "$e2e_dir/fuse/slow.txt"
-wait_for_speech $'\tOpening file$'
+m=$(mark)
+open_file 2
+wait_after "$m" $'\tOpening file$'
 sleep 0.5
 press Escape
-wait_for_speech 'Loading stopped'
+wait_after "$m" 'Loading stopped'
 hear_line $'\tOld line one\\.$'
 grep -q $'\tFile is loaded$' <(sed -n '/Loading stopped/,$p' "$e2e_dir/speech.log") && fail "the stopped load went on"
 
 # Ctrl+S, Down and typing while it loads: refused and spoken, nothing written or stored.
-mark=$(wc -l < "$e2e_dir/speech.log")
-open_file "$e2e_dir/fuse/slow.txt"
-wait_for_speech $'\tOpening file$'
+mark=$(mark)
+open_file 2
+wait_after "$mark" $'\tOpening file$'
 sleep 0.3
 press ctrl+s
 sleep 0.2
 press Down
 sleep 0.2
 press x
-wait_for_speech $'\tFile is loaded$' 30
+wait_after "$mark" $'\tFile is loaded$' 30
 tail -n +"$mark" "$e2e_dir/speech.log" | grep -q 'Still loading' || fail "the keys during the load were not answered"
 tail -n +"$mark" "$e2e_dir/speech.log" | grep -q 'Overwrite' && fail "Ctrl+S during the load asked to save"
 cmp "$e2e_dir/old.orig" "$old" || fail "the previous file was written during the load"
-hear_line $'\tLine 1\\. slow slow'
+hear_line $'\tLine +1 +\\. slow slow'
+m=$(mark)
 press Down
-wait_for_speech $'\tLine 2\\. slow slow'
+wait_after "$m" $'\tLine +2 +\\. slow slow'
 
 # The failing disk: said aloud, the document stays the slow file's.
-open_file "$e2e_dir/fuse/failing.txt"
-wait_for_speech 'could not read all of .*failing\.txt: .*\. The file was not opened\.'
-hear_line $'\tLine 2\\. slow slow'
+m=$(mark)
+open_file 3
+wait_after "$m" 'could not read all of .*c-failing\.txt: .*\. The file was not opened\.'
+hear_line $'\tLine +2 +\\. slow slow'
 
 # velnor-record: nonzero, and no folder or sound file made.
 record="$(dirname "$velnor")/velnor-record"
