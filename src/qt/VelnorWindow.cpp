@@ -118,6 +118,8 @@ VelnorWindow::VelnorWindow()
         shown->setReadOnly(true);
         shown->setFocusPolicy(Qt::NoFocus);
     }
+    text1_->ShowOnlyTheBeginning();
+    text3_->ShowOnlyTheBeginning();
 
     drive1_ = new QComboBox(client_);
     drive1_->setObjectName(QStringLiteral("Drive1"));
@@ -269,6 +271,7 @@ void VelnorWindow::ApplyPendingTypedKey()
     if (!pendingTypedKey_)
         return;
     std::unique_ptr<QKeyEvent> key = std::move(pendingTypedKey_);
+    text2_->MakeRoomAroundCaret(); // Backspace at the edge of a long line's shown part
     passThrough_ = true;
     QCoreApplication::sendEvent(text2_->Edit(), key.get());
     passThrough_ = false;
@@ -307,10 +310,17 @@ bool VelnorWindow::Text2KeyPress(QKeyEvent *event)
         if (!(event->modifiers() & Qt::ShiftModifier) && (key == Qt::Key_Left || key == Qt::Key_Right) &&
             edit->hasSelectedText())
             edit->setCursorPosition(edit->cursorPosition());
-        const std::unique_ptr<QKeyEvent> caretKey = CopyOf(event);
-        passThrough_ = true;
-        QCoreApplication::sendEvent(edit, caretKey.get());
-        passThrough_ = false;
+        if ((key == Qt::Key_Home || key == Qt::Key_End) && text2_->ShowsPart()) {
+            // The box holds only part of the line: its own Home and End would stop there.
+            text2_->MoveCaret(key == Qt::Key_Home ? 0 : static_cast<int>(text2_->Text().size()),
+                              event->modifiers() & Qt::ShiftModifier);
+        } else {
+            text2_->MakeRoomAroundCaret();
+            const std::unique_ptr<QKeyEvent> caretKey = CopyOf(event);
+            passThrough_ = true;
+            QCoreApplication::sendEvent(edit, caretKey.get());
+            passThrough_ = false;
+        }
     }
     // The release may go to a question box this key opened, or never come.
     if (velnor_)

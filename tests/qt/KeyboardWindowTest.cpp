@@ -178,6 +178,40 @@ TEST(KeysInTheWindow, KeysThatComeDuringAKeyFollowItInOrder)
     EXPECT_EQ(t.v.editor.currentLine, 3);
 }
 
+// A book held on one line: the box holds only the part around the caret, and every key still
+// acts on the whole line as if the box held all of it.
+TEST(KeysInTheWindow, AVeryLongLineIsShownInPartAndEditedWhole)
+{
+    Typing t;
+    QString longLine;
+    for (int i = 0; longLine.size() < 60000; ++i)
+        longLine += QStringLiteral("w%1 ").arg(i);
+    t.Lines({QStringLiteral("before"), longLine, QStringLiteral("after")}, 1);
+    t.Send(QEvent::KeyPress, Qt::Key_Down);
+    t.Send(QEvent::KeyRelease, Qt::Key_Down);
+    EXPECT_LT(t.box->text().size(), 20000) << "the box lays out only part of the line";
+    EXPECT_EQ(t.window.Text2().Text(), longLine);
+    // End goes to the line's real end, and typing lands there.
+    t.Send(QEvent::KeyPress, Qt::Key_End);
+    t.Send(QEvent::KeyRelease, Qt::Key_End);
+    EXPECT_EQ(t.window.Text2().SelStart(), longLine.size());
+    QTest::keyClicks(t.box, QStringLiteral("Z"));
+    // Home, then Right and Backspace at the start of the shown part.
+    t.Send(QEvent::KeyPress, Qt::Key_Home);
+    t.Send(QEvent::KeyRelease, Qt::Key_Home);
+    EXPECT_EQ(t.window.Text2().SelStart(), 0);
+    t.window.Text2().SetSelection(30000, 0); // far from what the box holds
+    EXPECT_EQ(t.window.Text2().SelStart(), 30000);
+    QTest::keyClick(t.box, Qt::Key_Backspace);
+    QTest::keyClicks(t.box, QStringLiteral("Q"));
+    QString expected = longLine + QStringLiteral("Z");
+    expected.replace(29999, 1, QStringLiteral("Q"));
+    t.Send(QEvent::KeyPress, Qt::Key_Down);
+    t.Send(QEvent::KeyRelease, Qt::Key_Down);
+    EXPECT_EQ(t.v.editor.lines.Line(2), expected);
+    EXPECT_EQ(t.box->text(), QStringLiteral("after"));
+}
+
 TEST(KeysInTheWindow, CtrlAReachesTheMenuNotSelectAll)
 {
     Typing t;

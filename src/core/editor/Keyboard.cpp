@@ -242,7 +242,20 @@ void Keyboard::KeyUp(int, int shift)
 
 void Keyboard::MouseUp() { v_.editor.cursorColumn = v_.editor.CursorColumn(); }
 
-void Keyboard::SayCurrentLine() { v_.speech.QuickSay(LineText()); }
+void Keyboard::SayCurrentLine()
+{
+    // A line reached is heard from its start; of a book held on one line that is the first
+    // hour or so, cut at a blank. Preparing megabytes for the engine would hold the key for
+    // seconds, and nobody listens to a day of speech after an arrow key: Read To Me reads on.
+    constexpr qsizetype kSpokenLineLimit = 50000;
+    const QString line = LineText();
+    if (line.size() <= kSpokenLineLimit) {
+        v_.speech.QuickSay(line);
+        return;
+    }
+    const qsizetype blank = line.lastIndexOf(QLatin1Char(' '), kSpokenLineLimit);
+    v_.speech.QuickSay(line.left(blank > 0 ? blank : kSpokenLineLimit));
+}
 
 void Keyboard::SpeakTypedWord()
 {

@@ -66,26 +66,35 @@ QString SpeakableText(const QString &text, bool spellingOn, bool sayDots)
 {
     QString out;
     out.reserve(text.size() * 2);
-    QString previous;
+    QChar previous;
+    bool first = true;
     int run = 0;
     bool afterBlank = false;
     for (const QChar c : text) {
-        QString piece(c);
         // Digits are padded with blanks so the engine reads them one at a time.
-        if (c.toLower() == c.toUpper() && IsAsciiDigit(c))
-            piece = QLatin1Char(' ') + piece + QLatin1Char(' ');
-        run = (piece == previous) ? run + 1 : 0;
-        const bool capital = piece.toLower() != piece;
-        if (capital && spellingOn)
-            piece = QStringLiteral("Capitl ") + piece;
+        const bool digit = IsAsciiDigit(c);
+        // A digit's padded piece never equals the character before it.
+        run = (!digit && !first && c == previous) ? run + 1 : 0;
+        // A character with a lower case is a capital; a single character's case needs no
+        // string of its own (a long line is millions of them).
+        const bool capital = !digit && c.toLower() != c;
         // A run of equal characters is heard as four at most.
         if (run <= 3) {
             if (spellingOn || (capital && !afterBlank))
                 out += QLatin1Char(' ');
-            out += piece;
+            if (capital && spellingOn)
+                out += QLatin1String("Capitl ");
+            if (digit) {
+                out += QLatin1Char(' ');
+                out += c;
+                out += QLatin1Char(' ');
+            } else {
+                out += c;
+            }
         }
-        afterBlank = piece == QLatin1String(" ");
-        previous = QString(c);
+        afterBlank = c == QLatin1Char(' ');
+        previous = c;
+        first = false;
     }
     if (sayDots)
         out.replace(QLatin1Char('.'), QStringLiteral(" dot "));
