@@ -5,12 +5,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <csignal>
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using fakes::Harness;
 using platform::AnswerCancel;
@@ -116,6 +119,8 @@ std::vector<LoadRow> LoadRows()
          {QStringLiteral("H\u00e9"), QStringLiteral("\u20ac 2")}, editor::TextEncoding::Utf16LE},
         {"UTF-16, big-endian", Utf16(QStringLiteral("one\ntwo"), editor::TextEncoding::Utf16BE), {"one", "two"},
          editor::TextEncoding::Utf16BE},
+        {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" "one\r\n\xEF\xBB\xBF" "two",
+         {QStringLiteral("one"), QStringLiteral("\ufefftwo")}},
         {"UTF-16 with a lone CR byte inside a character", Utf16(QStringLiteral("\u0d0a\u0a0d"), editor::TextEncoding::Utf16LE),
          {QStringLiteral("\u0d0a\u0a0d")}, editor::TextEncoding::Utf16LE},
     };
@@ -169,10 +174,14 @@ std::vector<SaveRow> SaveRows()
          sixHundred.left(sixHundred.lastIndexOf("Line 600")) + "the end\r\n"},
         {"an edited UTF-16 line is written in UTF-16", Utf16(QStringLiteral("a\r\n\r\nb\r\n"), editor::TextEncoding::Utf16BE),
          [](Document &d) { d.Replace(2, QStringLiteral("\u0101")); }, Utf16(QStringLiteral("a\r\n\r\n\u0101\r\n"), editor::TextEncoding::Utf16BE)},
-        {"a new line ends in CR LF", "a\n\nb\n", [](Document &d) { d.Insert(2, QStringLiteral("new")); }, "a\r\nnew\n\nb\n"},
+        {"a new line takes the file's line end", "a\n\nb\n", [](Document &d) { d.Insert(2, QStringLiteral("new")); }, "a\nnew\n\nb\n"},
+        {"the same in CR LF", "a\r\n\r\nb\r\n", [](Document &d) { d.Insert(2, QStringLiteral("new")); },
+         "a\r\nnew\r\n\r\nb\r\n"},
         {"a new last line goes before the file's last line ends", "a\n\n", [](Document &d) { d.Append(QStringLiteral("z")); },
-         "a\r\nz\n\n"},
-        {"after a last line without a line end", "a\nb", [](Document &d) { d.Append(QStringLiteral("c")); }, "a\nb\r\nc"},
+         "a\nz\n\n"},
+        {"after a last line without a line end", "a\nb", [](Document &d) { d.Append(QStringLiteral("c")); }, "a\nb\nc"},
+        {"a UTF-8 byte-order mark stays when line 1 is edited", "\xEF\xBB\xBF" "first\r\nsecond\r\n",
+         [](Document &d) { d.Replace(1, QStringLiteral("First")); }, "\xEF\xBB\xBF" "First\r\nsecond\r\n"},
         {"a removed line takes the line ends before it", "a\n\nb\rc\n", [](Document &d) { d.Remove(2); }, "a\rc\n"},
         {"removing the first line keeps the empty lines before it", "\n\na\r\nb\n", [](Document &d) { d.Remove(1); }, "\n\nb\n"},
         {"joined lines lose the line ends between them", "a\n\nb\r\nc",
@@ -407,7 +416,7 @@ TEST(SaveDocument, KnownNameOverAnExistingFileAsksTwice)
         const QStringList said = h.texts();
         const qsizetype lastEcho = std::max(said.lastIndexOf(System("Yes.")), said.lastIndexOf(System("No.")));
         EXPECT_EQ(said.mid(lastEcho + 1), r.spokenAfter) << r.label;
-        EXPECT_EQ(ReadAll(path), r.written ? QByteArray("new text\r\n") : QByteArray("old\r\n")) << r.label;
+        EXPECT_EQ(ReadAll(path), r.written ? QByteArray("new text\n") : QByteArray("old\r\n")) << r.label;
         EXPECT_EQ(h.v.browser.browseMode, QStringLiteral("Save")) << r.label;
     }
 }
@@ -420,7 +429,7 @@ TEST(SaveDocument, StoresTheCurrentLineFirstAndNamesTheFile)
     const QString path = h.Path(QStringLiteral("new.txt"));
     h.v.files.fileName = path;
     h.v.MenuCommand(QStringLiteral("mnuFileSave"));
-    EXPECT_EQ(ReadAll(path), QByteArray("one\r\ntwo edited\r\n"));
+    EXPECT_EQ(ReadAll(path), QByteArray("one\ntwo edited\n"));
     EXPECT_TRUE(h.window.messages.empty()) << "a new file is written without a question";
     EXPECT_EQ(h.v.files.fileName, path);
 }
@@ -502,7 +511,7 @@ TEST(WriteDocumentFile, EmptyLinesAreWrittenAndVanishOnTheNextLoad)
     h.SetLines({QStringLiteral("a"), QString(), QStringLiteral("b")});
     const QString out = h.Path(QStringLiteral("out.txt"));
     h.v.files.WriteDocumentFile(out);
-    EXPECT_EQ(ReadAll(out), QByteArray("a\r\n\r\nb\r\n"));
+    EXPECT_EQ(ReadAll(out), QByteArray("a\n\nb\n"));
     h.v.files.LoadFile(out);
     EXPECT_EQ(h.Lines(), QStringList({"a", "b"}));
 }
