@@ -323,7 +323,42 @@ TEST(AddressIndex, OneFirstWordPerLineAndTheFirstLineWins)
     EXPECT_EQ(h.v.files.addressIndex, expected);
     h.v.files.addressIndex.clear();
     h.v.files.BuildAddressIndex();
-    EXPECT_TRUE(h.v.files.addressIndex.isEmpty()) << "a second build finds nothing";
+    EXPECT_EQ(h.v.files.addressIndex, expected) << "built again from the same file";
+}
+
+TEST(AddressIndex, FindAddressSearchesTheDocumentLoadedNow)
+{
+    FilesHarness h;
+    const QString address = Quick("Address not found. This function requires the entire first word on the line, such as GEN1:1");
+    struct Step {
+        const char *label;
+        std::function<void()> before;
+        QString typed;
+        int line;
+        bool prepared, notFound;
+    } steps[] = {
+        {"the first file", [&] { h.v.files.LoadFile(h.Make(QStringLiteral("gen.txt"), "gen1:1 a\r\ngen1:2 b\r\ngen1:3 c\r\n")); },
+         "gen1:3", 3, true, false},
+        {"the same file again: no new index", [] {}, "gen1:2", 2, false, false},
+        {"another file", [&] { h.v.files.LoadFile(h.Make(QStringLiteral("exo.txt"), "exo1:1 x\r\nexo1:2 y\r\n")); },
+         "exo1:2", 2, true, false},
+        {"the first file's addresses are gone", [] {}, "gen1:1", 1, false, true},
+        {"typing after the load changes nothing", [&] { h.v.editor.lines.Replace(1, QStringLiteral("new1:1 typed")); },
+         "exo1:1", 1, false, false},
+        {"New leaves nothing to find", [&] {
+             h.window.answers = {AnswerYes, AnswerNo};
+             h.v.MenuCommand(QStringLiteral("mnuFileNew"));
+         }, "exo1:2", 1, true, true},
+    };
+    for (const Step &s : steps) {
+        s.before();
+        h.spoken().clear();
+        h.window.typed = {s.typed};
+        h.v.MenuCommand(QStringLiteral("mnuEditFindAddress"));
+        EXPECT_EQ(h.v.editor.currentLine, s.line) << s.label;
+        EXPECT_EQ(h.texts().contains(System("Preparing first use.")), s.prepared) << s.label;
+        EXPECT_EQ(h.texts().last() == address, s.notFound) << s.label;
+    }
 }
 
 TEST(AddressIndex, EachRunningProgramHasItsOwnAndLeavesNoFile)

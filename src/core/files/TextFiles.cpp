@@ -101,8 +101,6 @@ bool TextFiles::LoadFile(const QString &path)
         return false;
     }
     v_.speech.QuickSay(Text(kOpening));
-    // Every load that gets this far starts the address index afresh.
-    loadedForIndex_.reset();
     QFile in(path);
     // Unbuffered: the records go from the system straight into the document.
     if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
@@ -113,7 +111,6 @@ bool TextFiles::LoadFile(const QString &path)
     editor::Document &doc = v_.editor.lines;
     const auto file = ReadDocument(in, recordSize, [this] { v_.window.ProcessEvents(); }, doc);
     in.close();
-    loadedForIndex_ = file;
     v_.speech.QuickSay(Text(file->LooksLikeText() ? kLoaded : kLoadedNotText));
     if (doc.IsEmpty()) {
         // Nothing to show: the boxes must not keep the previous document's lines.
@@ -131,8 +128,10 @@ bool TextFiles::LoadFile(const QString &path)
 // it needs no file of its own: each running Velnor has its own, and nothing is left behind.
 void TextFiles::BuildAddressIndex()
 {
-    const std::shared_ptr<const editor::FileText> file = std::move(loadedForIndex_);
-    loadedForIndex_.reset();
+    const std::shared_ptr<const editor::FileText> file = v_.editor.lines.File();
+    addressIndex.clear();
+    indexedFile_ = file;
+    indexedLines_ = file ? file->Count() : 0;
     if (!file)
         return;
     const editor::TextEncoding encoding = file->Encoding();
@@ -143,6 +142,14 @@ void TextFiles::BuildAddressIndex()
         if (!addressIndex.contains(key))
             addressIndex.insert(key, n);
     }
+}
+
+// Another file loaded, the document emptied by New, or the file still loading since the
+// index was built: it is out of date.
+bool TextFiles::AddressIndexIsCurrent() const
+{
+    const std::shared_ptr<const editor::FileText> file = v_.editor.lines.File();
+    return indexedFile_.lock() == file && indexedLines_ == (file ? file->Count() : 0);
 }
 
 // --- saving ----------------------------------------------------------------------------

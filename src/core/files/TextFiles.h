@@ -27,8 +27,11 @@ public:
     // Loads a text file into the document, replacing it; the outcome is spoken. True when the
     // document now holds the file (the caller may then name the document after it).
     bool LoadFile(const QString &path);
-    // Fills addressIndex from the lines of the last load, once: a second call finds nothing.
+    // Fills addressIndex anew from the lines of the document's file as it was loaded (empty
+    // when the document has no file).
     void BuildAddressIndex();
+    // True while addressIndex is of the file the document holds now.
+    bool AddressIndexIsCurrent() const;
     // Saves under fileName, or shows the browser for Save As ("SaveAs" or no name yet).
     void SaveDocument(const QString &mode = QString());
     // Writes the document to path, asking first when the file exists.
@@ -44,8 +47,9 @@ private:
     void BeginFileCommand();
 
     Velnor &v_;
-    // The file the last load read, until Find Address builds its index from it.
-    std::shared_ptr<const editor::FileText> loadedForIndex_;
+    // The file addressIndex was built from, and how many lines it had then.
+    std::weak_ptr<const editor::FileText> indexedFile_;
+    int indexedLines_ = -1;
 };
 
 // True when path names an ordinary file a directory lookup finds (hidden files are not).
