@@ -518,25 +518,108 @@ TEST(WriteDocumentFile, AFolderThatIsGoneIsSpoken)
     EXPECT_EQ(h.texts().last(), System(QStringLiteral("I can't open the file called ") + path));
 }
 
-TEST(WriteDocumentFile, TypedTextKeepsTheFilesEncodingWhenItCan)
+TEST(WriteDocumentFile, TypedTextKeepsTheFilesEncodingOrAsksBeforeUtf8)
 {
+    const QString question = QStringLiteral("This file is Windows-1252, and \u0101 needs UTF-8. Save it as UTF-8?");
     struct Row {
         const char *label;
         QString typed;
+        std::deque<int> answers;
+        QStringList questions;
         QByteArray written;
     } rows[] = {
-        {"a Windows-1252 character stays one byte", QStringLiteral("\u00e9t\u00e9 \u20ac"),
+        {"a Windows-1252 character stays one byte", QStringLiteral("\u00e9t\u00e9 \u20ac"), {}, {},
          QByteArray("\xe9t\xe9 \x80\r\nold \xe9\r\n")},
-        {"a character Windows-1252 lacks makes the file UTF-8", QStringLiteral("\u0101"),
-         QByteArray("\xc4\x81\r\nold \xc3\xa9\r\n")},
+        {"Yes: a character Windows-1252 lacks makes the file UTF-8", QStringLiteral("\u0101 \u0101"), {AnswerYes},
+         {question}, QByteArray("\xc4\x81 \xc4\x81\r\nold \xc3\xa9\r\n")},
+        {"No: nothing is written", QStringLiteral("\u0101"), {AnswerNo}, {question}, QByteArray("<missing>")},
+        {"Escape: nothing is written", QStringLiteral("\u0101"), {AnswerCancel}, {question}, QByteArray("<missing>")},
     };
     for (const Row &r : rows) {
         FilesHarness h;
         h.v.files.LoadFile(h.Make(QStringLiteral("w.txt"), "first\r\nold \xe9\r\n"));
         h.v.editor.lines.Replace(1, r.typed);
         const QString out = h.Path(QStringLiteral("out.txt"));
+        h.window.answers = r.answers;
         h.v.files.WriteDocumentFile(out);
+        QStringList asked;
+        for (const auto &m : h.window.messages)
+            asked << m.text;
+        EXPECT_EQ(asked, r.questions) << r.label;
         EXPECT_EQ(ReadAll(out), r.written) << r.label;
+        EXPECT_EQ(h.v.editor.lines.Line(1), r.typed) << r.label << ": the edit stays";
+        EXPECT_EQ(h.v.files.fileName, r.written == "<missing>" ? QString() : out) << r.label;
+    }
+    // Over the file itself, No leaves its bytes as they were.
+    FilesHarness h;
+    const QString path = h.Make(QStringLiteral("w.txt"), "first\r\nold \xe9\r\n");
+    h.v.files.LoadFile(path);
+    h.v.files.fileName = path;
+    h.v.editor.lines.Replace(1, QStringLiteral("\u0101"));
+    h.window.answers = {AnswerYes, AnswerYes, AnswerNo};
+    h.v.files.SaveDocument();
+    EXPECT_EQ(ReadAll(path), QByteArray("first\r\nold \xe9\r\n"));
+    EXPECT_EQ(h.window.messages.size(), 3u);
+}
+
+TEST(SaveDocument, AsksWhenAnotherProgramChangedTheFileSinceItWasOpened)
+{
+    const QByteArray theirs = "their text\r\n";
+    const auto later = [](const QString &path) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.setFileTime(QFileInfo(path).lastModified().addSecs(5), QFileDevice::FileModificationTime);
+    };
+    struct Row {
+        const char *label;
+        std::function<void(const QString &)> change; // none: the file stays as it was opened
+        int answer;
+        bool asked;
+        QByteArray onDisk; // empty: the document as saved
+    } rows[] = {
+        {"unchanged: no question", {}, AnswerYes, false, {}},
+        {"rewritten, Yes", [&](const QString &p) { WriteBytes(p, theirs); }, AnswerYes, true, {}},
+        {"rewritten, No", [&](const QString &p) { WriteBytes(p, theirs); }, AnswerNo, true, theirs},
+        {"only its time, No", later, AnswerNo, true, "mine\r\n"},
+        {"another file renamed over it, same size and time, No",
+         [](const QString &p) {
+             const QString other = p + QStringLiteral(".new");
+             WriteBytes(other, "MINE\r\n");
+             QFile f(other);
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             f.setFileTime(QFileInfo(p).lastModified(), QFileDevice::FileModificationTime);
+             f.close();
+             ASSERT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(p).constData()), 0);
+         },
+         AnswerNo, true, "MINE\r\n"},
+    };
+    for (const Row &r : rows) {
+        FilesHarness h;
+        const QString path = h.Make(QStringLiteral("story.txt"), "mine\r\n");
+        h.v.files.LoadFile(path);
+        h.v.files.fileName = path;
+        h.v.editor.lines.Replace(1, QStringLiteral("mine, edited"));
+        h.v.editor.ShowLineWindow();
+        if (r.change)
+            r.change(path);
+        h.window.answers = {AnswerYes, AnswerYes, r.answer};
+        h.v.MenuCommand(QStringLiteral("mnuFileSave"));
+        QStringList asked;
+        for (const auto &m : h.window.messages)
+            asked << m.text;
+        EXPECT_EQ(asked.size(), r.asked ? 3 : 2) << r.label;
+        if (r.asked) {
+            EXPECT_EQ(asked.last(), path + QStringLiteral(" has changed on disk since Velnor opened it. Overwrite it?")) << r.label;
+        }
+        EXPECT_EQ(ReadAll(path), r.onDisk.isEmpty() ? QByteArray("mine, edited\r\n") : r.onDisk) << r.label;
+        EXPECT_EQ(h.Lines(), QStringList{QStringLiteral("mine, edited")}) << r.label << ": the edits stay";
+        if (r.onDisk.isEmpty()) {
+            // What was saved is what Velnor knows to be on disk now: the next save asks twice only.
+            h.window.messages.clear();
+            h.window.answers = {AnswerYes, AnswerYes};
+            h.v.MenuCommand(QStringLiteral("mnuFileSave"));
+            EXPECT_EQ(h.window.messages.size(), 2u) << r.label;
+        }
     }
 }
 

@@ -22,6 +22,9 @@ const char *const kThousandLines = " thousand lines";
 const char *const kOverwrite = "Overwrite existing file?";
 const char *const kAbortingSave = "aborting save operation";
 const char *const kAlreadyExists = " already exists, would you like to overwrite it?";
+const char *const kChangedOnDisk = " has changed on disk since Velnor opened it. Overwrite it?";
+const char *const kEncodingIs1252 = "This file is Windows-1252, and ";
+const char *const kNeedsUtf8 = " needs UTF-8. Save it as UTF-8?";
 const char *const kPrintQuestion = "Would you like to print this text onto your printer?";
 const char *const kEraseQuestion = "Do you want to erase this text file and start over?";
 const char *const kNotErased = "The file has not been erased.";
@@ -107,6 +110,8 @@ bool TextFiles::LoadFile(const QString &path)
         v_.speech.SystemSay(Text(kCantOpen) + path);
         return false;
     }
+    openedPath_ = QFileInfo(path).canonicalFilePath();
+    openedStamp_ = StampOfOpenFile(in.handle());
     // A file of 0 bytes opens fine and loads as an empty document.
     editor::Document &doc = v_.editor.lines;
     const auto file = ReadDocument(in, recordSize, [this] { v_.window.ProcessEvents(); }, doc);
@@ -177,16 +182,42 @@ void TextFiles::WriteDocumentFile(const QString &path)
         v_.prompts.AskYesNo(QStringLiteral("The file called ") + path + Text(kAlreadyExists),
                             platform::ButtonsYesNo) == platform::AnswerNo)
         return;
+    if (!MayOverwriteChanged(path))
+        return;
+    const editor::Document &doc = v_.editor.lines;
+    if (!MayChangeEncoding(doc))
+        return;
     // Written beside the old file and renamed over it only once complete and on disk, so a
     // failing write (disk full, no permission, folder gone) leaves the old file as it was.
     QSaveFile out(path);
-    const editor::Document &doc = v_.editor.lines;
     if (!out.open(QIODevice::WriteOnly) || !WriteLines(doc, WriteEncoding(doc), out) || !out.commit()) {
         out.cancelWriting();
         v_.speech.SystemSay(Text(kCantOpen) + path);
         return;
     }
     fileName = path;
+    // What is on disk now is what Velnor wrote: the next save asks nothing more.
+    openedPath_ = QFileInfo(path).canonicalFilePath();
+    openedStamp_ = StampOf(path);
+}
+
+bool TextFiles::MayOverwriteChanged(const QString &path)
+{
+    if (!openedStamp_.IsValid() || QFileInfo(path).canonicalFilePath() != openedPath_)
+        return true;
+    const DiskStamp now = StampOf(path);
+    if (!now.IsValid() || now == openedStamp_)
+        return true;
+    return v_.prompts.AskYesNo(path + Text(kChangedOnDisk), platform::ButtonsYesNo) == platform::AnswerYes;
+}
+
+bool TextFiles::MayChangeEncoding(const editor::Document &doc)
+{
+    const QString misfit = doc.FirstMisfit(doc.Encoding());
+    if (misfit.isEmpty())
+        return true;
+    return v_.prompts.AskYesNo(Text(kEncodingIs1252) + misfit + Text(kNeedsUtf8), platform::ButtonsYesNo) ==
+           platform::AnswerYes;
 }
 
 // --- print and new ---------------------------------------------------------------------
