@@ -623,6 +623,75 @@ TEST(SaveDocument, AsksWhenAnotherProgramChangedTheFileSinceItWasOpened)
     }
 }
 
+// A file with other names, another owner or special mode bits is written in place; any
+// other file is replaced by a new one renamed over it.
+TEST(WriteDocumentFile, TheFileKeepsItsOwnerGroupModeAndLinks)
+{
+    struct Row {
+        const char *label;
+        std::function<void(const QString &)> setUp;
+        bool needsRoot;
+        bool sameFile; // the same inode afterwards
+    } rows[] = {
+        {"a plain file is replaced", [](const QString &) {}, false, false},
+        {"a hard link", [](const QString &p) { ASSERT_EQ(::link(QFile::encodeName(p).constData(), QFile::encodeName(p + ".link").constData()), 0); }, false, true},
+        {"set-group-ID and sticky bits", [](const QString &p) { ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), 03640), 0); }, false, true},
+        {"another user's file", [](const QString &p) { ASSERT_EQ(::chown(QFile::encodeName(p).constData(), 4321, -1), 0); }, true, true},
+        {"another group", [](const QString &p) { ASSERT_EQ(::chown(QFile::encodeName(p).constData(), -1, 4321), 0); }, true, true},
+    };
+    for (const Row &r : rows) {
+        if (r.needsRoot && geteuid() != 0)
+            continue;
+        for (const QByteArray &old : {QByteArray("a much longer old text than the new one\r\n"), QByteArray("old\r\n")}) {
+            FilesHarness h;
+            const QString path = h.Make(QStringLiteral("f.txt"), old);
+            r.setUp(path);
+            struct stat before {};
+            ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+            h.v.files.LoadFile(path);
+            h.v.editor.lines.Replace(1, QStringLiteral("the new text"));
+            h.window.answers = {AnswerYes};
+            h.v.files.WriteDocumentFile(path);
+            struct stat after {};
+            ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &after), 0);
+            EXPECT_EQ(ReadAll(path), QByteArray("the new text\r\n")) << r.label;
+            EXPECT_EQ(after.st_ino == before.st_ino, r.sameFile) << r.label;
+            EXPECT_EQ(after.st_uid, before.st_uid) << r.label;
+            EXPECT_EQ(after.st_gid, before.st_gid) << r.label;
+            EXPECT_EQ(after.st_mode, before.st_mode) << r.label;
+            EXPECT_EQ(after.st_nlink, before.st_nlink) << r.label;
+            if (before.st_nlink > 1) {
+                EXPECT_EQ(ReadAll(path + ".link"), QByteArray("the new text\r\n")) << r.label;
+            }
+            EXPECT_EQ(QDir(h.dir.path()).entryList(QDir::Files).filter(QStringLiteral("f.txt")).size(), before.st_nlink > 1 ? 2 : 1)
+                << r.label << ": no temporary file is left";
+        }
+    }
+}
+
+TEST(WriteDocumentFile, AFailedWriteInPlaceLeavesTheOldBytes)
+{
+    FilesHarness h;
+    const QString path = h.Make(QStringLiteral("keep.txt"), "the old text\r\n");
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(h.Path(QStringLiteral("other name"))).constData()), 0);
+    QStringList big;
+    for (int i = 0; i < 2000; ++i)
+        big << QStringLiteral("a line of the new and much longer text that will not fit");
+    h.SetLines(big);
+    struct rlimit old {};
+    getrlimit(RLIMIT_FSIZE, &old);
+    struct rlimit limit = old;
+    limit.rlim_cur = 8192;
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    h.window.answers = {AnswerYes};
+    h.v.files.WriteDocumentFile(path);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(ReadAll(path), QByteArray("the old text\r\n"));
+    EXPECT_EQ(h.texts().last(), System(QStringLiteral("I can't open the file called ") + path));
+}
+
 TEST(WriteDocumentFile, EmptyLinesAreWrittenAndVanishOnTheNextLoad)
 {
     FilesHarness h;

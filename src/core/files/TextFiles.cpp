@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace files {
 
@@ -187,11 +186,8 @@ void TextFiles::WriteDocumentFile(const QString &path)
     const editor::Document &doc = v_.editor.lines;
     if (!MayChangeEncoding(doc))
         return;
-    // Written beside the old file and renamed over it only once complete and on disk, so a
-    // failing write (disk full, no permission, folder gone) leaves the old file as it was.
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly) || !WriteLines(doc, WriteEncoding(doc), out) || !out.commit()) {
-        out.cancelWriting();
+    const editor::TextEncoding encoding = WriteEncoding(doc);
+    if (!SaveFile(path, [&](QIODevice &out) { return WriteLines(doc, encoding, out); })) {
         v_.speech.SystemSay(Text(kCantOpen) + path);
         return;
     }
