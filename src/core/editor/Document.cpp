@@ -178,8 +178,7 @@ void FileText::Scan(bool atEnd)
             if (end) {
                 CountLineEnd(pos);
                 inText_ = false;
-            }
-            else if (!inText_) {
+            } else if (!inText_) {
                 NewLine(pos);
                 inText_ = true;
             }

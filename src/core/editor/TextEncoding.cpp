@@ -131,12 +131,6 @@ bool EncodeWindows1252(const QString &text, QByteArray &out)
     return true;
 }
 
-bool CanEncodeWindows1252(const QString &text)
-{
-    QByteArray scratch;
-    return EncodeWindows1252(text, scratch);
-}
-
 qsizetype IndexOfMisfit1252(const QString &text)
 {
     // One byte per character: the bytes made before the failure count the characters.
