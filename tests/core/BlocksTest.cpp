@@ -1,6 +1,9 @@
 // Blocks, the copy buffer, the clipboard and automatic spacing.
 #include "KeySim.h"
+#include "files/TextReader.h"
 
+#include <QBuffer>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace fakes;
@@ -333,6 +336,97 @@ TEST(AutoSpace, CommandsSetAndConfirm)
         EXPECT_EQ(h.spoken().at(0).text,
                   speech::SpeakableText(QStringLiteral("Auto Space = ") + QString::fromLatin1(r.mode), false, false));
     }
+}
+
+// --- the bytes a save writes after a cut or a paste ----------------------------------------
+
+QByteArray Saved(const Harness &h)
+{
+    QBuffer out;
+    out.open(QIODevice::WriteOnly);
+    files::WriteLines(h.v.editor.lines, h.v.editor.lines.Encoding(), out);
+    return out.data();
+}
+
+void Paint(Harness &h, int column, int painted)
+{
+    ClickAt(h, column);
+    Press(h, {editor::VkShift, editor::ShiftBit}, editor::ShiftBit);
+    for (int i = 0; i < painted; ++i)
+        Press(h, {editor::VkRight, editor::ShiftBit}, editor::ShiftBit);
+}
+
+// Each row: a file, the line the user is on, what is done there, and the bytes saved.
+struct SeamRow {
+    const char *label;
+    QByteArray file;
+    int line;
+    std::function<void(Harness &)> edit;
+    QByteArray saved;
+};
+
+TEST(CutAndPaste, OnlyTheEditedLinesChangeWhenSaved)
+{
+    auto cut = [](int sl, int sc, int el, int ec) {
+        return [=](Harness &h) {
+            SetBlock(h, sl, sc, el, ec);
+            h.window.answers = {platform::AnswerYes};
+            h.v.MenuCommand(QStringLiteral("mnuEditCut"));
+        };
+    };
+    auto paste = [](int column, const char *clipboard) {
+        return [=](Harness &h) {
+            h.window.clipboard = QString::fromLatin1(clipboard);
+            ClickAt(h, column);
+            h.window.answers = {platform::AnswerYes};
+            h.v.MenuCommand(QStringLiteral("mnuEditPasteInsert"));
+        };
+    };
+    auto pasteOver = [](int column, int painted, const char *clipboard) {
+        return [=](Harness &h) {
+            h.window.clipboard = QString::fromLatin1(clipboard);
+            Paint(h, column, painted);
+            h.window.answers = {platform::AnswerYes, platform::AnswerYes};
+            Press(h, {editor::VkInsert, editor::ShiftBit}, editor::ShiftBit);
+        };
+    };
+    const QByteArray paras = "para one\n\npara two words\n\npara three\n";
+    const SeamRow rows[] = {
+        {"a word cut from the middle paragraph", paras, 2, cut(2, 10, 2, 15), "para one\n\npara two \n\npara three\n"},
+        {"a cut over two paragraphs takes the blank line inside it only", "a1 a2\r\n\r\nb1 b2\r\n\r\nc\r\n", 1,
+         cut(1, 4, 2, 4), "a1  b2\r\n\r\nc\r\n"},
+        {"a cut of the last line's end", "x\n\ny z\n", 2, cut(2, 2, 2, 4), "x\n\ny\n"},
+        {"one pasted piece", paras, 2, paste(10, "new "), "para one\n\npara two new words\n\npara three\n"},
+        {"pasted lines take the file's line end", paras, 2, paste(15, "X\r\nY"),
+         "para one\n\npara two words X\nY \n\npara three\n"},
+        {"a blank line inside pasted text is kept", paras, 1, paste(9, "P1\n\nP2"),
+         "para one P1\n\nP2 \n\npara two words\n\npara three\n"},
+        {"blank lines around pasted text are not", "a\r\n\r\nb\r\n", 1, paste(2, "\r\n\r\nP1\r\nP2\r\n\r\n"),
+         "a P1\r\nP2 \r\n\r\nb\r\n"},
+        {"a paste over a painted word", paras, 2, pasteOver(6, 3, "2"), "para one\n\npara 2 words\n\npara three\n"},
+        {"two pieces over a painted word", paras, 2, pasteOver(6, 3, "A\r\n\r\n\r\nB"),
+         "para one\n\npara A\n\n\nB words\n\npara three\n"},
+    };
+    for (const SeamRow &r : rows) {
+        Harness h;
+        h.v.editor.lines.Load(r.file);
+        h.v.editor.GoToLine(r.line);
+        r.edit(h);
+        EXPECT_EQ(Saved(h), r.saved) << r.label;
+    }
+}
+
+TEST(CutAndPaste, PastedBlankLinesTakeNoPlaceAmongTheLines)
+{
+    Harness h;
+    h.SetLines({QStringLiteral("ab")});
+    h.v.editor.autoSpaceMode = QStringLiteral("Never");
+    h.window.clipboard = QStringLiteral("1\n\n2\r\n\r\n\r\n3");
+    ClickAt(h, 2);
+    h.window.answers = {platform::AnswerYes};
+    h.v.MenuCommand(QStringLiteral("mnuEditPasteInsert"));
+    EXPECT_EQ(h.Lines(), (QStringList{"a1", "2", "3b"}));
+    EXPECT_EQ(Saved(h), QByteArray("a1\n\n2\n\n\n3b\n"));
 }
 
 } // namespace

@@ -401,7 +401,7 @@ TEST(Browser, SaveAsWritesTheChosenNameAndAsksOverAnExistingFile)
     h.b.lstFilesKeyDown(KeyEnter);
     QFile copy(h.Path(QStringLiteral("books/copy.txt")));
     ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
-    EXPECT_EQ(copy.readAll(), QByteArray("fresh\r\n"));
+    EXPECT_EQ(copy.readAll(), QByteArray("fresh\n"));
     EXPECT_EQ(h.v.files.fileName, h.Path(QStringLiteral("books/copy.txt")));
 
     // Onto an existing file: No keeps the file and the name it was last written under.

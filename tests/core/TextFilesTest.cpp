@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <csignal>
@@ -13,6 +14,8 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using fakes::Harness;
 using platform::AnswerCancel;
@@ -129,6 +132,8 @@ std::vector<LoadRow> LoadRows()
          {QStringLiteral("H\u00e9"), QStringLiteral("\u20ac 2")}, editor::TextEncoding::Utf16LE},
         {"UTF-16, big-endian", Utf16(QStringLiteral("one\ntwo"), editor::TextEncoding::Utf16BE), {"one", "two"},
          editor::TextEncoding::Utf16BE},
+        {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" "one\r\n\xEF\xBB\xBF" "two",
+         {QStringLiteral("one"), QStringLiteral("\ufefftwo")}},
         {"UTF-16 with a lone CR byte inside a character", Utf16(QStringLiteral("\u0d0a\u0a0d"), editor::TextEncoding::Utf16LE),
          {QStringLiteral("\u0d0a\u0a0d")}, editor::TextEncoding::Utf16LE},
     };
@@ -182,10 +187,14 @@ std::vector<SaveRow> SaveRows()
          sixHundred.left(sixHundred.lastIndexOf("Line 600")) + "the end\r\n"},
         {"an edited UTF-16 line is written in UTF-16", Utf16(QStringLiteral("a\r\n\r\nb\r\n"), editor::TextEncoding::Utf16BE),
          [](Document &d) { d.Replace(2, QStringLiteral("\u0101")); }, Utf16(QStringLiteral("a\r\n\r\n\u0101\r\n"), editor::TextEncoding::Utf16BE)},
-        {"a new line ends in CR LF", "a\n\nb\n", [](Document &d) { d.Insert(2, QStringLiteral("new")); }, "a\r\nnew\n\nb\n"},
+        {"a new line takes the file's line end", "a\n\nb\n", [](Document &d) { d.Insert(2, QStringLiteral("new")); }, "a\nnew\n\nb\n"},
+        {"the same in CR LF", "a\r\n\r\nb\r\n", [](Document &d) { d.Insert(2, QStringLiteral("new")); },
+         "a\r\nnew\r\n\r\nb\r\n"},
         {"a new last line goes before the file's last line ends", "a\n\n", [](Document &d) { d.Append(QStringLiteral("z")); },
-         "a\r\nz\n\n"},
-        {"after a last line without a line end", "a\nb", [](Document &d) { d.Append(QStringLiteral("c")); }, "a\nb\r\nc"},
+         "a\nz\n\n"},
+        {"after a last line without a line end", "a\nb", [](Document &d) { d.Append(QStringLiteral("c")); }, "a\nb\nc"},
+        {"a UTF-8 byte-order mark stays when line 1 is edited", "\xEF\xBB\xBF" "first\r\nsecond\r\n",
+         [](Document &d) { d.Replace(1, QStringLiteral("First")); }, "\xEF\xBB\xBF" "First\r\nsecond\r\n"},
         {"a removed line takes the line ends before it", "a\n\nb\rc\n", [](Document &d) { d.Remove(2); }, "a\rc\n"},
         {"removing the first line keeps the empty lines before it", "\n\na\r\nb\n", [](Document &d) { d.Remove(1); }, "\n\nb\n"},
         {"joined lines lose the line ends between them", "a\n\nb\r\nc",
@@ -457,7 +466,42 @@ TEST(AddressIndex, OneFirstWordPerLineAndTheFirstLineWins)
     EXPECT_EQ(h.v.files.addressIndex, expected);
     h.v.files.addressIndex.clear();
     h.v.files.BuildAddressIndex();
-    EXPECT_TRUE(h.v.files.addressIndex.isEmpty()) << "a second build finds nothing";
+    EXPECT_EQ(h.v.files.addressIndex, expected) << "built again from the same file";
+}
+
+TEST(AddressIndex, FindAddressSearchesTheDocumentLoadedNow)
+{
+    FilesHarness h;
+    const QString address = Quick("Address not found. This function requires the entire first word on the line, such as GEN1:1");
+    struct Step {
+        const char *label;
+        std::function<void()> before;
+        QString typed;
+        int line;
+        bool prepared, notFound;
+    } steps[] = {
+        {"the first file", [&] { h.v.files.LoadFile(h.Make(QStringLiteral("gen.txt"), "gen1:1 a\r\ngen1:2 b\r\ngen1:3 c\r\n")); },
+         "gen1:3", 3, true, false},
+        {"the same file again: no new index", [] {}, "gen1:2", 2, false, false},
+        {"another file", [&] { h.v.files.LoadFile(h.Make(QStringLiteral("exo.txt"), "exo1:1 x\r\nexo1:2 y\r\n")); },
+         "exo1:2", 2, true, false},
+        {"the first file's addresses are gone", [] {}, "gen1:1", 1, false, true},
+        {"typing after the load changes nothing", [&] { h.v.editor.lines.Replace(1, QStringLiteral("new1:1 typed")); },
+         "exo1:1", 1, false, false},
+        {"New leaves nothing to find", [&] {
+             h.window.answers = {AnswerYes, AnswerNo};
+             h.v.MenuCommand(QStringLiteral("mnuFileNew"));
+         }, "exo1:2", 1, true, true},
+    };
+    for (const Step &s : steps) {
+        s.before();
+        h.spoken().clear();
+        h.window.typed = {s.typed};
+        h.v.MenuCommand(QStringLiteral("mnuEditFindAddress"));
+        EXPECT_EQ(h.v.editor.currentLine, s.line) << s.label;
+        EXPECT_EQ(h.texts().contains(System("Preparing first use.")), s.prepared) << s.label;
+        EXPECT_EQ(h.texts().last() == address, s.notFound) << s.label;
+    }
 }
 
 TEST(AddressIndex, EachRunningProgramHasItsOwnAndLeavesNoFile)
@@ -550,7 +594,7 @@ TEST(SaveDocument, KnownNameOverAnExistingFileAsksTwice)
         const QStringList said = h.texts();
         const qsizetype lastEcho = std::max(said.lastIndexOf(System("Yes.")), said.lastIndexOf(System("No.")));
         EXPECT_EQ(said.mid(lastEcho + 1), r.spokenAfter) << r.label;
-        EXPECT_EQ(ReadAll(path), r.written ? QByteArray("new text\r\n") : QByteArray("old\r\n")) << r.label;
+        EXPECT_EQ(ReadAll(path), r.written ? QByteArray("new text\n") : QByteArray("old\r\n")) << r.label;
         EXPECT_EQ(h.v.browser.browseMode, QStringLiteral("Save")) << r.label;
     }
 }
@@ -563,7 +607,7 @@ TEST(SaveDocument, StoresTheCurrentLineFirstAndNamesTheFile)
     const QString path = h.Path(QStringLiteral("new.txt"));
     h.v.files.fileName = path;
     h.v.MenuCommand(QStringLiteral("mnuFileSave"));
-    EXPECT_EQ(ReadAll(path), QByteArray("one\r\ntwo edited\r\n"));
+    EXPECT_EQ(ReadAll(path), QByteArray("one\ntwo edited\n"));
     EXPECT_TRUE(h.window.messages.empty()) << "a new file is written without a question";
     EXPECT_EQ(h.v.files.fileName, path);
 }
@@ -617,26 +661,178 @@ TEST(WriteDocumentFile, AFolderThatIsGoneIsSpoken)
     EXPECT_EQ(h.texts().last(), System(QStringLiteral("I can't open the file called ") + path));
 }
 
-TEST(WriteDocumentFile, TypedTextKeepsTheFilesEncodingWhenItCan)
+TEST(WriteDocumentFile, TypedTextKeepsTheFilesEncodingOrAsksBeforeUtf8)
 {
+    const QString question = QStringLiteral("This file is Windows-1252, and \u0101 needs UTF-8. Save it as UTF-8?");
     struct Row {
         const char *label;
         QString typed;
+        std::deque<int> answers;
+        QStringList questions;
         QByteArray written;
     } rows[] = {
-        {"a Windows-1252 character stays one byte", QStringLiteral("\u00e9t\u00e9 \u20ac"),
+        {"a Windows-1252 character stays one byte", QStringLiteral("\u00e9t\u00e9 \u20ac"), {}, {},
          QByteArray("\xe9t\xe9 \x80\r\nold \xe9\r\n")},
-        {"a character Windows-1252 lacks makes the file UTF-8", QStringLiteral("\u0101"),
-         QByteArray("\xc4\x81\r\nold \xc3\xa9\r\n")},
+        {"Yes: a character Windows-1252 lacks makes the file UTF-8", QStringLiteral("\u0101 \u0101"), {AnswerYes},
+         {question}, QByteArray("\xc4\x81 \xc4\x81\r\nold \xc3\xa9\r\n")},
+        {"No: nothing is written", QStringLiteral("\u0101"), {AnswerNo}, {question}, QByteArray("<missing>")},
+        {"Escape: nothing is written", QStringLiteral("\u0101"), {AnswerCancel}, {question}, QByteArray("<missing>")},
     };
     for (const Row &r : rows) {
         FilesHarness h;
         h.v.files.LoadFile(h.Make(QStringLiteral("w.txt"), "first\r\nold \xe9\r\n"));
         h.v.editor.lines.Replace(1, r.typed);
         const QString out = h.Path(QStringLiteral("out.txt"));
+        h.window.answers = r.answers;
         h.v.files.WriteDocumentFile(out);
+        QStringList asked;
+        for (const auto &m : h.window.messages)
+            asked << m.text;
+        EXPECT_EQ(asked, r.questions) << r.label;
         EXPECT_EQ(ReadAll(out), r.written) << r.label;
+        EXPECT_EQ(h.v.editor.lines.Line(1), r.typed) << r.label << ": the edit stays";
+        EXPECT_EQ(h.v.files.fileName, r.written == "<missing>" ? QString() : out) << r.label;
     }
+    // Over the file itself, No leaves its bytes as they were.
+    FilesHarness h;
+    const QString path = h.Make(QStringLiteral("w.txt"), "first\r\nold \xe9\r\n");
+    h.v.files.LoadFile(path);
+    h.v.files.fileName = path;
+    h.v.editor.lines.Replace(1, QStringLiteral("\u0101"));
+    h.window.answers = {AnswerYes, AnswerYes, AnswerNo};
+    h.v.files.SaveDocument();
+    EXPECT_EQ(ReadAll(path), QByteArray("first\r\nold \xe9\r\n"));
+    EXPECT_EQ(h.window.messages.size(), 3u);
+}
+
+TEST(SaveDocument, AsksWhenAnotherProgramChangedTheFileSinceItWasOpened)
+{
+    const QByteArray theirs = "their text\r\n";
+    const auto later = [](const QString &path) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        f.setFileTime(QFileInfo(path).lastModified().addSecs(5), QFileDevice::FileModificationTime);
+    };
+    struct Row {
+        const char *label;
+        std::function<void(const QString &)> change; // none: the file stays as it was opened
+        int answer;
+        bool asked;
+        QByteArray onDisk; // empty: the document as saved
+    } rows[] = {
+        {"unchanged: no question", {}, AnswerYes, false, {}},
+        {"rewritten, Yes", [&](const QString &p) { WriteBytes(p, theirs); }, AnswerYes, true, {}},
+        {"rewritten, No", [&](const QString &p) { WriteBytes(p, theirs); }, AnswerNo, true, theirs},
+        {"only its time, No", later, AnswerNo, true, "mine\r\n"},
+        {"another file renamed over it, same size and time, No",
+         [](const QString &p) {
+             const QString other = p + QStringLiteral(".new");
+             WriteBytes(other, "MINE\r\n");
+             QFile f(other);
+             ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+             f.setFileTime(QFileInfo(p).lastModified(), QFileDevice::FileModificationTime);
+             f.close();
+             ASSERT_EQ(::rename(QFile::encodeName(other).constData(), QFile::encodeName(p).constData()), 0);
+         },
+         AnswerNo, true, "MINE\r\n"},
+    };
+    for (const Row &r : rows) {
+        FilesHarness h;
+        const QString path = h.Make(QStringLiteral("story.txt"), "mine\r\n");
+        h.v.files.LoadFile(path);
+        h.v.files.fileName = path;
+        h.v.editor.lines.Replace(1, QStringLiteral("mine, edited"));
+        h.v.editor.ShowLineWindow();
+        if (r.change)
+            r.change(path);
+        h.window.answers = {AnswerYes, AnswerYes, r.answer};
+        h.v.MenuCommand(QStringLiteral("mnuFileSave"));
+        QStringList asked;
+        for (const auto &m : h.window.messages)
+            asked << m.text;
+        EXPECT_EQ(asked.size(), r.asked ? 3 : 2) << r.label;
+        if (r.asked) {
+            EXPECT_EQ(asked.last(), path + QStringLiteral(" has changed on disk since Velnor opened it. Overwrite it?")) << r.label;
+        }
+        EXPECT_EQ(ReadAll(path), r.onDisk.isEmpty() ? QByteArray("mine, edited\r\n") : r.onDisk) << r.label;
+        EXPECT_EQ(h.Lines(), QStringList{QStringLiteral("mine, edited")}) << r.label << ": the edits stay";
+        if (r.onDisk.isEmpty()) {
+            // What was saved is what Velnor knows to be on disk now: the next save asks twice only.
+            h.window.messages.clear();
+            h.window.answers = {AnswerYes, AnswerYes};
+            h.v.MenuCommand(QStringLiteral("mnuFileSave"));
+            EXPECT_EQ(h.window.messages.size(), 2u) << r.label;
+        }
+    }
+}
+
+// A file with other names, another owner or special mode bits is written in place; any
+// other file is replaced by a new one renamed over it.
+TEST(WriteDocumentFile, TheFileKeepsItsOwnerGroupModeAndLinks)
+{
+    struct Row {
+        const char *label;
+        std::function<void(const QString &)> setUp;
+        bool needsRoot;
+        bool sameFile; // the same inode afterwards
+    } rows[] = {
+        {"a plain file is replaced", [](const QString &) {}, false, false},
+        {"a hard link", [](const QString &p) { ASSERT_EQ(::link(QFile::encodeName(p).constData(), QFile::encodeName(p + ".link").constData()), 0); }, false, true},
+        {"set-group-ID and sticky bits", [](const QString &p) { ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), 03640), 0); }, false, true},
+        {"another user's file", [](const QString &p) { ASSERT_EQ(::chown(QFile::encodeName(p).constData(), 4321, -1), 0); }, true, true},
+        {"another group", [](const QString &p) { ASSERT_EQ(::chown(QFile::encodeName(p).constData(), -1, 4321), 0); }, true, true},
+    };
+    for (const Row &r : rows) {
+        if (r.needsRoot && geteuid() != 0)
+            continue;
+        for (const QByteArray &old : {QByteArray("a much longer old text than the new one\r\n"), QByteArray("old\r\n")}) {
+            FilesHarness h;
+            const QString path = h.Make(QStringLiteral("f.txt"), old);
+            r.setUp(path);
+            struct stat before {};
+            ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+            h.v.files.LoadFile(path);
+            h.v.editor.lines.Replace(1, QStringLiteral("the new text"));
+            h.window.answers = {AnswerYes};
+            h.v.files.WriteDocumentFile(path);
+            struct stat after {};
+            ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &after), 0);
+            EXPECT_EQ(ReadAll(path), QByteArray("the new text\r\n")) << r.label;
+            EXPECT_EQ(after.st_ino == before.st_ino, r.sameFile) << r.label;
+            EXPECT_EQ(after.st_uid, before.st_uid) << r.label;
+            EXPECT_EQ(after.st_gid, before.st_gid) << r.label;
+            EXPECT_EQ(after.st_mode, before.st_mode) << r.label;
+            EXPECT_EQ(after.st_nlink, before.st_nlink) << r.label;
+            if (before.st_nlink > 1) {
+                EXPECT_EQ(ReadAll(path + ".link"), QByteArray("the new text\r\n")) << r.label;
+            }
+            EXPECT_EQ(QDir(h.dir.path()).entryList(QDir::Files).filter(QStringLiteral("f.txt")).size(), before.st_nlink > 1 ? 2 : 1)
+                << r.label << ": no temporary file is left";
+        }
+    }
+}
+
+TEST(WriteDocumentFile, AFailedWriteInPlaceLeavesTheOldBytes)
+{
+    FilesHarness h;
+    const QString path = h.Make(QStringLiteral("keep.txt"), "the old text\r\n");
+    ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(h.Path(QStringLiteral("other name"))).constData()), 0);
+    QStringList big;
+    for (int i = 0; i < 2000; ++i)
+        big << QStringLiteral("a line of the new and much longer text that will not fit");
+    h.SetLines(big);
+    struct rlimit old {};
+    getrlimit(RLIMIT_FSIZE, &old);
+    struct rlimit limit = old;
+    limit.rlim_cur = 8192;
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    setrlimit(RLIMIT_FSIZE, &limit);
+    h.window.answers = {AnswerYes};
+    h.v.files.WriteDocumentFile(path);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_EQ(ReadAll(path), QByteArray("the old text\r\n"));
+    EXPECT_EQ(h.texts().last(), System(QStringLiteral("I can't open the file called ") + path));
 }
 
 TEST(WriteDocumentFile, EmptyLinesAreWrittenAndVanishOnTheNextLoad)
@@ -645,7 +841,7 @@ TEST(WriteDocumentFile, EmptyLinesAreWrittenAndVanishOnTheNextLoad)
     h.SetLines({QStringLiteral("a"), QString(), QStringLiteral("b")});
     const QString out = h.Path(QStringLiteral("out.txt"));
     h.v.files.WriteDocumentFile(out);
-    EXPECT_EQ(ReadAll(out), QByteArray("a\r\n\r\nb\r\n"));
+    EXPECT_EQ(ReadAll(out), QByteArray("a\n\nb\n"));
     h.v.files.LoadFile(out);
     EXPECT_EQ(h.Lines(), QStringList({"a", "b"}));
 }

@@ -177,21 +177,36 @@ void Blocks::ClipboardToCopyBuffer()
     v_.menus.RemoveMenuHook();
     v_.editor.EnsureFirstLine();
     v_.editor.copyBuffer.clear();
+    blanksBefore_.clear();
     QString text = v_.window.ClipboardText();
     if (text.isEmpty())
         return;
     text.replace(kCrLf, QStringLiteral("\r"));
     text.replace(QLatin1Char('\n'), QLatin1Char('\r'));
-    for (const QString &piece : text.split(QLatin1Char('\r'), Qt::SkipEmptyParts))
+    // Empty pieces are blank lines: none is a line of its own, but those between two pieces
+    // are remembered. The ones before the first piece and after the last have no line to go
+    // with (and Velnor's own clipboard text begins with a line end).
+    int blanks = 0;
+    for (const QString &piece : text.split(QLatin1Char('\r'))) {
+        if (piece.isEmpty()) {
+            ++blanks;
+            continue;
+        }
+        blanksBefore_ << (v_.editor.copyBuffer.isEmpty() ? 0 : blanks);
         v_.editor.copyBuffer << piece;
+        blanks = 0;
+    }
 }
 
 void Blocks::ReplaceLines(int first, int last, const QString &line)
 {
     Document &lines = v_.editor.lines;
-    for (int n = last; n >= first; --n)
+    for (int n = last; n > first; --n)
         lines.Remove(n);
-    lines.Insert(qMin(first, lines.Count() + 1), line);
+    if (first <= lines.Count())
+        lines.Replace(first, line);
+    else
+        lines.Append(line);
 }
 
 void Blocks::Cut()
@@ -305,9 +320,10 @@ void Blocks::PasteInsert()
         for (int i = 1; i < n - 1; ++i)
             replacement << trimmed(e.copyBuffer.at(i));
         replacement << trimmed(last + after);
-        lines.Remove(e.currentLine);
-        for (int i = 0; i < replacement.size(); ++i)
-            lines.Insert(e.currentLine + i, replacement.at(i));
+        // The first line is the one pasted into, with its line ends; the others are new.
+        lines.Replace(e.currentLine, replacement.at(0));
+        for (int i = 1; i < replacement.size(); ++i)
+            lines.Insert(e.currentLine + i, replacement.at(i), blanksBefore_.value(i));
     }
     if (n != 0)
         v_.speech.SystemSay(QString::fromLatin1(kInserted));

@@ -2,6 +2,7 @@
 // Blocks, the copy buffer, the system clipboard and automatic spacing at the seams that
 // cutting, pasting and joining lines make.
 
+#include <QList>
 #include <QString>
 
 class Velnor;
@@ -31,11 +32,14 @@ public:
 private:
     // The pieces Copy takes from the block, one per line.
     QStringList BlockPieces() const;
-    // Replaces lines first..last by one line.
+    // Replaces lines first..last by one line, which keeps the line ends before line first.
     void ReplaceLines(int first, int last, const QString &line);
     void ResetBlockToTop();
 
     Velnor &v_;
+    // Blank lines the clipboard text had before each piece of the copy buffer, as
+    // ClipboardToCopyBuffer found them: a paste writes them back.
+    QList<int> blanksBefore_;
 };
 
 } // namespace editor

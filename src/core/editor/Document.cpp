@@ -16,6 +16,11 @@ constexpr qsizetype kHugePage = qsizetype(2) << 20;
 
 bool IsLineEnd(char c) { return c == '\n' || c == '\r'; }
 
+const QByteArrayView kUtf8Mark("\xEF\xBB\xBF", 3);
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kLf = QStringLiteral("\n");
+const QString kCr = QStringLiteral("\r");
+
 // Position of the first CR or LF in [p, end), or end. Eight bytes at a time: a byte equal
 // to CR or LF becomes a zero byte after the xor. A borrow can only flag bytes above a real
 // zero byte, so the lowest flagged byte is always a real one.
@@ -116,12 +121,42 @@ TextEncoding FileText::Encoding() const
 
 bool FileText::LooksLikeText() const { return controls_ * 32 <= sampled_; }
 
+const QString &FileText::LineEnd() const
+{
+    // A tie goes to LF, the platform's own.
+    if (crLf_ > lf_ && crLf_ >= cr_)
+        return kCrLf;
+    if (cr_ > lf_ && cr_ > crLf_)
+        return kCr;
+    return kLf;
+}
+
+// Counts the line end unit at pos; an LF right after a CR makes the two one CR LF. The bytes
+// before pos are all kept, so a pair split between two records is seen whole.
+void FileText::CountLineEnd(qsizetype pos)
+{
+    const qsizetype step = Wide() ? 2 : 1;
+    if (UnitAt(pos) == '\r') {
+        ++cr_;
+    } else if (pos - step >= bodyStart_ && UnitAt(pos - step) == '\r') {
+        --cr_;
+        ++crLf_;
+    } else {
+        ++lf_;
+    }
+}
+
+unsigned FileText::UnitAt(qsizetype pos) const
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(data_ + pos);
+    if (!Wide())
+        return p[0];
+    return encoding_ == TextEncoding::Utf16LE ? p[0] | p[1] << 8 : p[0] << 8 | p[1];
+}
+
 bool FileText::IsLineEndAt(qsizetype pos) const
 {
-    if (!Wide())
-        return IsLineEnd(data_[pos]);
-    const auto *p = reinterpret_cast<const unsigned char *>(data_ + pos);
-    const unsigned unit = encoding_ == TextEncoding::Utf16LE ? p[0] | p[1] << 8 : p[0] << 8 | p[1];
+    const unsigned unit = UnitAt(pos);
     return unit == '\n' || unit == '\r';
 }
 
@@ -133,17 +168,20 @@ void FileText::NewLine(qsizetype pos)
     ++count_;
 }
 
-// Finds the lines in the bytes not looked at yet. A UTF-16 file is known by its first two
-// bytes, so nothing is split before they are in.
+// Finds the lines in the bytes not looked at yet. A byte-order mark is known by the file's
+// first three bytes at most, so nothing is split before they are in.
 void FileText::Scan(bool atEnd)
 {
     if (bodyStart_ < 0) {
-        if (size_ < 2 && !atEnd)
+        if (size_ < 3 && !atEnd)
             return;
         bodyStart_ = 0;
         if (size_ >= 2 && (std::memcmp(data_, "\xFF\xFE", 2) == 0 || std::memcmp(data_, "\xFE\xFF", 2) == 0)) {
             encoding_ = data_[0] == '\xFF' ? TextEncoding::Utf16LE : TextEncoding::Utf16BE;
             bodyStart_ = 2;
+        } else if (QByteArrayView(data_, size_).startsWith(kUtf8Mark)) {
+            // The mark is no part of line 1: it stays in the head, and is written back there.
+            bodyStart_ = kUtf8Mark.size();
         }
         scanned_ = bodyStart_;
     }
@@ -168,9 +206,10 @@ void FileText::Scan(bool atEnd)
                     highPending_ = false;
                 }
             }
-            if (end)
+            if (end) {
+                CountLineEnd(pos);
                 inText_ = false;
-            else if (!inText_) {
+            } else if (!inText_) {
                 NewLine(pos);
                 inText_ = true;
             }
@@ -202,7 +241,7 @@ void FileText::Scan(bool atEnd)
             inText_ = false;
         }
         while (p < end && IsLineEnd(*p))
-            ++p;
+            CountLineEnd(p++ - data_);
         if (p == end)
             break;
         NewLine(p - data_);
@@ -269,6 +308,8 @@ QByteArrayView FileText::Head() const
     return QByteArrayView(data_, end);
 }
 
+QByteArrayView FileText::Mark() const { return QByteArrayView(data_, qMax<qsizetype>(bodyStart_, 0)); }
+
 QByteArrayView FileText::Tail() const
 {
     const qsizetype start = count_ > 0 ? TextEnd(lastStart_) : qMax<qsizetype>(bodyStart_, 0);
@@ -320,16 +361,16 @@ void Document::Replace(int n, const QString &text)
     entries_[static_cast<size_t>(n - 1)] = NewSlot(text, static_cast<qint32>(e));
 }
 
-void Document::Insert(int n, const QString &text)
+void Document::Insert(int n, const QString &text, int blankLinesBefore)
 {
     if (n < 1 || n > Count() + 1)
         return;
     ++revision_;
     Materialize();
-    entries_.insert(entries_.begin() + (n - 1), NewSlot(text, -1));
+    entries_.insert(entries_.begin() + (n - 1), NewSlot(text, -1, qMax(0, blankLinesBefore)));
 }
 
-void Document::Append(const QString &text) { Insert(Count() + 1, text); }
+void Document::Append(const QString &text, int blankLinesBefore) { Insert(Count() + 1, text, blankLinesBefore); }
 
 void Document::Remove(int n)
 {
@@ -339,7 +380,7 @@ void Document::Remove(int n)
     Materialize();
     const quint32 e = entries_[static_cast<size_t>(n - 1)];
     if (e & kEdited) {
-        edited_[e & ~kEdited] = EditedLine{QString(), -1};
+        edited_[e & ~kEdited] = EditedLine{QString(), -1, 0};
         freeSlots_.push_back(e & ~kEdited);
     }
     entries_.erase(entries_.begin() + (n - 1));
@@ -355,15 +396,15 @@ void Document::Clear()
     freeSlots_ = {};
 }
 
-quint32 Document::NewSlot(const QString &text, qint32 origin)
+quint32 Document::NewSlot(const QString &text, qint32 origin, qint32 blanks)
 {
     if (!freeSlots_.empty()) {
         const quint32 slot = freeSlots_.back();
         freeSlots_.pop_back();
-        edited_[slot] = EditedLine{text, origin};
+        edited_[slot] = EditedLine{text, origin, blanks};
         return slot | kEdited;
     }
-    edited_.push_back(EditedLine{text, origin});
+    edited_.push_back(EditedLine{text, origin, blanks});
     return static_cast<quint32>(edited_.size() - 1) | kEdited;
 }
 
@@ -415,20 +456,26 @@ void Document::Load(QByteArrayView bytes)
 
 // --- saving ------------------------------------------------------------------------------
 
-bool Document::Fits(TextEncoding encoding) const
+bool Document::Fits(TextEncoding encoding) const { return FirstMisfit(encoding).isEmpty(); }
+
+QString Document::FirstMisfit(TextEncoding encoding) const
 {
     if (encoding != TextEncoding::Windows1252)
-        return true;
+        return {};
     for (int n = 1; n <= Count(); ++n) {
         const quint32 e = EntryAt(n - 1);
         // Lines read from a Windows-1252 file fit it; only typed text can hold anything else.
         if (!(e & kEdited) && encoding_ == TextEncoding::Windows1252)
             continue;
-        if (!CanEncodeWindows1252(Line(n)))
-            return false;
+        const QString line = Line(n);
+        const qsizetype at = IndexOfMisfit1252(line);
+        if (at >= 0)
+            return line.mid(at, line.at(at).isHighSurrogate() && at + 1 < line.size() ? 2 : 1);
     }
-    return true;
+    return {};
 }
+
+const QString &Document::LineEnd() const { return file_ ? file_->LineEnd() : kLf; }
 
 void Document::AppendConverted(QByteArrayView raw, TextEncoding encoding, QByteArray &out) const
 {
@@ -440,10 +487,20 @@ void Document::AppendConverted(QByteArrayView raw, TextEncoding encoding, QByteA
 
 void Document::AppendHead(TextEncoding encoding, QByteArray &out) const
 {
-    if (file_)
-        AppendConverted(file_->Head(), encoding, out);
-    else
+    if (!file_) {
         out.append(ByteOrderMark(encoding).toByteArray());
+        return;
+    }
+    const QByteArrayView head = file_->Head();
+    if (encoding == encoding_) {
+        out.append(head.data(), head.size());
+        return;
+    }
+    // A file with a byte-order mark keeps one in its new encoding.
+    const QByteArrayView mark = file_->Mark();
+    if (!mark.isEmpty())
+        out.append(encoding == TextEncoding::Utf8 ? kUtf8Mark.toByteArray() : ByteOrderMark(encoding).toByteArray());
+    AppendConverted(head.sliced(mark.size()), encoding, out);
 }
 
 void Document::AppendLineBytes(int n, TextEncoding encoding, QByteArray &out) const
@@ -454,10 +511,13 @@ void Document::AppendLineBytes(int n, TextEncoding encoding, QByteArray &out) co
     const qint32 origin = (e & kEdited) ? edited_[e & ~kEdited].origin : static_cast<qint32>(e);
     if (n > 1) {
         // The file's first line had only the head before it: moved down, it gets a line end.
-        if (file_ && origin >= 1)
+        if (file_ && origin >= 1) {
             AppendConverted(file_->LeaderBytes(origin), encoding, out);
-        else
-            Encode(QStringLiteral("\r\n"), encoding, out);
+        } else {
+            const qint32 blanks = (e & kEdited) ? edited_[e & ~kEdited].blanks : 0;
+            for (qint32 i = 0; i <= blanks; ++i)
+                Encode(LineEnd(), encoding, out);
+        }
     }
     if (e & kEdited)
         Encode(edited_[e & ~kEdited].text, encoding, out);
@@ -470,7 +530,7 @@ void Document::AppendTail(TextEncoding encoding, QByteArray &out) const
     if (file_)
         AppendConverted(file_->Tail(), encoding, out);
     else if (!IsEmpty())
-        Encode(QStringLiteral("\r\n"), encoding, out);
+        Encode(LineEnd(), encoding, out);
 }
 
 } // namespace editor

@@ -39,6 +39,8 @@ public:
     int Count() const { return count_; }
     // UTF-16 from a byte-order mark; else UTF-8 while every byte so far is valid UTF-8.
     TextEncoding Encoding() const;
+    // The line end the file uses most (CR LF, LF or CR); LF when it has none.
+    const QString &LineEnd() const;
     // False when the file is full of bytes that text does not hold (a program, a picture), read
     // in its encoding: controls, and in UTF-16 also unassigned characters and lone surrogates.
     bool LooksLikeText() const;
@@ -51,12 +53,16 @@ public:
     // Before the first line: a byte-order mark and empty lines. With no line at all, only the
     // byte-order mark.
     QByteArrayView Head() const;
+    // The byte-order mark the file begins with (UTF-16 or UTF-8); empty when none.
+    QByteArrayView Mark() const;
     // After the last line's text: its line end and the empty lines after it.
     QByteArrayView Tail() const;
 
 private:
     bool Wide() const { return IsUtf16(encoding_); }
+    unsigned UnitAt(qsizetype pos) const;
     bool IsLineEndAt(qsizetype pos) const;
+    void CountLineEnd(qsizetype pos);
     qsizetype Start(int k) const;
     qsizetype TextEnd(qsizetype pos) const;
     qsizetype SkipLineEnds(qsizetype pos) const;
@@ -75,6 +81,7 @@ private:
     bool finished_ = false;
     TextEncoding encoding_ = TextEncoding::Utf8;
     Utf8Validator utf8_;
+    qsizetype crLf_ = 0, lf_ = 0, cr_ = 0; // line ends of each kind
     qsizetype controls_ = 0; // units that text does not hold, over the whole file
     qsizetype sampled_ = 0;
     bool highPending_ = false; // UTF-16: the last unit was the first half of a surrogate pair
@@ -91,12 +98,13 @@ public:
     // Line n, or the empty text when there is no such line.
     QString Line(int n) const;
     void Replace(int n, const QString &text);
-    // Inserts text so that it becomes line n; n = Count() + 1 appends.
-    void Insert(int n, const QString &text);
-    void Append(const QString &text);
+    // Inserts text so that it becomes line n; n = Count() + 1 appends. A pasted line may come
+    // with blank lines before it: they take no place among the lines but are written.
+    void Insert(int n, const QString &text, int blankLinesBefore = 0);
+    void Append(const QString &text, int blankLinesBefore = 0);
     void Remove(int n);
-    // An empty document that is not a file's any more: its lines will end in CR LF. The
-    // encoding stays.
+    // An empty document that is not a file's any more: its lines will end in LF. The encoding
+    // stays.
     void Clear();
 
     // Goes up with every change of the lines: a save remembers it to know whether edits are
@@ -121,11 +129,15 @@ public:
 
     // True when every line can be written in the encoding.
     bool Fits(TextEncoding encoding) const;
+    // The first character of the lines that the encoding cannot hold; empty when none.
+    QString FirstMisfit(TextEncoding encoding) const;
+    // What a new line ends in: the line end the file uses most; LF in a new document.
+    const QString &LineEnd() const;
     // What a save writes, in the encoding: the head, every line, the tail.
     void AppendHead(TextEncoding encoding, QByteArray &out) const;
     // Line n's bytes, after the line ends that come before it (none before line 1): an unedited
     // line and its line ends as they were read; an edited line keeps the line ends it had; a
-    // new one gets CR LF.
+    // new one gets LineEnd(), once for itself and once for each blank line it came with.
     void AppendLineBytes(int n, TextEncoding encoding, QByteArray &out) const;
     void AppendTail(TextEncoding encoding, QByteArray &out) const;
 
@@ -135,11 +147,12 @@ private:
     struct EditedLine {
         QString text;
         qint32 origin; // the file line whose line ends it keeps; -1: a new line
+        qint32 blanks; // a new line's blank lines before it
     };
 
     quint32 EntryAt(int i) const { return identity_ ? static_cast<quint32>(i) : entries_[static_cast<size_t>(i)]; }
     void Materialize();
-    quint32 NewSlot(const QString &text, qint32 origin);
+    quint32 NewSlot(const QString &text, qint32 origin, qint32 blanks = 0);
     void AppendConverted(QByteArrayView raw, TextEncoding encoding, QByteArray &out) const;
     void TakeNewLines(const FileText &file, int before);
 

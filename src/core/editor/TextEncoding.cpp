@@ -87,8 +87,12 @@ bool IsValidUtf8(QByteArrayView bytes)
 
 QString Decode(QByteArrayView bytes, TextEncoding encoding)
 {
-    if (encoding == TextEncoding::Utf8)
+    if (encoding == TextEncoding::Utf8) {
+        // fromUtf8 drops a byte-order mark at the start; in a line it is a character to keep.
+        if (bytes.startsWith(QByteArrayView("\xEF\xBB\xBF", 3)))
+            return QChar(0xFEFF) + Decode(bytes.sliced(3), encoding);
         return QString::fromUtf8(bytes);
+    }
     if (IsUtf16(encoding)) {
         // Unit by unit, so that any unit (a lone surrogate too) survives; an odd last byte has
         // no character and stays only in the file's bytes.
@@ -127,10 +131,11 @@ bool EncodeWindows1252(const QString &text, QByteArray &out)
     return true;
 }
 
-bool CanEncodeWindows1252(const QString &text)
+qsizetype IndexOfMisfit1252(const QString &text)
 {
+    // One byte per character: the bytes made before the failure count the characters.
     QByteArray scratch;
-    return EncodeWindows1252(text, scratch);
+    return EncodeWindows1252(text, scratch) ? -1 : scratch.size();
 }
 
 QByteArrayView ByteOrderMark(TextEncoding encoding)

@@ -34,7 +34,8 @@ bool IsValidUtf8(QByteArrayView bytes);
 QString Decode(QByteArrayView bytes, TextEncoding encoding);
 // Windows-1252 bytes for text; false (and out left incomplete) when a character has no byte.
 bool EncodeWindows1252(const QString &text, QByteArray &out);
-bool CanEncodeWindows1252(const QString &text);
+// Where the first character Windows-1252 has no byte for stands in text; -1 when none.
+qsizetype IndexOfMisfit1252(const QString &text);
 // The byte-order mark a file in the encoding begins with (UTF-16 only).
 QByteArrayView ByteOrderMark(TextEncoding encoding);
 // Appends the bytes of text in the encoding; false when Windows-1252 cannot hold it.

@@ -90,7 +90,8 @@ void Search::FindAddress()
     BeginSearchCommand();
     v_.window.ProcessEvents();
     QHash<QString, int> &index = v_.files.addressIndex;
-    if (index.size() <= 1) {
+    // Built for the file loaded now; another load makes it anew.
+    if (!v_.files.AddressIndexIsCurrent()) {
         v_.speech.SystemSay(Text(kPreparing));
         v_.files.BuildAddressIndex();
     }

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace files {
 
@@ -25,6 +24,9 @@ const char *const kThousandLines = " thousand lines";
 const char *const kOverwrite = "Overwrite existing file?";
 const char *const kAbortingSave = "aborting save operation";
 const char *const kAlreadyExists = " already exists, would you like to overwrite it?";
+const char *const kChangedOnDisk = " has changed on disk since Velnor opened it. Overwrite it?";
+const char *const kEncodingIs1252 = "This file is Windows-1252, and ";
+const char *const kNeedsUtf8 = " needs UTF-8. Save it as UTF-8?";
 const char *const kPrintQuestion = "Would you like to print this text onto your printer?";
 const char *const kEraseQuestion = "Do you want to erase this text file and start over?";
 const char *const kNotErased = "The file has not been erased.";
@@ -117,7 +119,14 @@ bool TextFiles::LoadFile(const QString &path)
         v_.speech.SystemSay(loadError);
         return false;
     }
-    return LoadOpenedFile(in, path);
+    // How the file was when opened: a later Save asks before writing over another program's
+    // changes. Only a load that is kept names the file so.
+    const DiskStamp stamp = StampOfOpenFile(in.handle());
+    if (!LoadOpenedFile(in, path))
+        return false;
+    openedPath_ = QFileInfo(path).canonicalFilePath();
+    openedStamp_ = stamp;
+    return true;
 }
 
 bool TextFiles::LoadOpenedFile(QIODevice &in, const QString &path)
@@ -143,8 +152,6 @@ bool TextFiles::LoadOpenedFile(QIODevice &in, const QString &path)
         v_.speech.SystemSay(loadError);
         return false;
     }
-    // Every load that gets this far starts the address index afresh.
-    loadedForIndex_ = read.file;
     editor::Document &doc = v_.editor.lines;
     doc = std::move(fresh);
     savedRevision_ = doc.Revision();
@@ -179,8 +186,10 @@ bool TextFiles::HasUnsavedEdits()
 // it needs no file of its own: each running Velnor has its own, and nothing is left behind.
 void TextFiles::BuildAddressIndex()
 {
-    const std::shared_ptr<const editor::FileText> file = std::move(loadedForIndex_);
-    loadedForIndex_.reset();
+    const std::shared_ptr<const editor::FileText> file = v_.editor.lines.File();
+    addressIndex.clear();
+    indexedFile_ = file;
+    indexedLines_ = file ? file->Count() : 0;
     if (!file)
         return;
     const editor::TextEncoding encoding = file->Encoding();
@@ -191,6 +200,14 @@ void TextFiles::BuildAddressIndex()
         if (!addressIndex.contains(key))
             addressIndex.insert(key, n);
     }
+}
+
+// Another file loaded, the document emptied by New, or the file still loading since the
+// index was built: it is out of date.
+bool TextFiles::AddressIndexIsCurrent() const
+{
+    const std::shared_ptr<const editor::FileText> file = v_.editor.lines.File();
+    return indexedFile_.lock() == file && indexedLines_ == (file ? file->Count() : 0);
 }
 
 // --- saving ----------------------------------------------------------------------------
@@ -218,17 +235,40 @@ void TextFiles::WriteDocumentFile(const QString &path)
         v_.prompts.AskYesNo(QStringLiteral("The file called ") + path + Text(kAlreadyExists),
                             platform::ButtonsYesNo) == platform::AnswerNo)
         return;
-    // Written beside the old file and renamed over it only once complete and on disk, so a
-    // failing write (disk full, no permission, folder gone) leaves the old file as it was.
-    QSaveFile out(path);
+    if (!MayOverwriteChanged(path))
+        return;
     const editor::Document &doc = v_.editor.lines;
-    if (!out.open(QIODevice::WriteOnly) || !WriteLines(doc, WriteEncoding(doc), out) || !out.commit()) {
-        out.cancelWriting();
+    if (!MayChangeEncoding(doc))
+        return;
+    const editor::TextEncoding encoding = WriteEncoding(doc);
+    if (!SaveFile(path, [&](QIODevice &out) { return WriteLines(doc, encoding, out); })) {
         v_.speech.SystemSay(Text(kCantOpen) + path);
         return;
     }
     fileName = path;
     savedRevision_ = doc.Revision();
+    // What is on disk now is what Velnor wrote: the next save asks nothing more.
+    openedPath_ = QFileInfo(path).canonicalFilePath();
+    openedStamp_ = StampOf(path);
+}
+
+bool TextFiles::MayOverwriteChanged(const QString &path)
+{
+    if (!openedStamp_.IsValid() || QFileInfo(path).canonicalFilePath() != openedPath_)
+        return true;
+    const DiskStamp now = StampOf(path);
+    if (!now.IsValid() || now == openedStamp_)
+        return true;
+    return v_.prompts.AskYesNo(path + Text(kChangedOnDisk), platform::ButtonsYesNo) == platform::AnswerYes;
+}
+
+bool TextFiles::MayChangeEncoding(const editor::Document &doc)
+{
+    const QString misfit = doc.FirstMisfit(doc.Encoding());
+    if (misfit.isEmpty())
+        return true;
+    return v_.prompts.AskYesNo(Text(kEncodingIs1252) + misfit + Text(kNeedsUtf8), platform::ButtonsYesNo) ==
+           platform::AnswerYes;
 }
 
 // --- print and new ---------------------------------------------------------------------

@@ -4,6 +4,7 @@
 // Print commands.
 
 #include "editor/Document.h"
+#include "files/DiskFiles.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -41,11 +42,15 @@ public:
     void SayStillLoading();
     // True when the document holds edits not yet saved (the current line box included).
     bool HasUnsavedEdits();
-    // Fills addressIndex from the lines of the last load, once: a second call finds nothing.
+    // Fills addressIndex anew from the lines of the document's file as it was loaded (empty
+    // when the document has no file).
     void BuildAddressIndex();
+    // True while addressIndex is of the file the document holds now.
+    bool AddressIndexIsCurrent() const;
     // Saves under fileName, or shows the browser for Save As ("SaveAs" or no name yet).
     void SaveDocument(const QString &mode = QString());
-    // Writes the document to path, asking first when the file exists.
+    // Writes the document to path, asking first when the file exists, when it has changed on
+    // disk since it was opened, and before changing its encoding.
     void WriteDocumentFile(const QString &path);
     // Asks, then prints the document on the default printer.
     void PrintDocument();
@@ -56,12 +61,20 @@ public:
 
 private:
     void BeginFileCommand();
+    // True when the user agrees to write over path although it changed since it was opened.
+    bool MayOverwriteChanged(const QString &path);
+    // True when the document's lines fit its encoding, or the user agrees to UTF-8.
+    bool MayChangeEncoding(const editor::Document &doc);
 
     Velnor &v_;
     bool cancelLoad_ = false;
     quint64 savedRevision_ = 0; // the document's revision when it was last loaded or saved
-    // The file the last load read, until Find Address builds its index from it.
-    std::shared_ptr<const editor::FileText> loadedForIndex_;
+    // The file addressIndex was built from, and how many lines it had then.
+    std::weak_ptr<const editor::FileText> indexedFile_;
+    int indexedLines_ = -1;
+    // The file last opened or saved, as it was then.
+    QString openedPath_;
+    DiskStamp openedStamp_;
 };
 
 // True when path names an ordinary file a directory lookup finds (hidden files are not).

@@ -5,9 +5,9 @@
 // longest runs of bytes without CR or LF (a NUL is part of its line), so a lone CR, a lone LF
 // and CR LF all end a line and empty lines take no place among the lines. Where the records end
 // has no effect on the lines. A file that begins with a UTF-16 byte-order mark is read in
-// units of two bytes.
-// Writing: the bytes the file had, with edited lines in place of their old text; new lines end
-// in CR LF.
+// units of two bytes; a UTF-8 byte-order mark is kept before the first line.
+// Writing: the bytes the file had, with edited lines in place of their old text; a new line
+// ends as the file's lines mostly do (LF in a new document).
 
 #include "editor/Document.h"
 #include "editor/TextEncoding.h"

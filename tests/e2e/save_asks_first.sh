@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Another program rewrites the file while Velnor has it open with an edit: Save (Ctrl+S
+# through the spoken browser) asks before writing over it. No keeps the other program's
+# bytes on disk and the edit in Velnor; the next Save, answered Yes, writes the edit.
+set -euo pipefail
+velnor=$1
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib.sh"
+. "$here/window_keys_lib.sh"
+
+start_display
+start_on 'one\ntwo\n'
+win_keys End; type_text X
+win_keys Down; hear '^two$'
+printf 'their text\n' >"$e2e_dir/Documents/doc.txt"
+
+save_document
+hear 'doc\.txt has changed on disk since'
+tap n; hear '^No\.$'
+sleep 0.3
+expect_saved "No to the question" 'their text\n'
+
+# The browser comes back in the Documents folder.
+win_keys ctrl+s; hear 'Browsing my documents'
+keys Down;   hear 'Files are below'
+keys Down;   hear '^doc\.txt$'
+keys Return; hear 'Hit Enter too Save As'
+sleep 0.3
+keys Return; hear 'already exists'
+tap y;       hear '^Yes\.$'
+hear 'has changed on disk since'
+tap y; hear '^Yes\.$'
+for _ in $(seq 100); do [ "$(saved)" = "$(printf 'oneX\ntwo')" ] && break; sleep 0.05; done
+expect_saved "Yes to the question" 'oneX\ntwo\n'
+stop_velnor
+echo "ok: asked before writing over the changed file"
