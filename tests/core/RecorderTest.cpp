@@ -296,6 +296,7 @@ TEST(Recording, FailedOrHungEncodersLeaveTheWaveFileAndSaySo)
     const Row rows[] = {
         {"exit code 1", {1, true, 1, false}, 120000, false},
         {"clean exit but no MP3 file", {0, false, 1, false}, 120000, false},
+        {"clean exit after its last write failed", {0, true, 1, false, true}, 120000, false},
         {"runs past the limit", {0, true, -1, false}, -1, true},
         {"cannot be started", {0, true, 1, true}, 120000, false},
     };

@@ -2,6 +2,7 @@
 
 #include "app/Velnor.h"
 #include "files/Browser.h"
+#include "reader/SoundFileCheck.h"
 
 #include <QDir>
 #include <QFile>
@@ -428,8 +429,10 @@ bool Recorder::Settle(Conversion &c)
         ConversionFailed(c);
         return true;
     }
-    // The MP3 file exists from the encoder's first frame on; only a clean exit means it is whole.
-    if (!c.process->Succeeded() || !QFileInfo::exists(c.mp3Path)) {
+    // The MP3 file exists from the encoder's first frame on, and the encoder may exit cleanly
+    // after its last write failed: only a file whose own header agrees with it and with the
+    // WAV file is whole.
+    if (!c.process->Succeeded() || !Mp3IsWhole(c.mp3Path, c.wavPath)) {
         ConversionFailed(c);
         return true;
     }
@@ -461,7 +464,7 @@ void Recorder::AbandonConversions()
     for (Conversion &c : pendingConversions) {
         if (c.process && !c.process->Finished())
             c.process->Kill();
-        if (c.process && c.process->Succeeded() && QFileInfo::exists(c.mp3Path)) {
+        if (c.process && c.process->Succeeded() && Mp3IsWhole(c.mp3Path, c.wavPath)) {
             QFile::remove(c.wavPath); // it had just finished
             continue;
         }
