@@ -112,36 +112,52 @@ TEST(FreeSoundFileNumber, Table)
 
 TEST(RecorderStep, OpensTheFileAndItsPlaylistNamedAfterTheChapter)
 {
+    // File names take 255 bytes here; the number, "_" and ".wav" take 11 of them.
+    const QString e = QStringLiteral("\u00e9");
+    const QString longDocument = QStringLiteral("a") + e.repeated(122); // 245 bytes
     struct Row {
         const char *label;
-        const char *chapter;
+        QString chapter;
+        QString document;
         bool wave;
-        const char *wav;
-        const char *playlistLine;
+        QString wav;
+        QString playlistLine;
     };
+    const QString story = QStringLiteral("/texts/story.txt");
     const Row rows[] = {
-        {"chapter name", "Intro", false, "!00000_Intro.wav", "!00000_Intro.mp3\r\n"},
-        {"no chapter yet: the document's name", "  ", false, "!00000_story.txt.wav", "!00000_story.txt.mp3\r\n"},
-        {"Wave files: the playlist names the WAV file", "Intro", true, "!00000_Intro.wav", "!00000_Intro.wav\r\n"},
+        {"chapter name", QStringLiteral("Intro"), story, false, QStringLiteral("!00000_Intro.wav"),
+         QStringLiteral("!00000_Intro.mp3\r\n")},
+        {"no chapter yet: the document's name", QStringLiteral("  "), story, false,
+         QStringLiteral("!00000_story.txt.wav"), QStringLiteral("!00000_story.txt.mp3\r\n")},
+        {"Wave files: the playlist names the WAV file", QStringLiteral("Intro"), story, true,
+         QStringLiteral("!00000_Intro.wav"), QStringLiteral("!00000_Intro.wav\r\n")},
+        {"a chapter name too long for a file name is cut", QString(300, QLatin1Char('x')), story, false,
+         QStringLiteral("!00000_") + QString(244, QLatin1Char('x')) + QStringLiteral(".wav"),
+         QStringLiteral("!00000_") + QString(244, QLatin1Char('x')) + QStringLiteral(".mp3\r\n")},
+        {"a long document name is cut between two letters", QStringLiteral("  "),
+         QStringLiteral("/texts/") + longDocument, true,
+         QStringLiteral("!00000_a") + e.repeated(121) + QStringLiteral(".wav"),
+         QStringLiteral("!00000_a") + e.repeated(121) + QStringLiteral(".wav\r\n")},
     };
     for (const Row &row : rows) {
         RecorderHarness h;
-        h.v.chapters.chapterName = QString::fromLatin1(row.chapter);
+        h.v.files.fileName = row.document;
+        h.v.chapters.chapterName = row.chapter;
         h.r.recordWave = row.wave;
         h.v.speech.SetRate(4);
         h.v.speech.mainVoiceIndex = 2;
         h.r.RecorderStep();
-        const QString wav = h.File(QString::fromLatin1(row.wav));
+        const QString wav = h.File(row.wav);
         EXPECT_EQ(h.r.soundFilePath, wav) << row.label;
         EXPECT_EQ(h.r.soundFileNumber, 0) << row.label;
         ASSERT_TRUE(h.r.recordingVoice) << row.label;
         auto &voice = static_cast<fakes::FakeVoice &>(*h.r.recordingVoice);
         EXPECT_EQ(voice.outputFile, wav) << row.label;
+        EXPECT_TRUE(QFileInfo::exists(wav)) << row.label;
         EXPECT_EQ(voice.Rate(), 4) << row.label << ": the main voice's rate";
         voice.Speak(QStringLiteral("x"), 0);
         EXPECT_EQ(h.spoken().back().voice, 2) << row.label << ": the main voice's persona";
-        EXPECT_EQ(ReadAll(reader::WithExtension(wav, QStringLiteral(".m3u"))), QString::fromLatin1(row.playlistLine))
-            << row.label;
+        EXPECT_EQ(ReadAll(reader::WithExtension(wav, QStringLiteral(".m3u"))), row.playlistLine) << row.label;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "app/Velnor.h"
 #include "files/Browser.h"
+#include "files/FileNames.h"
 #include "reader/SoundFileCheck.h"
 
 #include <QDir>
@@ -44,6 +45,9 @@ const char *const kRecordingStops = ". The recording stops.";
 const char *const kFinishingOne = "Velnor is finishing 1 sound file. Please wait.";
 const char *const kFinishingMany = "Velnor is finishing %1 sound files. Please wait.";
 const char *const kRecorderOffCaption = "Recorder is off";
+// What a sound file's name holds besides the chapter: "!", five digits, "_" and ".wav" (its
+// MP3 file and playlist have extensions as long).
+constexpr int kSoundFileNameBytes = 11;
 
 // Longest the event thread waits on speech or an encoder without letting events run.
 constexpr int kSpeechWaitSlice = 5;
@@ -146,7 +150,9 @@ void Recorder::RecorderStep()
         const QString &fileName = v_.files.fileName;
         chapterName = fileName.mid(fileName.lastIndexOf(QLatin1Char('/')) + 1);
     }
-    soundFilePath = SoundFilePath(folder, n, chapterName);
+    // A long chapter or document name is cut to what the file system takes in one name.
+    const QString named = files::FitName(chapterName, files::NameMaxBytes(folder) - kSoundFileNameBytes);
+    soundFilePath = SoundFilePath(folder, n, named);
     soundFiles << soundFilePath;
     // The playlist names the file that will be there to play.
     if (!WritePlaylist(soundFilePath,
