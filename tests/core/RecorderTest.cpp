@@ -6,8 +6,11 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
+#include <thread>
 
 using fakes::Harness;
 
@@ -159,6 +162,30 @@ TEST(RecorderStep, OpensTheFileAndItsPlaylistNamedAfterTheChapter)
         EXPECT_EQ(h.spoken().back().voice, 2) << row.label << ": the main voice's persona";
         EXPECT_EQ(ReadAll(reader::WithExtension(wav, QStringLiteral(".m3u"))), row.playlistLine) << row.label;
     }
+}
+
+TEST(ReserveSoundFile, ANumberIsChosenAndItsFileMadeInOneStepUnderTheFoldersLock)
+{
+    QTemporaryDir tmp;
+    const QString dir = tmp.path();
+    Touch(dir + QStringLiteral("/!00000_Taken.wav"));
+    EXPECT_EQ(reader::ReserveSoundFile(dir, QStringLiteral("Intro")), 1);
+    EXPECT_TRUE(QFileInfo::exists(dir + QStringLiteral("/!00001_Intro.wav"))) << "made at once, so no one else takes 1";
+
+    // Another recording holds the lock: it has listed the folder and is about to make its
+    // file for number 2 under another name. This one waits, then takes the next number.
+    QLockFile other(dir + QStringLiteral("/.velnor-numbers.lock"));
+    ASSERT_TRUE(other.lock());
+    int reserved = -1;
+    std::thread second([&] { reserved = reader::ReserveSoundFile(dir, QStringLiteral("Intro")); });
+    QThread::msleep(200);
+    Touch(dir + QStringLiteral("/!00002_Other.wav"));
+    other.unlock();
+    second.join();
+    EXPECT_EQ(reserved, 3);
+    EXPECT_EQ(Listing(dir), (QStringList{QStringLiteral("!00000_Taken.wav"), QStringLiteral("!00001_Intro.wav"),
+                                         QStringLiteral("!00002_Other.wav"), QStringLiteral("!00003_Intro.wav")}));
+    EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("/.velnor-numbers.lock"))) << "the lock goes with the reservation";
 }
 
 TEST(RecorderStep, NoFreeNumberStopsReadingAndTheRecorder)

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QScopedValueRollback>
 #include <QSet>
 #include <QStandardPaths>
@@ -56,6 +57,12 @@ constexpr int kDefaultQuality = 2;
 constexpr int kBestQuality = 10;
 constexpr qint64 kBytesPerMb = 1024 * 1024;
 
+// Held while a number is chosen and its file created; gone again at once.
+const char *const kNumberLock = ".velnor-numbers.lock";
+constexpr int kNumberLockWaitMs = 10000;
+// A file made by someone else between the listing and the creation sends us to the next number.
+constexpr int kReserveTries = 1000;
+
 QString FiveDigits(int n) { return QStringLiteral("%1").arg(n, 5, 10, QLatin1Char('0')); }
 
 QString Text(const char *text) { return QString::fromLatin1(text); }
@@ -75,6 +82,27 @@ int FreeSoundFileNumber(const QString &folder)
     for (int n = 0; n < kNoFreeSoundFileNumber; ++n)
         if (!taken.contains(QLatin1Char('!') + FiveDigits(n)))
             return n;
+    return kNoFreeSoundFileNumber;
+}
+
+int ReserveSoundFile(const QString &folder, const QString &chapter)
+{
+    // Other recordings into the same folder (velnor-record runs side by side) choose their
+    // numbers too: the listing and the file's creation are one step under the folder's lock,
+    // and the file is created only where none is, so no two recordings share a number.
+    QLockFile lock(files::JoinPath(folder, QString::fromLatin1(kNumberLock)));
+    lock.tryLock(kNumberLockWaitMs); // a folder nobody may write in fails below, aloud
+    for (int tries = 0; tries < kReserveTries; ++tries) {
+        const int n = FreeSoundFileNumber(folder);
+        if (n >= kNoFreeSoundFileNumber)
+            return n;
+        const QString path = SoundFilePath(folder, n, chapter);
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return n;
+        if (!QFileInfo::exists(path))
+            return n; // cannot be created at all: making the file says so
+    }
     return kNoFreeSoundFileNumber;
 }
 
@@ -137,14 +165,6 @@ void Recorder::RecorderStep()
 {
     const QString folder = RecordingFolder();
     QDir().mkpath(folder); // with its parents; a folder that cannot be made fails below, aloud
-    const int n = FreeSoundFileNumber(folder);
-    if (n >= kNoFreeSoundFileNumber) {
-        v_.prompts.AskYesNo(Text(kNoFreeNumber), platform::ButtonsOk);
-        v_.reader.StartStopReading();
-        recorderOn = false;
-        return;
-    }
-    soundFileNumber = n;
     QString &chapterName = v_.chapters.chapterName;
     if (chapterName.trimmed().isEmpty()) {
         const QString &fileName = v_.files.fileName;
@@ -152,6 +172,14 @@ void Recorder::RecorderStep()
     }
     // A long chapter or document name is cut to what the file system takes in one name.
     const QString named = files::FitName(chapterName, files::NameMaxBytes(folder) - kSoundFileNameBytes);
+    const int n = ReserveSoundFile(folder, named);
+    if (n >= kNoFreeSoundFileNumber) {
+        v_.prompts.AskYesNo(Text(kNoFreeNumber), platform::ButtonsOk);
+        v_.reader.StartStopReading();
+        recorderOn = false;
+        return;
+    }
+    soundFileNumber = n;
     soundFilePath = SoundFilePath(folder, n, named);
     soundFiles << soundFilePath;
     // The playlist names the file that will be there to play.
