@@ -35,7 +35,11 @@ struct PieceRow {
 TEST(NextReadingPiece, Table)
 {
     const PieceRow rows[] = {
-        {"the last line is never split", {"Hello. World."}, 1, {" Hello. World. "}},
+        {"the last line is cut at its sentences too", {"Hello. World."}, 1, {" Hello.", "  World. "}},
+        {"a document on one line, its last sentence without a terminator", {"One! Two? Three"}, 1,
+         {" One!", "  Two?", "  Three "}},
+        {"blanks after the last terminator end the final piece", {"A b.  ", "Last. One.   "}, 1,
+         {" A b.", "    Last.", "  One.   "}},
         {"lines join until a terminator; the blank after it opens the next piece",
          {"Hello there", "my friend. Next.", "More here."}, 1,
          {" Hello there  my friend.", "  Next.", "   More here. "}},
@@ -177,6 +181,24 @@ TEST(Reading, WholeDocumentSpeaksEachPieceAfterItsBreathAndStopsAtTheEnd)
     EXPECT_EQ(h.window.text2.text, QStringLiteral("The end."));
     EXPECT_EQ(h.window.text3.text, QString());
     EXPECT_EQ(h.v.editor.lines.Count(), 3) << "reading never changes the document";
+}
+
+TEST(Reading, ADocumentOnOneLineIsReadASentenceAtATimeToItsLastOne)
+{
+    Harness h;
+    h.SetLines({QStringLiteral("First one. Second one! The last one.")});
+    h.v.MenuCommand(kStartStop);
+    RunReading(h);
+    const std::vector<SpokenCall> expected = {
+        Main(3, "starting too reed now."),
+        Main(3, " "), Main(3, " "), Main(3, "First one."),
+        Main(3, " "), Main(3, " "), Main(3, "Second one!"),
+        Main(3, " "), Main(3, " "), Main(3, "The last one."),
+        Main(3, "stopping reeding now."),
+    };
+    EXPECT_EQ(h.spoken(), expected);
+    EXPECT_FALSE(h.v.reader.readingActive);
+    EXPECT_EQ(h.v.editor.currentLine, 1);
 }
 
 TEST(Reading, BreathSizeSetsTheBlanksBeforeEachPiece)

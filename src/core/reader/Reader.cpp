@@ -271,12 +271,13 @@ QString Reader::NextReadingPiece()
     const int count = editor.lines.Count();
     if (editor.currentLine > count)
         return {};
+    // The last line is cut at its sentences like any other: a book held on one line is read,
+    // and recorded, a sentence at a time. The piece that ends the document moves the reading
+    // position past the last line, which is how the reading step knows it is the final one.
     QString result;
     for (;;) {
-        if (editor.currentLine > count) {
-            editor.currentLine = count;
+        if (editor.currentLine > count)
             return result;
-        }
         QString text = chapters.CheckChapterStart(editor.lines.Line(editor.currentLine));
         // The blank after a line's last word keeps it apart from the next line's first.
         if (text.size() > 1 && !text.endsWith(QLatin1Char(' ')))
@@ -285,15 +286,15 @@ QString Reader::NextReadingPiece()
         // A heading line read again for its second piece does not start a chapter again.
         if (chapters.chapterStart && pieceStart > 1)
             chapters.chapterStart = false;
-        if (editor.currentLine == count) {
-            ++editor.currentLine; // the last line is never split
-            return result + QLatin1Char(' ') + rest;
-        }
+        const bool lastLine = editor.currentLine == count;
         qsizetype e = 0;
         while (e < rest.size() && !EndsSentence(rest.at(e)))
             ++e;
         if (e < rest.size()) {
             ++e; // the piece takes the terminator
+            // Only blanks after the document's last terminator: they end the final piece.
+            if (lastLine && rest.mid(e).trimmed().isEmpty())
+                e = rest.size();
             if (e == rest.size()) {
                 pieceStart = 1;
                 ++editor.currentLine;
