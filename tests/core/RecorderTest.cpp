@@ -1,6 +1,7 @@
 // The sound-file recorder against the fakes: numbering, names, playlists, the encoder's
 // arguments, how many encoders run, failures, and whole recordings.
 #include "FakeProcess.h"
+#include "reader/Pieces.h"
 #include "Harness.h"
 
 #include <QDir>
@@ -696,6 +697,38 @@ TEST(Recording, AFullFileGoesOnInTheNextNumberOfTheSameChapter)
             for (int i = 0; i < row.names.size(); ++i)
                 EXPECT_EQ(h.book().started[i].args.last(), h.File(row.names[i] + sound)) << row.label;
         }
+    }
+}
+
+TEST(Recording, ASentenceLongerThanAFileHoldsGoesOnInTheNextFileWithin)
+{
+    // A book on one line: a sentence of 2,600 characters (no comma, colon or semicolon to cut
+    // it at), then a last short one. Ten bytes a character; a file is full at 4,000 bytes.
+    const QStringList words = {QStringLiteral("alpha"), QStringLiteral("bravo"), QStringLiteral("charlie")};
+    QString sentence;
+    for (int i = 0; sentence.size() < 2600; ++i)
+        sentence += words[i % 3] + QLatin1Char(' ');
+    sentence = sentence.trimmed() + QLatin1Char('.');
+    RecorderHarness h;
+    h.voices.bytesPerCharacter = 10;
+    h.r.recordWave = true;
+    h.r.maxSoundFileBytes = 4000;
+    h.Record({sentence + QStringLiteral(" The end.")});
+
+    QStringList recorded;
+    for (const auto &call : h.spoken())
+        if (!(call.flags & platform::SpeakPurge) && !call.text.trimmed().isEmpty())
+            recorded << call.text;
+    const auto letters = [](QString text) { return text.remove(QLatin1Char(' ')); };
+    EXPECT_EQ(letters(recorded.join(QString())), letters(sentence + QStringLiteral("The end.")))
+        << "every part, once, in order";
+    EXPECT_EQ(recorded.last(), QStringLiteral("The end.")) << "the last sentence is recorded";
+    const QStringList wavs = Listing(h.dir).filter(QStringLiteral(".wav"));
+    ASSERT_GE(wavs.size(), 3) << "the sentence went on in further files";
+    for (const QString &wav : wavs) {
+        EXPECT_TRUE(wav.endsWith(QStringLiteral("_story.txt.wav"))) << wav.toStdString();
+        // Full once it holds the limit; then at most one part of the sentence more.
+        EXPECT_LE(QFileInfo(h.File(wav)).size(), 4000 + reader::kLongestRecordedText * 10 + 200) << wav.toStdString();
     }
 }
 

@@ -3,6 +3,7 @@
 #include "app/Velnor.h"
 #include "files/Browser.h"
 #include "files/FileNames.h"
+#include "reader/Pieces.h"
 #include "reader/SoundFileCheck.h"
 
 #include <QDir>
@@ -220,14 +221,20 @@ void Recorder::Record(const QString &text, int breaths)
         recordingVoice->Speak(QStringLiteral(" "), platform::SpeakAsync);
     if (!WaitForRecordingVoice())
         return; // stopped meanwhile: the stop closed the file
-    SplitWhenFull();
-    if (!recordingVoice)
-        return; // the next file could not be opened
-    recordingVoice->Speak(text, platform::SpeakAsync);
-    if (!WaitForRecordingVoice())
-        return;
-    if (recordingVoice->OutputFileFailed())
-        SoundFileFailed(soundFilePath);
+    // A very long text (a sentence of pages) is spoken in parts, so that a full file can go on
+    // in the next one between them instead of passing the WAV format's limit.
+    for (const QString &part : SplitForRecording(text)) {
+        SplitWhenFull();
+        if (!recordingVoice)
+            return; // the next file could not be opened
+        recordingVoice->Speak(part, platform::SpeakAsync);
+        if (!WaitForRecordingVoice())
+            return;
+        if (recordingVoice->OutputFileFailed()) {
+            SoundFileFailed(soundFilePath);
+            return;
+        }
+    }
 }
 
 // Waits until the recording voice has written all it was given, letting events run between
