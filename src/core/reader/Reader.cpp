@@ -278,11 +278,18 @@ QString Reader::NextReadingPiece()
     for (;;) {
         if (editor.currentLine > count)
             return result;
-        QString text = chapters.CheckChapterStart(editor.lines.Line(editor.currentLine));
-        // The blank after a line's last word keeps it apart from the next line's first.
-        if (text.size() > 1 && !text.endsWith(QLatin1Char(' ')))
-            text += QLatin1Char(' ');
-        const QString rest = text.mid(pieceStart - 1);
+        // A line's later pieces come from the text its first piece was cut from: a book on one
+        // line is megabytes long, and decoding and checking it again for every sentence would
+        // cost more than speaking it.
+        if (pieceStart == 1 || lineRead_ != editor.currentLine || lineRun_ != run_) {
+            lineText_ = chapters.CheckChapterStart(editor.lines.Line(editor.currentLine));
+            // The blank after a line's last word keeps it apart from the next line's first.
+            if (lineText_.size() > 1 && !lineText_.endsWith(QLatin1Char(' ')))
+                lineText_ += QLatin1Char(' ');
+            lineRead_ = editor.currentLine;
+            lineRun_ = run_;
+        }
+        const QStringView rest = QStringView(lineText_).mid(qMin<qsizetype>(pieceStart - 1, lineText_.size()));
         // A heading line read again for its second piece does not start a chapter again.
         if (chapters.chapterStart && pieceStart > 1)
             chapters.chapterStart = false;
@@ -301,9 +308,10 @@ QString Reader::NextReadingPiece()
             } else {
                 pieceStart += static_cast<int>(e);
             }
-            return result + QLatin1Char(' ') + rest.left(e);
+            return result + QLatin1Char(' ') + rest.left(e).toString();
         }
-        result += QLatin1Char(' ') + rest;
+        result += QLatin1Char(' ');
+        result += rest;
         pieceStart = 1;
         ++editor.currentLine;
     }
