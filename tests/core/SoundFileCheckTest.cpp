@@ -29,6 +29,8 @@ TEST(Mp3IsWhole, Table)
         {"as the encoder left it", MakeMp3({.samples = 22050}), 0, 22050, true},
         {"behind an ID3v2 tag and before an ID3v1 tag",
          MakeMp3({.samples = 22050, .id3v2Body = QByteArray(300, 'x'), .id3v1 = true}), 0, 22050, true},
+        {"sound that happens to end like an ID3v1 tag", MakeMp3({.samples = 22050, .tagLikeEnd = true}), 0, 22050,
+         true},
         {"its last write lost (a full disk)", MakeMp3({.samples = 22050}), 100, 22050, false},
         {"the frame claims more bytes than there are", MakeMp3({.samples = 22050, .bytesClaimed = 1}), 0, 22050, false},
         {"one frame fewer than the sound needs", MakeMp3({.samples = 22050, .framesClaimed = -1}), 0, 22050, false},

@@ -18,6 +18,7 @@ struct Mp3Fixture {
     bool lameTag = true;
     QByteArray id3v2Body = {}; // non-empty: an ID3v2 tag with this body comes first
     bool id3v1 = false;        // an ID3v1 tag at the end
+    bool tagLikeEnd = false;   // the last 128 bytes of sound begin with "TAG"
 };
 
 inline void PutBig(QByteArray &b, qsizetype at, quint32 value, int bytes)
@@ -57,7 +58,10 @@ inline QByteArray MakeMp3(const Mp3Fixture &f)
             size[3 - i] = static_cast<char>(f.id3v2Body.size() >> (7 * i) & 0x7F);
         out += size + f.id3v2Body;
     }
-    out += frame + QByteArray(f.audioBytes, '\x55');
+    QByteArray audio(f.audioBytes, '\x55');
+    if (f.tagLikeEnd && audio.size() >= 128)
+        audio.replace(audio.size() - 128, 3, "TAG");
+    out += frame + audio;
     if (f.id3v1)
         out += QByteArray("TAG") + QByteArray(125, ' ');
     return out;

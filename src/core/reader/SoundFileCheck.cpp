@@ -137,17 +137,17 @@ std::optional<Mp3Summary> ReadMp3Summary(const QString &path)
     std::optional<Mp3Summary> s = ReadInfoFrame(file.read(kInfoFrameReadBytes));
     if (!s)
         return std::nullopt;
-    qint64 id3v1 = 0;
-    if (size - id3v2 >= kId3v1Bytes && file.seek(size - kId3v1Bytes) && file.read(3) == "TAG")
-        id3v1 = kId3v1Bytes;
-    s->streamBytes = size - id3v2 - id3v1;
+    s->mayEndInId3v1 = size - id3v2 >= kId3v1Bytes && file.seek(size - kId3v1Bytes) && file.read(3) == "TAG";
+    s->streamBytes = size - id3v2 - (s->mayEndInId3v1 ? kId3v1Bytes : 0);
     return s;
 }
 
 bool Mp3IsWhole(const Mp3Summary &mp3, const WavLength &wav)
 {
-    if (mp3.taggedBytes < 0 || mp3.taggedBytes != mp3.streamBytes || mp3.frames < 0 || wav.sampleRate <= 0 ||
-        mp3.sampleRate <= 0)
+    // Sound whose last 128 bytes happen to begin with "TAG" is no tag: either reading may hold.
+    const bool sizeAgrees = mp3.taggedBytes == mp3.streamBytes ||
+                            (mp3.mayEndInId3v1 && mp3.taggedBytes == mp3.streamBytes + kId3v1Bytes);
+    if (mp3.taggedBytes < 0 || !sizeAgrees || mp3.frames < 0 || wav.sampleRate <= 0 || mp3.sampleRate <= 0)
         return false;
     // The encoder may have resampled: a frame's worth either way is rounding, not loss.
     const double expected = static_cast<double>(wav.samples) * mp3.sampleRate / wav.sampleRate;

@@ -19,7 +19,8 @@ std::optional<WavLength> ReadWavLength(const QString &path);
 
 // What an MP3 file's Info/Xing frame says about the stream, and what the file holds.
 struct Mp3Summary {
-    qint64 streamBytes = 0;   // the file without its ID3v2 and ID3v1 tags
+    qint64 streamBytes = 0;   // the file without its ID3v2 tag and without what may be an ID3v1 tag
+    bool mayEndInId3v1 = false; // its last 128 bytes begin with "TAG": a tag, or by chance sound
     qint64 taggedBytes = -1;  // the Xing "bytes" field; -1 when absent
     qint64 frames = -1;       // the Xing "frames" field (the Info frame not counted); -1 when absent
     int samplesPerFrame = 0;
