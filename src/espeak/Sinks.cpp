@@ -66,12 +66,10 @@ void PutLe(unsigned char *at, std::uint32_t value, int bytes)
         at[i] = static_cast<unsigned char>(value >> (8 * i));
 }
 
-// The largest data chunk whose RIFF size (36 + data) still fits in 32 bits.
-constexpr std::uint64_t kMaxWavDataBytes = 0xFFFFFFFFull - 36;
-
 } // namespace
 
-WavFileSink::WavFileSink(const QString &path, int sampleRate) : sampleRate_(sampleRate)
+WavFileSink::WavFileSink(const QString &path, int sampleRate, std::uint64_t maxDataBytes)
+    : sampleRate_(sampleRate), maxDataBytes_(std::min(maxDataBytes, kMaxWavDataBytes))
 {
     file_ = std::fopen(QFile::encodeName(path).constData(), "wb");
     if (file_)
@@ -111,14 +109,15 @@ void WavFileSink::Write(const int16_t *samples, std::size_t count)
     if (!file_ || count == 0 || failed_)
         return;
     static_assert(std::endian::native == std::endian::little, "WAV data is little-endian");
-    // RIFF sizes are 32-bit: what would not fit is dropped rather than written past them (the
-    // recorder moves on to a new file long before).
-    count = std::min<std::uint64_t>(count, (kMaxWavDataBytes - dataBytes_) / sizeof(int16_t));
-    if (count == 0)
-        return;
-    const std::size_t written = std::fwrite(samples, sizeof(int16_t), count, file_);
+    // RIFF sizes are 32-bit: nothing is written past them. The recorder moves on to a new file
+    // long before; should sound ever not fit, the file is marked failed, so that a recording
+    // with its end missing is not taken for a whole one.
+    const std::size_t room = (maxDataBytes_ - dataBytes_) / sizeof(int16_t);
+    const bool fits = count <= room;
+    count = std::min(count, room);
+    const std::size_t written = count ? std::fwrite(samples, sizeof(int16_t), count, file_) : 0;
     dataBytes_ += written * sizeof(int16_t);
-    if (written != count)
+    if (written != count || !fits)
         failed_ = true;
 }
 

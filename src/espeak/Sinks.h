@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <cstdio>
 #include <mutex>
 
@@ -41,11 +42,15 @@ private:
     unsigned long long flushes_ = 0;
 };
 
+// The largest data chunk whose RIFF size (36 + data) still fits in 32 bits.
+constexpr std::uint64_t kMaxWavDataBytes = 0xFFFFFFFFull - 36;
+
 // A RIFF WAV file (16-bit mono PCM). The header sizes are brought up to date on every Drain
 // and on Close, so the file is valid whenever the worker is idle.
 class WavFileSink : public Sink {
 public:
-    WavFileSink(const QString &path, int sampleRate);
+    // maxDataBytes: the most sound the file takes (the WAV format's limit; tests give less).
+    WavFileSink(const QString &path, int sampleRate, std::uint64_t maxDataBytes = kMaxWavDataBytes);
     ~WavFileSink() override;
     bool IsOpen() const { return file_ != nullptr; }
     // True once a write, the header or the close has failed (a full disk): the file is
@@ -61,6 +66,7 @@ private:
 
     std::FILE *file_ = nullptr;
     const int sampleRate_;
+    const std::uint64_t maxDataBytes_;
     std::uint64_t dataBytes_ = 0;
     std::atomic<bool> failed_ = false;
 };

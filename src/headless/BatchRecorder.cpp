@@ -3,6 +3,7 @@
 #include "EspeakVoiceFactory.h"
 #include "HeadlessWindow.h"
 #include "app/Velnor.h"
+#include "files/FileNames.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -237,6 +238,18 @@ void TellWhatWasFinished(const reader::Recorder &recorder, const QStringList &ma
         Say(QStringLiteral("not converted, so they stay WAV files: %1").arg(Names(keptWave)));
 }
 
+// The folders that making folder would create, outermost first.
+QStringList MissingFolders(const QString &folder)
+{
+    QStringList missing;
+    for (QString d = QDir::cleanPath(folder); !QFileInfo::exists(d); d = QFileInfo(d).path()) {
+        missing.prepend(d);
+        if (QFileInfo(d).path() == d)
+            break;
+    }
+    return missing;
+}
+
 int Run(const QStringList &arguments, StopSignals &stops);
 
 } // namespace
@@ -329,9 +342,11 @@ int Run(const QStringList &arguments, StopSignals &stops)
     const QFileInfo file(parser.positionalArguments().first());
     if (!file.isFile() || !file.isReadable())
         return Fail(QStringLiteral("cannot read the file %1").arg(file.filePath()));
-    const QString folder = QFileInfo(parser.isSet(to) ? parser.value(to)
-                                                      : QDir::current().filePath(QStringLiteral("MP3") + file.fileName()))
-                               .absoluteFilePath();
+    const QString mp3Name = QStringLiteral("MP3") + file.fileName();
+    const QString folder =
+        QFileInfo(parser.isSet(to) ? parser.value(to)
+                                   : QDir::current().filePath(files::FitName(mp3Name, files::NameMaxBytes(QDir::currentPath()))))
+            .absoluteFilePath();
 
     // Nothing is heard: the main voice's speech is taken at once and dropped.
     espeak::EspeakVoiceFactory voices(QStringLiteral("instant"), qEnvironmentVariable("VELNOR_SPEECH_LOG"));
@@ -380,9 +395,15 @@ int Run(const QStringList &arguments, StopSignals &stops)
     }
     // The folder only once everything else is known to be there: a refusal leaves nothing behind.
     {
+        const QStringList made = MissingFolders(folder);
         QTemporaryFile probe(folder + QStringLiteral("/.velnor-probe-XXXXXX"));
-        if (!QDir().mkpath(folder) || !probe.open())
+        if (!QDir().mkpath(folder) || !probe.open()) {
+            // mkpath may have made the outer folders before a name too long or a folder not
+            // writable stopped it.
+            for (auto it = made.rbegin(); it != made.rend(); ++it)
+                QDir().rmdir(*it);
             return Fail(QStringLiteral("cannot write into the folder %1").arg(folder));
+        }
     }
 
     // The reader's questions, answered as the options say.

@@ -422,7 +422,13 @@ TEST(Browser, SaveAsWritesTheChosenNameAndAsksOverAnExistingFile)
 
 TEST(Browser, RecordModeChoosesTheFolder)
 {
-    for (const QString &fileName : {QStringLiteral("/books/story.txt"), QString()}) {
+    // A name longer than a file name may be is cut to the file system's 255 bytes.
+    const QString longName = QString(260, QLatin1Char('s'));
+    const std::pair<QString, QString> rows[] = {{QStringLiteral("/books/story.txt"), QStringLiteral("MP3story.txt")},
+                                                {QString(), QStringLiteral("MP3")},
+                                                {QStringLiteral("/books/") + longName,
+                                                 QStringLiteral("MP3") + longName.left(252)}};
+    for (const auto &[fileName, name] : rows) {
         BrowserHarness h;
         h.v.files.fileName = fileName;
         h.b.ShowBrowser(QStringLiteral("Record"));
@@ -433,7 +439,6 @@ TEST(Browser, RecordModeChoosesTheFolder)
         h.b.Dir1KeyDown(KeyDown);
         h.window.answers = {platform::AnswerOk};
         h.b.lstFilesKeyDown(KeyEnter);
-        const QString name = fileName.isEmpty() ? QStringLiteral("MP3") : QStringLiteral("MP3story.txt");
         EXPECT_EQ(h.v.recorder.recordingDir, h.Path(QStringLiteral("empty/") + name));
         EXPECT_TRUE(QFileInfo(h.v.recorder.recordingDir).isDir());
         EXPECT_EQ(h.window.messages.back().text,

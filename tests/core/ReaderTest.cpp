@@ -35,7 +35,11 @@ struct PieceRow {
 TEST(NextReadingPiece, Table)
 {
     const PieceRow rows[] = {
-        {"the last line is never split", {"Hello. World."}, 1, {" Hello. World. "}},
+        {"the last line is cut at its sentences too", {"Hello. World."}, 1, {" Hello.", "  World. "}},
+        {"a document on one line, its last sentence without a terminator", {"One! Two? Three"}, 1,
+         {" One!", "  Two?", "  Three "}},
+        {"blanks after the last terminator end the final piece", {"A b.  ", "Last. One.   "}, 1,
+         {" A b.", "    Last.", "  One.   "}},
         {"lines join until a terminator; the blank after it opens the next piece",
          {"Hello there", "my friend. Next.", "More here."}, 1,
          {" Hello there  my friend.", "  Next.", "   More here. "}},
@@ -125,6 +129,43 @@ TEST(SplitIntoChunks, Table)
     }
 }
 
+TEST(SplitForRecording, Table)
+{
+    const int n = reader::kLongestRecordedText;
+    const QString clef = QString::fromUcs4(U"\U0001D11E");
+    // Words of four letters and a blank: every fifth character is a blank.
+    const auto words = [](int length) {
+        QString text;
+        while (text.size() < length)
+            text += QStringLiteral("word ");
+        return text.left(length);
+    };
+    struct Row {
+        const char *label;
+        QString text;
+        QList<qsizetype> partSizes;
+    };
+    const Row rows[] = {
+        {"as long as allowed: whole", words(n), {n}},
+        {"one longer: cut after the last blank", words(n + 1), {n, 1}},
+        {"cut after the last blank within the limit", words(n - 3) + QStringLiteral("longword"),
+         {n - 5, 10}},
+        {"many parts", words(3 * n + 7), {n, n, n, 7}},
+        {"one word longer than the limit is cut at it", QString(n + 5, QLatin1Char('x')), {n, 5}},
+        {"never between the halves of a character", QString(n - 1, QLatin1Char('x')) + clef + QStringLiteral("y"),
+         {n - 1, 3}},
+        {"empty", QString(), {0}},
+    };
+    for (const Row &row : rows) {
+        const QStringList parts = reader::SplitForRecording(row.text);
+        QList<qsizetype> sizes;
+        for (const QString &part : parts)
+            sizes << part.size();
+        EXPECT_EQ(sizes, row.partSizes) << row.label;
+        EXPECT_EQ(parts.join(QString()), row.text) << row.label << ": nothing lost or added";
+    }
+}
+
 TEST(BreathCount, HalvesWithHalvesToEven)
 {
     const int expected[] = {0, 1, 2, 2, 2, 3, 4, 4, 4, 5};
@@ -177,6 +218,24 @@ TEST(Reading, WholeDocumentSpeaksEachPieceAfterItsBreathAndStopsAtTheEnd)
     EXPECT_EQ(h.window.text2.text, QStringLiteral("The end."));
     EXPECT_EQ(h.window.text3.text, QString());
     EXPECT_EQ(h.v.editor.lines.Count(), 3) << "reading never changes the document";
+}
+
+TEST(Reading, ADocumentOnOneLineIsReadASentenceAtATimeToItsLastOne)
+{
+    Harness h;
+    h.SetLines({QStringLiteral("First one. Second one! The last one.")});
+    h.v.MenuCommand(kStartStop);
+    RunReading(h);
+    const std::vector<SpokenCall> expected = {
+        Main(3, "starting too reed now."),
+        Main(3, " "), Main(3, " "), Main(3, "First one."),
+        Main(3, " "), Main(3, " "), Main(3, "Second one!"),
+        Main(3, " "), Main(3, " "), Main(3, "The last one."),
+        Main(3, "stopping reeding now."),
+    };
+    EXPECT_EQ(h.spoken(), expected);
+    EXPECT_FALSE(h.v.reader.readingActive);
+    EXPECT_EQ(h.v.editor.currentLine, 1);
 }
 
 TEST(Reading, BreathSizeSetsTheBlanksBeforeEachPiece)

@@ -320,17 +320,25 @@ TEST(Wizard, FolderIsTheHomeFolderWithoutADocumentsFolder)
 
 TEST(Wizard, MakesItsFolderWithItsParents)
 {
-    Harness h;
-    QTemporaryDir tmp;
-    h.v.myDocumentsShort = tmp.filePath(QStringLiteral("home/Documents")); // not there yet
-    h.v.files.fileName = QStringLiteral("/texts/story.txt");
-    // Create a set, in a special folder, of Wave files, no verse filter, read aloud; the
-    // folder notice; then not happy with the settings.
-    h.window.answers = {platform::AnswerYes, platform::AnswerYes, platform::AnswerYes, platform::AnswerNo,
-                        platform::AnswerYes, platform::AnswerOk,  platform::AnswerNo};
-    h.v.MenuCommand(QStringLiteral("mnuMP3Wizard"));
-    EXPECT_EQ(h.v.recorder.recordingDir, tmp.filePath(QStringLiteral("home/Documents/MP3story.txt")));
-    EXPECT_TRUE(QFileInfo(h.v.recorder.recordingDir).isDir());
+    // A document name too long for a folder name is cut to 255 bytes, between two letters.
+    const QString e = QStringLiteral("\u00e9");
+    const std::pair<QString, QString> rows[] = {
+        {QStringLiteral("story.txt"), QStringLiteral("MP3story.txt")},
+        {e.repeated(130), QStringLiteral("MP3") + e.repeated(126)},
+    };
+    for (const auto &[document, folderName] : rows) {
+        Harness h;
+        QTemporaryDir tmp;
+        h.v.myDocumentsShort = tmp.filePath(QStringLiteral("home/Documents")); // not there yet
+        h.v.files.fileName = QStringLiteral("/texts/") + document;
+        // Create a set, in a special folder, of Wave files, no verse filter, read aloud; the
+        // folder notice; then not happy with the settings.
+        h.window.answers = {platform::AnswerYes, platform::AnswerYes, platform::AnswerYes, platform::AnswerNo,
+                            platform::AnswerYes, platform::AnswerOk,  platform::AnswerNo};
+        h.v.MenuCommand(QStringLiteral("mnuMP3Wizard"));
+        EXPECT_EQ(h.v.recorder.recordingDir, tmp.filePath(QStringLiteral("home/Documents/") + folderName));
+        EXPECT_TRUE(QFileInfo(h.v.recorder.recordingDir).isDir());
+    }
 }
 
 } // namespace

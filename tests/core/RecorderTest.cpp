@@ -1,13 +1,17 @@
 // The sound-file recorder against the fakes: numbering, names, playlists, the encoder's
 // arguments, how many encoders run, failures, and whole recordings.
 #include "FakeProcess.h"
+#include "reader/Pieces.h"
 #include "Harness.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
+#include <thread>
 
 using fakes::Harness;
 
@@ -112,37 +116,77 @@ TEST(FreeSoundFileNumber, Table)
 
 TEST(RecorderStep, OpensTheFileAndItsPlaylistNamedAfterTheChapter)
 {
+    // File names take 255 bytes here; the number, "_" and ".wav" take 11 of them.
+    const QString e = QStringLiteral("\u00e9");
+    const QString longDocument = QStringLiteral("a") + e.repeated(122); // 245 bytes
     struct Row {
         const char *label;
-        const char *chapter;
+        QString chapter;
+        QString document;
         bool wave;
-        const char *wav;
-        const char *playlistLine;
+        QString wav;
+        QString playlistLine;
     };
+    const QString story = QStringLiteral("/texts/story.txt");
     const Row rows[] = {
-        {"chapter name", "Intro", false, "!00000_Intro.wav", "!00000_Intro.mp3\r\n"},
-        {"no chapter yet: the document's name", "  ", false, "!00000_story.txt.wav", "!00000_story.txt.mp3\r\n"},
-        {"Wave files: the playlist names the WAV file", "Intro", true, "!00000_Intro.wav", "!00000_Intro.wav\r\n"},
+        {"chapter name", QStringLiteral("Intro"), story, false, QStringLiteral("!00000_Intro.wav"),
+         QStringLiteral("!00000_Intro.mp3\r\n")},
+        {"no chapter yet: the document's name", QStringLiteral("  "), story, false,
+         QStringLiteral("!00000_story.txt.wav"), QStringLiteral("!00000_story.txt.mp3\r\n")},
+        {"Wave files: the playlist names the WAV file", QStringLiteral("Intro"), story, true,
+         QStringLiteral("!00000_Intro.wav"), QStringLiteral("!00000_Intro.wav\r\n")},
+        {"a chapter name too long for a file name is cut", QString(300, QLatin1Char('x')), story, false,
+         QStringLiteral("!00000_") + QString(244, QLatin1Char('x')) + QStringLiteral(".wav"),
+         QStringLiteral("!00000_") + QString(244, QLatin1Char('x')) + QStringLiteral(".mp3\r\n")},
+        {"a long document name is cut between two letters", QStringLiteral("  "),
+         QStringLiteral("/texts/") + longDocument, true,
+         QStringLiteral("!00000_a") + e.repeated(121) + QStringLiteral(".wav"),
+         QStringLiteral("!00000_a") + e.repeated(121) + QStringLiteral(".wav\r\n")},
     };
     for (const Row &row : rows) {
         RecorderHarness h;
-        h.v.chapters.chapterName = QString::fromLatin1(row.chapter);
+        h.v.files.fileName = row.document;
+        h.v.chapters.chapterName = row.chapter;
         h.r.recordWave = row.wave;
         h.v.speech.SetRate(4);
         h.v.speech.mainVoiceIndex = 2;
         h.r.RecorderStep();
-        const QString wav = h.File(QString::fromLatin1(row.wav));
+        const QString wav = h.File(row.wav);
         EXPECT_EQ(h.r.soundFilePath, wav) << row.label;
         EXPECT_EQ(h.r.soundFileNumber, 0) << row.label;
         ASSERT_TRUE(h.r.recordingVoice) << row.label;
         auto &voice = static_cast<fakes::FakeVoice &>(*h.r.recordingVoice);
         EXPECT_EQ(voice.outputFile, wav) << row.label;
+        EXPECT_TRUE(QFileInfo::exists(wav)) << row.label;
         EXPECT_EQ(voice.Rate(), 4) << row.label << ": the main voice's rate";
         voice.Speak(QStringLiteral("x"), 0);
         EXPECT_EQ(h.spoken().back().voice, 2) << row.label << ": the main voice's persona";
-        EXPECT_EQ(ReadAll(reader::WithExtension(wav, QStringLiteral(".m3u"))), QString::fromLatin1(row.playlistLine))
-            << row.label;
+        EXPECT_EQ(ReadAll(reader::WithExtension(wav, QStringLiteral(".m3u"))), row.playlistLine) << row.label;
     }
+}
+
+TEST(ReserveSoundFile, ANumberIsChosenAndItsFileMadeInOneStepUnderTheFoldersLock)
+{
+    QTemporaryDir tmp;
+    const QString dir = tmp.path();
+    Touch(dir + QStringLiteral("/!00000_Taken.wav"));
+    EXPECT_EQ(reader::ReserveSoundFile(dir, QStringLiteral("Intro")), 1);
+    EXPECT_TRUE(QFileInfo::exists(dir + QStringLiteral("/!00001_Intro.wav"))) << "made at once, so no one else takes 1";
+
+    // Another recording holds the lock: it has listed the folder and is about to make its
+    // file for number 2 under another name. This one waits, then takes the next number.
+    QLockFile other(dir + QStringLiteral("/.velnor-numbers.lock"));
+    ASSERT_TRUE(other.lock());
+    int reserved = -1;
+    std::thread second([&] { reserved = reader::ReserveSoundFile(dir, QStringLiteral("Intro")); });
+    QThread::msleep(200);
+    Touch(dir + QStringLiteral("/!00002_Other.wav"));
+    other.unlock();
+    second.join();
+    EXPECT_EQ(reserved, 3);
+    EXPECT_EQ(Listing(dir), (QStringList{QStringLiteral("!00000_Taken.wav"), QStringLiteral("!00001_Intro.wav"),
+                                         QStringLiteral("!00002_Other.wav"), QStringLiteral("!00003_Intro.wav")}));
+    EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("/.velnor-numbers.lock"))) << "the lock goes with the reservation";
 }
 
 TEST(RecorderStep, NoFreeNumberStopsReadingAndTheRecorder)
@@ -296,6 +340,7 @@ TEST(Recording, FailedOrHungEncodersLeaveTheWaveFileAndSaySo)
     const Row rows[] = {
         {"exit code 1", {1, true, 1, false}, 120000, false},
         {"clean exit but no MP3 file", {0, false, 1, false}, 120000, false},
+        {"clean exit after its last write failed", {0, true, 1, false, true}, 120000, false},
         {"runs past the limit", {0, true, -1, false}, -1, true},
         {"cannot be started", {0, true, 1, true}, 120000, false},
     };
@@ -652,6 +697,38 @@ TEST(Recording, AFullFileGoesOnInTheNextNumberOfTheSameChapter)
             for (int i = 0; i < row.names.size(); ++i)
                 EXPECT_EQ(h.book().started[i].args.last(), h.File(row.names[i] + sound)) << row.label;
         }
+    }
+}
+
+TEST(Recording, ASentenceLongerThanAFileHoldsGoesOnInTheNextFileWithin)
+{
+    // A book on one line: a sentence of 2,600 characters (no comma, colon or semicolon to cut
+    // it at), then a last short one. Ten bytes a character; a file is full at 4,000 bytes.
+    const QStringList words = {QStringLiteral("alpha"), QStringLiteral("bravo"), QStringLiteral("charlie")};
+    QString sentence;
+    for (int i = 0; sentence.size() < 2600; ++i)
+        sentence += words[i % 3] + QLatin1Char(' ');
+    sentence = sentence.trimmed() + QLatin1Char('.');
+    RecorderHarness h;
+    h.voices.bytesPerCharacter = 10;
+    h.r.recordWave = true;
+    h.r.maxSoundFileBytes = 4000;
+    h.Record({sentence + QStringLiteral(" The end.")});
+
+    QStringList recorded;
+    for (const auto &call : h.spoken())
+        if (!(call.flags & platform::SpeakPurge) && !call.text.trimmed().isEmpty())
+            recorded << call.text;
+    const auto letters = [](QString text) { return text.remove(QLatin1Char(' ')); };
+    EXPECT_EQ(letters(recorded.join(QString())), letters(sentence + QStringLiteral("The end.")))
+        << "every part, once, in order";
+    EXPECT_EQ(recorded.last(), QStringLiteral("The end.")) << "the last sentence is recorded";
+    const QStringList wavs = Listing(h.dir).filter(QStringLiteral(".wav"));
+    ASSERT_GE(wavs.size(), 3) << "the sentence went on in further files";
+    for (const QString &wav : wavs) {
+        EXPECT_TRUE(wav.endsWith(QStringLiteral("_story.txt.wav"))) << wav.toStdString();
+        // Full once it holds the limit; then at most one part of the sentence more.
+        EXPECT_LE(QFileInfo(h.File(wav)).size(), 4000 + reader::kLongestRecordedText * 10 + 200) << wav.toStdString();
     }
 }
 

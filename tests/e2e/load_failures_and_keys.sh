@@ -121,4 +121,16 @@ set -e
 [ "$status" -ne 0 ] || fail "velnor-record recorded a file it could not read: $(cat "$e2e_dir/record.out")"
 grep -q 'could not read all of' "$e2e_dir/record.err" || fail "velnor-record did not say why: $(cat "$e2e_dir/record.err")"
 [ ! -e "$e2e_dir/out" ] || fail "velnor-record made $(ls -R "$e2e_dir/out")"
+# A program, and random bytes behind a UTF-16 mark: not text, so nothing is recorded.
+printf '\377\376' >"$e2e_dir/noise.txt"
+head -c 300000 /dev/urandom >>"$e2e_dir/noise.txt"
+for input in /bin/true "$e2e_dir/noise.txt"; do
+  set +e
+  "$record" "$input" --to "$e2e_dir/out" --wave >"$e2e_dir/record.out" 2>"$e2e_dir/record.err"
+  status=$?
+  set -e
+  [ "$status" -ne 0 ] || fail "velnor-record recorded $input, which is not text"
+  grep -q 'does not look like text' "$e2e_dir/record.err" || fail "velnor-record did not say why: $(cat "$e2e_dir/record.err")"
+  [ ! -e "$e2e_dir/out" ] || fail "velnor-record made $(ls -R "$e2e_dir/out") of $input"
+done
 echo "read errors and keys during loads: as expected"

@@ -1,8 +1,9 @@
 #pragma once
 // Scripted outside programs: each started process ends after a set number of polls with a
-// set exit code and, on a clean exit, leaves the file named by its last argument (as the
-// encoder leaves its MP3 file).
+// set exit code and, on a clean exit, leaves the file named by its last argument: the whole
+// MP3 file of the WAV file named before it, as the encoder leaves it.
 
+#include "Mp3Fixture.h"
 #include "platform/Process.h"
 
 #include <QFile>
@@ -16,6 +17,7 @@ struct ProcessScript {
     bool writesOutput = true;
     int pollsToFinish = 1; // Finished/WaitForFinished calls before it ends; -1: never
     bool failsToStart = false;
+    bool cutsOutputShort = false; // exits 0, but its MP3 file lacks its end
 };
 
 struct ProcessRecord {
@@ -59,10 +61,16 @@ private:
         exitCode_ = code;
         --book_->running;
         const QStringList &args = book_->started[index_].args;
-        if (code == 0 && script_.writesOutput && !args.isEmpty()) {
-            QFile out(args.last());
-            if (out.open(QIODevice::WriteOnly))
-                out.write("ID3");
+        if (code == 0 && script_.writesOutput && args.size() >= 2) {
+            if (script_.cutsOutputShort) {
+                // A full disk: the encoder's last write failed, and it still exits 0.
+                const QByteArray whole = MakeMp3({.samples = 22050});
+                QFile out(args.last());
+                if (out.open(QIODevice::WriteOnly))
+                    out.write(whole.left(whole.size() - 100));
+            } else {
+                WriteWholeMp3For(args.at(args.size() - 2), args.last());
+            }
         }
     }
 

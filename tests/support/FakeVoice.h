@@ -1,6 +1,7 @@
 #pragma once
 // A voice that keeps a log of what it was asked to say: (voice position, flags, text).
 
+#include "Mp3Fixture.h"
 #include "platform/Voice.h"
 
 #include <QFile>
@@ -42,8 +43,12 @@ public:
         busyLeft_ = busyWaits;
         if (bytesPerCharacter > 0 && !outputFile.isEmpty()) {
             QFile file(outputFile);
-            if (file.open(QIODevice::Append))
+            if (file.open(QIODevice::ReadWrite)) {
+                const qint64 data = qMax<qint64>(0, file.size() - 44) + text.size() * bytesPerCharacter;
+                file.write(WavHeader(static_cast<quint32>(data)));
+                file.seek(file.size());
                 file.write(QByteArray(text.size() * bytesPerCharacter, '\0'));
+            }
         }
         if (outputFile.isEmpty() || !writesLeft || *writesLeft < 0)
             return;
@@ -59,13 +64,13 @@ public:
         --busyLeft_;
         return false;
     }
-    // Creates the (empty) file, as the real engine does, so that code working on the files
-    // finds them.
+    // Creates the file with an empty WAV header, as the real engine does, so that code working
+    // on the files finds them.
     bool OpenOutputFile(const QString &path) override
     {
         outputFile = path;
         QFile file(path);
-        return file.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(WavHeader(0)) == 44;
     }
     bool OutputFileFailed() override { return !outputFile.isEmpty() && writeFailed; }
     bool CloseOutputFile() override

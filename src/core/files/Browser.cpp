@@ -1,6 +1,7 @@
 #include "files/Browser.h"
 
 #include "app/Velnor.h"
+#include "files/FileNames.h"
 #include "files/TextFiles.h"
 
 #include <QDir>
@@ -410,7 +411,8 @@ void Browser::ChooseFile(const QString &entry, const QString &fullName)
     }
     if (browseMode == QLatin1String("Record")) {
         const QString &fileName = v_.files.fileName;
-        const QString name = QStringLiteral("MP3") + fileName.mid(fileName.lastIndexOf(QLatin1Char('/')) + 1);
+        const QString name = FitName(QStringLiteral("MP3") + fileName.mid(fileName.lastIndexOf(QLatin1Char('/')) + 1),
+                                     NameMaxBytes(path_));
         QString &recordingDir = v_.recorder.recordingDir;
         recordingDir = JoinPath(path_, name);
         v_.prompts.AskYesNo(QStringLiteral("You have selected ") + path_ +

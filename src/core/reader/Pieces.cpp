@@ -59,6 +59,24 @@ QStringList SplitIntoChunks(const QString &piece)
     return out;
 }
 
+QStringList SplitForRecording(const QString &text)
+{
+    QStringList parts;
+    qsizetype start = 0;
+    while (text.size() - start > kLongestRecordedText) {
+        qsizetype end = text.lastIndexOf(QLatin1Char(' '), start + kLongestRecordedText - 1) + 1;
+        if (end <= start + 1) { // one long word: cut it, but not between a surrogate pair
+            end = start + kLongestRecordedText;
+            if (text.at(end - 1).isHighSurrogate())
+                --end;
+        }
+        parts << text.mid(start, end - start);
+        start = end;
+    }
+    parts << text.mid(start);
+    return parts;
+}
+
 int BreathCount(int breathSize) { return static_cast<int>(std::lrint(breathSize / 2.0)); }
 
 } // namespace reader

@@ -271,38 +271,47 @@ QString Reader::NextReadingPiece()
     const int count = editor.lines.Count();
     if (editor.currentLine > count)
         return {};
+    // The last line is cut at its sentences like any other: a book held on one line is read,
+    // and recorded, a sentence at a time. The piece that ends the document moves the reading
+    // position past the last line, which is how the reading step knows it is the final one.
     QString result;
     for (;;) {
-        if (editor.currentLine > count) {
-            editor.currentLine = count;
+        if (editor.currentLine > count)
             return result;
+        // A line's later pieces come from the text its first piece was cut from: a book on one
+        // line is megabytes long, and decoding and checking it again for every sentence would
+        // cost more than speaking it.
+        if (pieceStart == 1 || lineRead_ != editor.currentLine || lineRun_ != run_) {
+            lineText_ = chapters.CheckChapterStart(editor.lines.Line(editor.currentLine));
+            // The blank after a line's last word keeps it apart from the next line's first.
+            if (lineText_.size() > 1 && !lineText_.endsWith(QLatin1Char(' ')))
+                lineText_ += QLatin1Char(' ');
+            lineRead_ = editor.currentLine;
+            lineRun_ = run_;
         }
-        QString text = chapters.CheckChapterStart(editor.lines.Line(editor.currentLine));
-        // The blank after a line's last word keeps it apart from the next line's first.
-        if (text.size() > 1 && !text.endsWith(QLatin1Char(' ')))
-            text += QLatin1Char(' ');
-        const QString rest = text.mid(pieceStart - 1);
+        const QStringView rest = QStringView(lineText_).mid(qMin<qsizetype>(pieceStart - 1, lineText_.size()));
         // A heading line read again for its second piece does not start a chapter again.
         if (chapters.chapterStart && pieceStart > 1)
             chapters.chapterStart = false;
-        if (editor.currentLine == count) {
-            ++editor.currentLine; // the last line is never split
-            return result + QLatin1Char(' ') + rest;
-        }
+        const bool lastLine = editor.currentLine == count;
         qsizetype e = 0;
         while (e < rest.size() && !EndsSentence(rest.at(e)))
             ++e;
         if (e < rest.size()) {
             ++e; // the piece takes the terminator
+            // Only blanks after the document's last terminator: they end the final piece.
+            if (lastLine && rest.mid(e).trimmed().isEmpty())
+                e = rest.size();
             if (e == rest.size()) {
                 pieceStart = 1;
                 ++editor.currentLine;
             } else {
                 pieceStart += static_cast<int>(e);
             }
-            return result + QLatin1Char(' ') + rest.left(e);
+            return result + QLatin1Char(' ') + rest.left(e).toString();
         }
-        result += QLatin1Char(' ') + rest;
+        result += QLatin1Char(' ');
+        result += rest;
         pieceStart = 1;
         ++editor.currentLine;
     }

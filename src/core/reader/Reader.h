@@ -40,6 +40,11 @@ private:
     Velnor &v_;
     int run_ = 0;          // counts starts, so a stop and restart inside a pump ends the old piece
     bool inTick_ = false;  // a reading step is running (a modal box can let the heartbeat in)
+    // The line the next piece is cut from, as read (chapter-checked, with its closing blank),
+    // and which line of which reading it is.
+    QString lineText_;
+    int lineRead_ = 0;
+    int lineRun_ = -1;
 
     bool StillReading(int run) const { return readingActive && run_ == run; }
     void WaitForSpeech(int run);

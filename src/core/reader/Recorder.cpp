@@ -2,10 +2,14 @@
 
 #include "app/Velnor.h"
 #include "files/Browser.h"
+#include "files/FileNames.h"
+#include "reader/Pieces.h"
+#include "reader/SoundFileCheck.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLockFile>
 #include <QScopedValueRollback>
 #include <QSet>
 #include <QStandardPaths>
@@ -43,6 +47,9 @@ const char *const kRecordingStops = ". The recording stops.";
 const char *const kFinishingOne = "Velnor is finishing 1 sound file. Please wait.";
 const char *const kFinishingMany = "Velnor is finishing %1 sound files. Please wait.";
 const char *const kRecorderOffCaption = "Recorder is off";
+// What a sound file's name holds besides the chapter: "!", five digits, "_" and ".wav" (its
+// MP3 file and playlist have extensions as long).
+constexpr int kSoundFileNameBytes = 11;
 
 // Longest the event thread waits on speech or an encoder without letting events run.
 constexpr int kSpeechWaitSlice = 5;
@@ -50,6 +57,12 @@ constexpr int kEncoderPollMs = 5;
 constexpr int kDefaultQuality = 2;
 constexpr int kBestQuality = 10;
 constexpr qint64 kBytesPerMb = 1024 * 1024;
+
+// Held while a number is chosen and its file created; gone again at once.
+const char *const kNumberLock = ".velnor-numbers.lock";
+constexpr int kNumberLockWaitMs = 10000;
+// A file made by someone else between the listing and the creation sends us to the next number.
+constexpr int kReserveTries = 1000;
 
 QString FiveDigits(int n) { return QStringLiteral("%1").arg(n, 5, 10, QLatin1Char('0')); }
 
@@ -70,6 +83,27 @@ int FreeSoundFileNumber(const QString &folder)
     for (int n = 0; n < kNoFreeSoundFileNumber; ++n)
         if (!taken.contains(QLatin1Char('!') + FiveDigits(n)))
             return n;
+    return kNoFreeSoundFileNumber;
+}
+
+int ReserveSoundFile(const QString &folder, const QString &chapter)
+{
+    // Other recordings into the same folder (velnor-record runs side by side) choose their
+    // numbers too: the listing and the file's creation are one step under the folder's lock,
+    // and the file is created only where none is, so no two recordings share a number.
+    QLockFile lock(files::JoinPath(folder, QString::fromLatin1(kNumberLock)));
+    lock.tryLock(kNumberLockWaitMs); // a folder nobody may write in fails below, aloud
+    for (int tries = 0; tries < kReserveTries; ++tries) {
+        const int n = FreeSoundFileNumber(folder);
+        if (n >= kNoFreeSoundFileNumber)
+            return n;
+        const QString path = SoundFilePath(folder, n, chapter);
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            return n;
+        if (!QFileInfo::exists(path))
+            return n; // cannot be created at all: making the file says so
+    }
     return kNoFreeSoundFileNumber;
 }
 
@@ -132,7 +166,14 @@ void Recorder::RecorderStep()
 {
     const QString folder = RecordingFolder();
     QDir().mkpath(folder); // with its parents; a folder that cannot be made fails below, aloud
-    const int n = FreeSoundFileNumber(folder);
+    QString &chapterName = v_.chapters.chapterName;
+    if (chapterName.trimmed().isEmpty()) {
+        const QString &fileName = v_.files.fileName;
+        chapterName = fileName.mid(fileName.lastIndexOf(QLatin1Char('/')) + 1);
+    }
+    // A long chapter or document name is cut to what the file system takes in one name.
+    const QString named = files::FitName(chapterName, files::NameMaxBytes(folder) - kSoundFileNameBytes);
+    const int n = ReserveSoundFile(folder, named);
     if (n >= kNoFreeSoundFileNumber) {
         v_.prompts.AskYesNo(Text(kNoFreeNumber), platform::ButtonsOk);
         v_.reader.StartStopReading();
@@ -140,12 +181,7 @@ void Recorder::RecorderStep()
         return;
     }
     soundFileNumber = n;
-    QString &chapterName = v_.chapters.chapterName;
-    if (chapterName.trimmed().isEmpty()) {
-        const QString &fileName = v_.files.fileName;
-        chapterName = fileName.mid(fileName.lastIndexOf(QLatin1Char('/')) + 1);
-    }
-    soundFilePath = SoundFilePath(folder, n, chapterName);
+    soundFilePath = SoundFilePath(folder, n, named);
     soundFiles << soundFilePath;
     // The playlist names the file that will be there to play.
     if (!WritePlaylist(soundFilePath,
@@ -185,14 +221,20 @@ void Recorder::Record(const QString &text, int breaths)
         recordingVoice->Speak(QStringLiteral(" "), platform::SpeakAsync);
     if (!WaitForRecordingVoice())
         return; // stopped meanwhile: the stop closed the file
-    SplitWhenFull();
-    if (!recordingVoice)
-        return; // the next file could not be opened
-    recordingVoice->Speak(text, platform::SpeakAsync);
-    if (!WaitForRecordingVoice())
-        return;
-    if (recordingVoice->OutputFileFailed())
-        SoundFileFailed(soundFilePath);
+    // A very long text (a sentence of pages) is spoken in parts, so that a full file can go on
+    // in the next one between them instead of passing the WAV format's limit.
+    for (const QString &part : SplitForRecording(text)) {
+        SplitWhenFull();
+        if (!recordingVoice)
+            return; // the next file could not be opened
+        recordingVoice->Speak(part, platform::SpeakAsync);
+        if (!WaitForRecordingVoice())
+            return;
+        if (recordingVoice->OutputFileFailed()) {
+            SoundFileFailed(soundFilePath);
+            return;
+        }
+    }
 }
 
 // Waits until the recording voice has written all it was given, letting events run between
@@ -428,8 +470,10 @@ bool Recorder::Settle(Conversion &c)
         ConversionFailed(c);
         return true;
     }
-    // The MP3 file exists from the encoder's first frame on; only a clean exit means it is whole.
-    if (!c.process->Succeeded() || !QFileInfo::exists(c.mp3Path)) {
+    // The MP3 file exists from the encoder's first frame on, and the encoder may exit cleanly
+    // after its last write failed: only a file whose own header agrees with it and with the
+    // WAV file is whole.
+    if (!c.process->Succeeded() || !Mp3IsWhole(c.mp3Path, c.wavPath)) {
         ConversionFailed(c);
         return true;
     }
@@ -461,7 +505,7 @@ void Recorder::AbandonConversions()
     for (Conversion &c : pendingConversions) {
         if (c.process && !c.process->Finished())
             c.process->Kill();
-        if (c.process && c.process->Succeeded() && QFileInfo::exists(c.mp3Path)) {
+        if (c.process && c.process->Succeeded() && Mp3IsWhole(c.mp3Path, c.wavPath)) {
             QFile::remove(c.wavPath); // it had just finished
             continue;
         }

@@ -26,6 +26,9 @@ constexpr int kNoFreeSoundFileNumber = 99999;
 
 // The smallest n for which no entry of folder begins with "!" + n in five digits.
 int FreeSoundFileNumber(const QString &folder);
+// Chooses the next free number in folder and creates its sound file (empty) for chapter, so
+// that no other recording can take it; kNoFreeSoundFileNumber when none is left.
+int ReserveSoundFile(const QString &folder, const QString &chapter);
 // folder + "/!" + n in five digits + "_" + chapter + ".wav", doubled separators made single.
 QString SoundFilePath(const QString &folder, int number, const QString &chapter);
 // The same path with another extension in place of ".wav".

@@ -2,6 +2,7 @@
 
 #include "app/Velnor.h"
 #include "files/Browser.h"
+#include "files/FileNames.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -307,7 +308,7 @@ void RecorderSettings::Wizard()
     v_.window.SetMenuCaption(Text(kRecorderOnOffItem), Text(kRecorderOnCaption));
     v_.window.SetMenuChecked(Text(kRecorderOnOffItem), true);
 
-    const QString name = QStringLiteral("MP3") + DocumentName(files.fileName);
+    const QString name = files::FitName(QStringLiteral("MP3") + DocumentName(files.fileName), files::NameMaxBytes(folder));
     r.recordingDir = files::JoinPath(folder, name);
     Notice(Text(kFolderChosen) + Text(kFolderCalled) + name);
     QDir().mkpath(r.recordingDir); // with its parents; an existing folder is used as it is
