@@ -1,6 +1,38 @@
 #pragma once
 // The main window's logic: it owns every subsystem and the window's life (start-up, the
 // heartbeat, resizing and the two ways the program ends).
+//
+// The program's modes. Every flag that changes what a key, a command, a menu or a heartbeat
+// tick does is listed here with its owner; a new one is added here or not at all.
+//
+// | flag                               | means                                           | set / cleared by                        |
+// |------------------------------------|-------------------------------------------------|-----------------------------------------|
+// | reader.readingActive               | Read To Me runs: the line box is disabled, each | StartStopReading (F5) flips it; the     |
+// |                                    | tick speaks a piece                             | reading's end and StopForEnding clear it|
+// | recorder.recorderOn                | F5 will record what it reads (a setting)        | MP3 > Recorder On Off; velnor-record    |
+// | recorder.recording_                | a sound file was made since this reading began  | RecorderStep sets; FinishRecording,     |
+// |                                    |                                                 | FinishForEnding and a failed file clear |
+// | recorder.closing_, backToBack_     | CloseSoundFile / QuickRecordSteps is under way  | those functions, around their pumps     |
+// |                                    | (both let events run): no second one starts     |                                         |
+// | reader.inTick_                     | a reading step runs: a nested tick does nothing | ReadingTick, around itself              |
+// | files.loading                      | a file is being read into a side document: keys,| LoadOpenedFile, around the read; Escape |
+// |                                    | commands and menus refuse ("Still loading")     | (CancelLoad) or ending stops it         |
+// | menus.menuHookInstalled            | a menu is open and narrated; reading holds      | MenuTitleClick / LeaveMenu              |
+// | menus.pendingEscape                | the next tick sends one Escape to the menus     | LeaveMenu sets; the tick and            |
+// |                                    |                                                 | HookMenuWindow clear                    |
+// | speech.specialSpeechPending        | the next tick speaks in the special voice       | SpecialSay sets; the tick clears        |
+// | ending                             | a confirmed Exit, a close or SIGTERM/SIGHUP is  | WindUp, once; never cleared             |
+// |                                    | under way: no command, key or menu runs; prompts|                                         |
+// |                                    | are heard out unanswered                        |                                         |
+// | quitting                           | the goodbye has been said: the next tick ends   | FileExit and Unload; never cleared      |
+// |                                    | the program, nothing more is spoken             |                                         |
+//
+// Not to be confused: recorderOn is a setting, recording_ a fact about this reading; ending
+// stops the work, quitting ends the process after it. The window adds its own, all about
+// delivering Qt's events (VelnorWindow.h): handlingKey_ (keys wait behind a key's handler),
+// closeAsked_ (a close's question is open), inTitleClick_ / selectionAfterTitle_ (a menu
+// title's narration runs before its menu is up), passThrough_ (an event the window hands to
+// the box itself).
 
 #include "editor/Blocks.h"
 #include "editor/Keyboard.h"
@@ -56,8 +88,8 @@ public:
 
     QString appDir;           // the program's own folder, no trailing separator
     QString myDocumentsShort; // the user's Documents folder, as the browser names it
-    bool quitting = false; // the goodbye has been said: nothing more is spoken, the next tick ends
-    bool ending = false;   // a confirmed Exit or a close is under way: no command, key or menu runs
+    bool quitting = false; // see the modes above
+    bool ending = false;   // see the modes above
     // Set before Load when a screen reader is kept out of the window: Load then tells the user.
     bool screenReaderKeptQuiet = false;
 
