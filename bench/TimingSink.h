@@ -4,6 +4,8 @@
 
 #include "Sinks.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -26,6 +28,16 @@ struct Arrivals {
 };
 
 inline long long Now() { return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch()).count(); }
+
+// Waits up to limitMs for the first sample of the speech started after Reset, letting events
+// run; milliseconds from start, or -1 when none came.
+inline double WaitFirstSample(Arrivals &arrivals, long long start, long long limitMs = 2000)
+{
+    const long long limit = Now() + limitMs * 1'000'000LL;
+    while (arrivals.first == 0 && Now() < limit)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    return arrivals.first == 0 ? -1.0 : (arrivals.first - start) / 1e6;
+}
 
 class TimingSink : public espeak::Sink {
 public:

@@ -13,19 +13,6 @@
 
 using namespace bench;
 
-namespace {
-
-// Waits for the first sample of the speech started after Reset, letting events run.
-double WaitFirstSample(Arrivals &arrivals, long long start)
-{
-    const long long limit = Now() + 2'000'000'000LL;
-    while (arrivals.first == 0 && Now() < limit)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    return arrivals.first == 0 ? -1.0 : (arrivals.first - start) / 1e6;
-}
-
-} // namespace
-
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");

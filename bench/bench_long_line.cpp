@@ -24,14 +24,6 @@ QString LongLine(qsizetype bytes)
     return line;
 }
 
-double WaitFirstSample(Arrivals &arrivals, long long start)
-{
-    const long long limit = Now() + 30'000'000'000LL;
-    while (arrivals.first == 0 && Now() < limit)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
-    return arrivals.first == 0 ? -1.0 : (arrivals.first - start) / 1e6;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -63,12 +55,12 @@ int main(int argc, char **argv)
             long long start = Now();
             QTest::keyClick(box, Qt::Key_Down);
             ontoHandler.push_back((Now() - start) / 1e6);
-            onto.push_back(WaitFirstSample(*arrivals, start));
+            onto.push_back(WaitFirstSample(*arrivals, start, 30000));
             QTest::qWait(100);
             arrivals->Reset();
             start = Now();
             QTest::keyClick(box, Qt::Key_Up);
-            off.push_back(WaitFirstSample(*arrivals, start));
+            off.push_back(WaitFirstSample(*arrivals, start, 30000));
             QTest::qWait(100);
         }
         const QByteArray label = QByteArray::number(size / 1000) + " KB line";

@@ -78,18 +78,7 @@ for signal in TERM HUP; do
   mkdir -p "$HOME"
   : >"$e2e_dir/speech.log"
   start_velnor "$e2e_dir/book.txt"
-  press alt+3
-  wait_for_speech 'Recorder On Off'
-  press Return
-  wait_for_speech 'Read too me Recorder is on'
-  sleep 0.3
-  press F5
-  wait_for_speech 'Begin creating'
-  sleep 0.3
-  press y
-  wait_for_speech 'file set now'
-  sleep 0.3
-  press Return
+  record_in_window
   wait_for_speech $'\t!00002_Chapter2.wav\t' 90
   kill -"$signal" "$velnor_pid"
   ended_within 60 || fail "SIG$signal did not end Velnor"

@@ -67,6 +67,29 @@ press() {
   xdotool key --delay 60 "$@"
 }
 
+# Sends keys to the newest window (the question or input box in front), not the main window.
+press_in_box() {
+  focus_window '^a title no window has$'
+  xdotool key --delay 60 "$@"
+}
+
+# MP3 menu > Recorder On Off, then F5 and the recorder's question and notice: an MP3
+# recording of the document from the current line.
+record_in_window() {
+  press alt+3
+  wait_for_speech 'Recorder On Off'
+  press Return
+  wait_for_speech 'Read too me Recorder is on'
+  sleep 0.3
+  press F5
+  wait_for_speech 'Begin creating'
+  sleep 0.3
+  press y
+  wait_for_speech 'file set now'
+  sleep 0.3
+  press Return
+}
+
 # Types text into the input box and confirms it with Enter.
 answer_input_box() {
   focus_window '^Input Box$'

@@ -8,11 +8,6 @@ velnor=$1
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 
-press_in_box() {
-  focus_window '^a title no window has$'
-  xdotool key --delay 60 "$@"
-}
-
 # Waits up to $3 seconds for a line matching $2 spoken after line $1 of the speech log.
 wait_after() { # line pattern [seconds]
   local i

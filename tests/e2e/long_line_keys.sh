@@ -7,11 +7,6 @@ velnor=$1
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 
-press_in_box() {
-  focus_window '^a title no window has$'
-  xdotool key --delay 60 "$@"
-}
-
 start_display
 start_sound_server
 mkdir -p "$HOME/Documents"

@@ -23,22 +23,6 @@ start_velnor() { # home file
   sleep 0.5
 }
 
-# MP3 menu > Recorder On Off, then F5 and the recorder's question and notice.
-record() {
-  press alt+3
-  wait_for_speech 'Recorder On Off'
-  press Return
-  wait_for_speech 'Read too me Recorder is on'
-  sleep 0.3
-  press F5
-  wait_for_speech 'Begin creating'
-  sleep 0.3
-  press y
-  wait_for_speech 'file set now'
-  sleep 0.3
-  press Return
-}
-
 # Every playlist in $1 names an MP3 file that decodes to sound, and no WAV file is left.
 check_set() {
   local dir=$1 playlist named n=0
@@ -57,7 +41,7 @@ check_set() {
 home1="$e2e_dir/ann"
 printf 'A short text. It has two sentences.\r\n' >"$e2e_dir/short.txt"
 start_velnor "$home1" "$e2e_dir/short.txt"
-record
+record_in_window
 wait_for_speech 'reeding is done' 60
 compgen -G "$home1/Documents/!00000_*.mp3" >/dev/null ||
   fail "the recording is not in the Documents folder: $(find "$home1" -type f)"
@@ -73,7 +57,7 @@ for c in $(seq 1 40); do
 done >"$e2e_dir/book.txt"
 : >"$e2e_dir/speech.log"
 start_velnor "$home2" "$e2e_dir/book.txt"
-record
+record_in_window
 wait_for_speech $'\t!00002_Chapter2.wav\t' 90 # the third file is being written
 press alt+f
 wait_for_speech 'File menu'

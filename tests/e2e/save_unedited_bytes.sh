@@ -7,12 +7,6 @@ velnor=$1
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 
-# Keys to the newest window (the question or input box in front), not the main window.
-press_in_box() {
-  focus_window '^a title no window has$'
-  xdotool key --delay 60 "$@"
-}
-
 start_display
 start_sound_server
 mkdir -p "$HOME/Documents"
