@@ -33,7 +33,7 @@ fi
 # Every program the build made: the two of the package and nothing else.
 programs=$(find "$tree/build" -path '*/CMakeFiles' -prune -o -path '*/_CPack_Packages' -prune -o \
   -type f -perm -u+x -print | while read -r f; do
-    [ "$(head -c 4 "$f")" = $'\x7fELF' ] && basename "$f"
+    if [ "$(head -c 4 "$f")" = $'\x7fELF' ]; then basename "$f"; fi
   done | sort | tr '\n' ' ')
 [ "$programs" = "velnor velnor-record " ] || fail "the build made other programs than velnor and velnor-record: $programs"
 grep -Eiq '^(GTest|GTEST|benchmark)_' "$tree/build/CMakeCache.txt" &&
