@@ -132,4 +132,14 @@ TEST(Help, AboutSpellsTheEncoderSiteAndSplitsCamelCase)
     EXPECT_TRUE(h.texts()[2].contains(QStringLiteral("With Read To Me and")));
 }
 
+TEST(Help, AboutNamesTheLicenceThePackageShips)
+{
+    Harness h;
+    h.v.MenuCommand(QStringLiteral("mnuHelpAbout"));
+    ASSERT_EQ(h.window.messages.size(), 2u);
+    const QString first = h.window.messages[0].text;
+    EXPECT_TRUE(first.contains(QStringLiteral("free software")));
+    EXPECT_TRUE(first.contains(QStringLiteral("GNU General Public License, version 3 or any later version")));
+}
+
 } // namespace

@@ -10,7 +10,7 @@ set -euo pipefail
 
 prefix=$e2e_dir/prefix
 cmake --install "$build" --prefix "$prefix" >/dev/null || fail "cmake --install failed"
-for f in bin/velnor bin/velnor-record share/man/man1/velnor.1 share/man/man1/velnor-record.1; do
+for f in bin/velnor bin/velnor-record share/man/man1/velnor.1.gz share/man/man1/velnor-record.1.gz; do
   [ -f "$prefix/$f" ] || fail "not installed: $f"
 done
 desktop=$(echo "$prefix"/share/applications/*.desktop)
@@ -28,8 +28,8 @@ appstreamcli validate --no-net "$metainfo" || fail "appstreamcli rejects $metain
 grep -q "<release version=\"$version\"" "$metainfo" || fail "the metadata's release is not $version"
 
 for page in velnor velnor-record; do
-  file=$prefix/share/man/man1/$page.1
-  warnings=$(groff -ww -z -man "$file" 2>&1)
+  file=$prefix/share/man/man1/$page.1.gz
+  warnings=$(zcat "$file" | groff -ww -z -man 2>&1)
   [ -z "$warnings" ] || fail "groff warns about $page.1: $warnings"
   text=$(MANWIDTH=80 man -l "$file" 2>"$e2e_dir/man.err") || fail "man -l $page.1 failed: $(cat "$e2e_dir/man.err")"
   [ -s "$e2e_dir/man.err" ] && fail "man -l $page.1 warns: $(cat "$e2e_dir/man.err")"

@@ -67,9 +67,10 @@ QStringList InstructionPages()
 QStringList AboutPages()
 {
     return {
-        QStringLiteral("Velnor was written by the Velnor developers and is given away free of charge."
+        QStringLiteral("Velnor was written by the Velnor developers. It is free software: you may give it away and"
+                       " change it under the GNU General Public License, version 3 or any later version."
                        " Its MP3 function uses the LAME encoder, which you can find at lame.sourceforge.io."),
-        QStringLiteral("Velnor is free of charge. If it helps you, please tell several people about it."
+        QStringLiteral("Velnor is free software, and free of charge. If it helps you, please tell several people about it."
                        " Its voices come from the free eSpeak NG speech synthesizer, and it works well beside"
                        " the Orca screen reader. With ReadToMe and the MP3 wizard, any book you can open"
                        " becomes an audiobook."),
