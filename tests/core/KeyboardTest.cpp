@@ -94,6 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyRow{"Right at the end of the last line: nothing audible", {"abc"}, 1, 4, {kRight}, {"M:"}, {}, 1, 4},
         KeyRow{"Right speaks the character it reaches, spaces named", {"a b"}, 1, 1, {kRight}, {"M:space"}, {}, 1, 2},
         KeyRow{"Left speaks the character it reaches", {"a.c"}, 1, 3, {kLeft}, {"M:dot"}, {}, 1, 2},
+        KeyRow{"Right onto a comma names it", {"a,b"}, 1, 1, {kRight}, {"M:comma"}, {}, 1, 2},
+        KeyRow{"Left onto a bracket names it", {"a[b"}, 1, 3, {kLeft}, {"M:left bracket"}, {}, 1, 2},
         KeyRow{"Left at column 1 of line 3: up a line, caret at the end", {"one", "second", "three"}, 3, 1, {kLeft},
                {"M:up uh line"}, {}, 2, 7},
         KeyRow{"Left at column 1 of line 1 speaks the first character", {"xyz"}, 1, 1, {kLeft}, {"M:x"}, {}, 1, 1},
@@ -251,6 +253,18 @@ TEST(Typing, EnterSpeaksTheWordTypedSinceTheCaretWasPut)
         Press(h, kEnter, 0);
         EXPECT_EQ(Heard(h), r.heard) << r.line;
     }
+}
+
+TEST(Painting, AMarkTheEngineWouldNotSayIsNamed)
+{
+    Harness h;
+    h.SetLines({QStringLiteral("yes, no")});
+    ClickAt(h, 4);
+    h.voices.spoken.clear();
+    Press(h, {VkShift, ShiftBit}, ShiftBit);
+    Press(h, {VkRight, ShiftBit}, ShiftBit);
+    Drain(h);
+    EXPECT_EQ(Heard(h), QStringList{"S:Selecting comma"});
 }
 
 TEST(Painting, FirstStepSelectingThenNewBlockNotThenBlockSet)
