@@ -267,6 +267,16 @@ TEST(Painting, AMarkTheEngineWouldNotSayIsNamed)
     EXPECT_EQ(Heard(h), QStringList{"S:Selecting comma"});
 }
 
+TEST(Typing, WithSpellingOnTheLetterAIsSpelledAsALetter)
+{
+    Harness h;
+    h.v.MenuCommand(QStringLiteral("mnuSpellingOnOff")); // F7
+    ASSERT_TRUE(h.v.pronunciation.spellingOn);
+    h.voices.spoken.clear();
+    TypeText(h, QStringLiteral("Cat a "));
+    EXPECT_EQ(Heard(h), (QStringList{"M:Capitl C eigh t", "M:eigh"}));
+}
+
 TEST(Painting, FirstStepSelectingThenNewBlockNotThenBlockSet)
 {
     Harness h;
