@@ -12,11 +12,11 @@ const char *const kHelp =
     "every key, word, line, menu item and question is answered by speech.\n"
     "\n"
     "FILE is opened at start. The whole command line is its name, blanks included, so a\n"
-    "name with blanks needs no quotes. --help, -h and --version are read as options only\n"
-    "when no file of that name exists.\n"
+    "name with blanks needs no quotes. --help, -h, --version and -v are read as options\n"
+    "only when no file of that name exists.\n"
     "\n"
     "  -h, --help     print this help, then end\n"
-    "      --version  print the version, then end\n"
+    "  -v, --version  print the version, then end\n"
     "\n"
     "Inside Velnor, F1 speaks the instructions and Alt or F10 opens the menus.\n"
     "\n"
@@ -47,7 +47,7 @@ std::optional<int> AnswerInfoOption(int argc, char *argv[])
         std::fputs(kHelp, stdout);
         return 0;
     }
-    if (std::strcmp(word, "--version") == 0) {
+    if (std::strcmp(word, "--version") == 0 || std::strcmp(word, "-v") == 0) {
         std::fputs("velnor " VELNOR_VERSION "\n", stdout);
         return 0;
     }

@@ -1,5 +1,5 @@
-// velnor --help and --version. The whole command line is the file to open, so these words are
-// options only when no file of that name exists.
+// velnor --help (-h) and --version (-v). The whole command line is the file to open, so these
+// words are options only when no file of that name exists.
 #pragma once
 
 #include <optional>

@@ -1,5 +1,6 @@
 // Velnor: a talking text editor. Wires the speech engine, the window and the logic together.
 
+#include "DisplayCheck.h"
 #include "EndSignals.h"
 #include "EspeakVoiceFactory.h"
 #include "InfoOptions.h"
@@ -11,10 +12,16 @@
 #include <QApplication>
 #include <QStringList>
 
+#include <cstdio>
+
 int main(int argc, char *argv[])
 {
     if (const std::optional<int> exitCode = AnswerInfoOption(argc, argv))
         return *exitCode;
+    if (!DisplayAvailable()) {
+        std::fputs(kNoDisplay, stderr);
+        return 1;
+    }
 
     // Before the toolkit starts: a screen reader would read Velnor's window over Velnor's voice.
     const app::ScreenReaderPlan screenReader =

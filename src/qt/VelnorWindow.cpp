@@ -19,6 +19,8 @@
 #include <QMessageBox>
 #include <QPalette>
 #include <QResizeEvent>
+#include <QScreen>
+#include <QStyle>
 
 #include <limits>
 #include <utility>
@@ -30,6 +32,7 @@ namespace {
 // Design-time client area in twips.
 constexpr int kClientWidthTwips = 5805;
 constexpr int kClientHeightTwips = 2025;
+constexpr double kScreenShare = 0.9; // of the screen's available area, the window's opening size
 
 // A message box whose keys behave like the classic one: Escape answers only where there is
 // a Cancel button (or OK alone), and closing the box otherwise does nothing.
@@ -153,10 +156,14 @@ VelnorWindow::VelnorWindow()
     // key for the menu bar's Alt and F10.
     qApp->installEventFilter(this);
     LayOutDesignPositions();
-    // Opens at twice the design size: the whole menu bar fits and the print is larger; the
-    // line boxes follow any size through Resize.
-    const int width = qMax(2 * TwipsToPixels(this, kClientWidthTwips), menuBar()->sizeHint().width() + 16);
-    resize(width, 2 * TwipsToPixels(this, kClientHeightTwips) + menuBar()->sizeHint().height());
+    // Opens over most of its screen, centred: the large print has room, and a helper with
+    // low vision finds the window at once. Never smaller than twice the design size, where
+    // the whole menu bar fits; the line boxes follow any size through Resize.
+    const QSize least(qMax(2 * TwipsToPixels(this, kClientWidthTwips), menuBar()->sizeHint().width() + 16),
+                      2 * TwipsToPixels(this, kClientHeightTwips) + menuBar()->sizeHint().height());
+    const QRect available = screen()->availableGeometry();
+    const QSize most = (QSizeF(available.size()) * kScreenShare).toSize();
+    setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, most.expandedTo(least), available));
     t2->setFocus();
 }
 

@@ -94,6 +94,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyRow{"Right at the end of the last line: nothing audible", {"abc"}, 1, 4, {kRight}, {"M:"}, {}, 1, 4},
         KeyRow{"Right speaks the character it reaches, spaces named", {"a b"}, 1, 1, {kRight}, {"M:space"}, {}, 1, 2},
         KeyRow{"Left speaks the character it reaches", {"a.c"}, 1, 3, {kLeft}, {"M:dot"}, {}, 1, 2},
+        KeyRow{"Right onto a comma names it", {"a,b"}, 1, 1, {kRight}, {"M:comma"}, {}, 1, 2},
+        KeyRow{"Left onto a bracket names it", {"a[b"}, 1, 3, {kLeft}, {"M:left bracket"}, {}, 1, 2},
         KeyRow{"Left at column 1 of line 3: up a line, caret at the end", {"one", "second", "three"}, 3, 1, {kLeft},
                {"M:up uh line"}, {}, 2, 7},
         KeyRow{"Left at column 1 of line 1 speaks the first character", {"xyz"}, 1, 1, {kLeft}, {"M:x"}, {}, 1, 1},
@@ -107,10 +109,11 @@ INSTANTIATE_TEST_SUITE_P(
         KeyRow{"Ctrl+Alt+Right as Ctrl+Right", {"one two three"}, 1, 1, {{VkRight, CtrlBit | AltBit}}, {"M:two"}, {}, 1, 5},
         KeyRow{"Enter at column 1 moves the whole line down, trimmed", {"  moved  "}, 1, 1, {kEnter}, {"M:moved"},
                {"", "moved"}, 2, 1},
-        KeyRow{"Enter at the end speaks the last word and opens an empty line", {"hello"}, 1, 6, {kEnter}, {"M:hello"},
+        KeyRow{"Enter at the end, the caret put there and nothing typed: no word, an empty line", {"hello"}, 1, 6,
+               {kEnter}, {"M:"},
                {"hello", ""}, 2, 1},
-        KeyRow{"Enter just before the space", {"ab cd"}, 1, 3, {kEnter}, {"M:ab", "M:cd"}, {"ab", "cd"}, 2, 1},
-        KeyRow{"Enter just after the space keeps it on the first line", {"ab cd"}, 1, 4, {kEnter}, {"M:ab", "M:cd"},
+        KeyRow{"Enter just before the space", {"ab cd"}, 1, 3, {kEnter}, {"M:", "M:cd"}, {"ab", "cd"}, 2, 1},
+        KeyRow{"Enter just after the space keeps it on the first line", {"ab cd"}, 1, 4, {kEnter}, {"M:", "M:cd"},
                {"ab ", "cd"}, 2, 1},
         KeyRow{"Backspace at column 1 of line 1 joins nothing", {"first", "second"}, 1, 1, {kBack}, {"M:first"}, {}, 1, 1},
         KeyRow{"Backspace joins with one space where there were two", {"abc ", " def"}, 2, 1, {kBack},
@@ -179,6 +182,99 @@ TEST(Typing, EnterResetsABegunBlock)
     Press(h, kEnter);
     EXPECT_EQ(h.v.editor.blockStartLine, 0);
     EXPECT_TRUE(Heard(h).contains(QStringLiteral("M:Line inserted Block reset")));
+}
+
+// A caret moved by a key or the mouse, not by typing, starts the word being typed where it
+// stands: the echo is of the word typed, never of the text the caret moved over.
+TEST(Typing, TheEchoIsOfTheWordTypedWhereTheCaretWasMoved)
+{
+    const Key kEnd{VkEnd}, kShiftAlone{VkShift, ShiftBit};
+    const struct {
+        const char *label;
+        QStringList lines;
+        int line;
+        int column;
+        std::vector<Key> moves; // -1 as vk: a click at the column in shift
+        const char *typed;
+        const char *heard; // what the last word-ending key says
+    } rows[] = {
+        {"End, then a word", {"Now it came "}, 1, 1, {kEnd}, "big ", "M:big"},
+        {"Right into the line", {"Now it came"}, 1, 1, {kRight, kRight, kRight, kRight}, "so ", "M:so"},
+        {"Ctrl+Right to the next word", {"Now it came"}, 1, 1, {{VkRight, CtrlBit}}, "so ", "M:so"},
+        {"Ctrl+Left back a word", {"Now it came"}, 1, 12, {{VkLeft, CtrlBit}}, "so ", "M:so"},
+        {"Down onto a line at column 5", {"abcdefgh", "Now it came"}, 1, 5, {kDown}, "so ", "M:so"},
+        {"a click inside the line", {"Now it came"}, 1, 1, {{-1, 5}}, "so ", "M:so"},
+        {"a word typed, the caret moved back into it", {"Now"}, 1, 4, {kLeft}, "w,", "M:w,"},
+        // Typing and keys that move nothing keep the word together.
+        {"Shift alone inside a word", {"hel"}, 1, 4, {kShiftAlone}, "Lo ", "M:hel Lo"},
+        {"Backspace while typing", {"hellp"}, 1, 6, {kBack}, "o ", "M:hello"},
+        {"a click where the caret already is", {"hel"}, 1, 4, {{-1, 4}}, "lo ", "M:hello"},
+    };
+    for (const auto &r : rows) {
+        Harness h;
+        h.SetLines(r.lines, r.line);
+        ClickAt(h, r.column);
+        h.v.editor.typedWordStart = 0; // the word began at the start of the line
+        for (const Key &k : r.moves) {
+            if (k.vk < 0)
+                ClickAt(h, k.shift);
+            else
+                Press(h, k, 0);
+        }
+        TypeText(h, QString::fromLatin1(r.typed));
+        ASSERT_FALSE(Heard(h).isEmpty()) << r.label;
+        EXPECT_EQ(Heard(h).last(), QString::fromLatin1(r.heard)) << r.label;
+    }
+}
+
+TEST(Typing, EnterSpeaksTheWordTypedSinceTheCaretWasPut)
+{
+    const struct {
+        const char *line; // empty: a new document
+        int column;
+        std::vector<Key> moves;
+        const char *typed;
+        QStringList heard;
+    } rows[] = {
+        {"", 1, {}, "hello", {"M:hello"}},
+        {"Now it came ", 1, {{VkEnd}}, "big", {"M:big"}},
+        {"one two", 5, {}, "x", {"M:x", "M:two"}},
+    };
+    for (const auto &r : rows) {
+        Harness h;
+        if (*r.line) {
+            h.SetLines({QString::fromLatin1(r.line)});
+            ClickAt(h, r.column);
+        }
+        for (const Key &k : r.moves)
+            Press(h, k, 0);
+        TypeText(h, QString::fromLatin1(r.typed));
+        h.voices.spoken.clear();
+        Press(h, kEnter, 0);
+        EXPECT_EQ(Heard(h), r.heard) << r.line;
+    }
+}
+
+TEST(Painting, AMarkTheEngineWouldNotSayIsNamed)
+{
+    Harness h;
+    h.SetLines({QStringLiteral("yes, no")});
+    ClickAt(h, 4);
+    h.voices.spoken.clear();
+    Press(h, {VkShift, ShiftBit}, ShiftBit);
+    Press(h, {VkRight, ShiftBit}, ShiftBit);
+    Drain(h);
+    EXPECT_EQ(Heard(h), QStringList{"S:Selecting comma"});
+}
+
+TEST(Typing, WithSpellingOnTheLetterAIsSpelledAsALetter)
+{
+    Harness h;
+    h.v.MenuCommand(QStringLiteral("mnuSpellingOnOff")); // F7
+    ASSERT_TRUE(h.v.pronunciation.spellingOn);
+    h.voices.spoken.clear();
+    TypeText(h, QStringLiteral("Cat a "));
+    EXPECT_EQ(Heard(h), (QStringList{"M:Capitl C eigh t", "M:eigh"}));
 }
 
 TEST(Painting, FirstStepSelectingThenNewBlockNotThenBlockSet)

@@ -449,7 +449,29 @@ TEST(LoadFile, TheCommandLineFileIsLoadedAtStartUp)
     h.v.Load(dir.path(), path);
     EXPECT_EQ(DocumentLines(h.v.editor.lines), QStringList({"first", "second"}));
     EXPECT_EQ(h.texts().last(), Quick("File is loaded"));
-    EXPECT_EQ(h.v.files.fileName, QString()) << "start-up does not name the document";
+    EXPECT_EQ(h.v.files.fileName, path) << "the file opened is the document's file";
+}
+
+TEST(LoadFile, TheCommandLineFileIsTheOneSavedAndNamesTheRecording)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("start.txt"));
+    WriteBytes(path, "first\r\nsecond\r\n");
+    Harness h(false);
+    h.v.Load(dir.path(), path);
+    h.window.text2.SetText(QStringLiteral("first edited"));
+    h.window.answers = {AnswerYes, AnswerYes}; // the usual overwrite questions
+    h.v.MenuCommand(QStringLiteral("mnuFileSave"));
+    EXPECT_EQ(ReadAll(path), QByteArray("first edited\r\nsecond\r\n"));
+    EXPECT_FALSE(h.window.dir1.visible || h.window.lstFiles.visible) << "no Save As";
+}
+
+TEST(LoadFile, ACommandLineFileThatDoesNotLoadNamesNothing)
+{
+    QTemporaryDir dir;
+    Harness h(false);
+    h.v.Load(dir.path(), dir.filePath(QStringLiteral("missing.txt")));
+    EXPECT_EQ(h.v.files.fileName, QString());
 }
 
 // --- the address index -------------------------------------------------------------------

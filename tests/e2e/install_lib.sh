@@ -14,8 +14,10 @@ check_info_options() {
       out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$bin/$program" "$option") || fail "$program $option exited with $?"
       [[ $out == "Usage: $program "* ]] || fail "$program $option does not begin with its usage: ${out%%$'\n'*}"
     done
-    out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$bin/$program" --version) || fail "$program --version exited with $?"
-    [ "$out" = "$program $version" ] || fail "$program --version says '$out', the build is $version"
+    for option in --version -v; do
+      out=$(env -u DISPLAY -u WAYLAND_DISPLAY "$bin/$program" "$option") || fail "$program $option exited with $?"
+      [ "$out" = "$program $version" ] || fail "$program $option says '$out', the build is $version"
+    done
   done
 }
 

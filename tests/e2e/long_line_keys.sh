@@ -30,17 +30,9 @@ for delay in 100 20; do
   wait_for_speech $'\tlast line$'
   sleep 0.5
   press ctrl+s
-  wait_for_speech 'browse My Documents'
-  press m
+  wait_for_speech 'Overwrite existing file\?'
   sleep 0.5
-  press Down
-  wait_for_speech 'Files are below'
-  press Down
-  wait_for_speech $'\tlong.txt$'
-  press Return
-  wait_for_speech 'Hit Enter .*long.txt or type'
-  sleep 0.5
-  press_in_box Return
+  press_in_box y
   wait_for_speech 'already exists'
   sleep 0.5
   before_inode=$(stat -c %i "$file")

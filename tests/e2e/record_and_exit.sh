@@ -43,8 +43,9 @@ printf 'A short text. It has two sentences.\r\n' >"$e2e_dir/short.txt"
 start_velnor "$home1" "$e2e_dir/short.txt"
 record_in_window
 wait_for_speech 'reeding is done' 60
-compgen -G "$home1/Documents/!00000_*.mp3" >/dev/null ||
-  fail "the recording is not in the Documents folder: $(find "$home1" -type f)"
+# The file opened from the command line names the recording.
+[ -e "$home1/Documents/!00000_short.txt.mp3" ] ||
+  fail "the recording is not in the Documents folder, named after short.txt: $(find "$home1" -type f)"
 check_set "$home1/Documents"
 [ "$(find / -maxdepth 1 -name '!0*' | wc -l)" -eq "$roots_before" ] || fail "files were made in /"
 kill "$velnor_pid"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Another program rewrites the file while Velnor has it open with an edit: Save (Ctrl+S
-# through the spoken browser) asks before writing over it. No keeps the other program's
+# Another program rewrites the file while Velnor has it open with an edit: Save (Ctrl+S on
+# the file opened from the command line) asks before writing over it. No keeps the other program's
 # bytes on disk and the edit in Velnor; the next Save, answered Yes, writes the edit.
 set -euo pipefail
 velnor=$1
@@ -20,13 +20,10 @@ tap n; hear '^No\.$'
 sleep 0.3
 expect_saved "No to the question" 'their text\n'
 
-# The browser comes back in the Documents folder.
-win_keys ctrl+s; hear 'Browsing my documents'
-keys Down;   hear 'Files are below'
-keys Down;   hear '^doc\.txt$'
-keys Return; hear 'Hit Enter too Save As'
-sleep 0.3
-keys Return; hear 'already exists'
+# Save again: the same questions, this time Yes.
+win_keys ctrl+s; hear 'Overwrite existing file\?'
+tap y;       hear '^Yes\.$'
+hear 'already exists'
 tap y;       hear '^Yes\.$'
 hear 'has changed on disk since'
 tap y; hear '^Yes\.$'

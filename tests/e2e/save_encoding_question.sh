@@ -20,12 +20,9 @@ tap n; hear '^No\.$'
 sleep 0.3
 expect_saved "No to the question" 'caf\xe9\nline two\n'
 
-win_keys ctrl+s; hear 'Browsing my documents'
-keys Down;   hear 'Files are below'
-keys Down;   hear '^doc\.txt$'
-keys Return; hear 'Hit Enter too Save As'
-sleep 0.3
-keys Return; hear 'already exists'
+win_keys ctrl+s; hear 'Overwrite existing file\?'
+tap y;       hear '^Yes\.$'
+hear 'already exists'
 tap y;       hear '^Yes\.$'
 hear 'needs UTF-8'
 tap y;       hear '^Yes\.$'

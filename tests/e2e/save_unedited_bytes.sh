@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A CR LF file with empty lines and a NUL byte, opened from the command line, its NUL's line
-# shown in the line box, and saved with Ctrl+S through the spoken browser (Documents, the file,
-# Enter, Enter, Y): the file is written anew and holds exactly the bytes it had.
+# shown in the line box, and saved with Ctrl+S (the file opened is the document's file: Y to
+# both overwrite questions): the file is written anew and holds exactly the bytes it had.
 set -euo pipefail
 velnor=$1
 here=$(cd "$(dirname "$0")" && pwd)
@@ -23,17 +23,9 @@ press Down # the NUL's line passes through the line box
 wait_for_speech 'Paragraph two holds'
 sleep 0.3
 press ctrl+s
-wait_for_speech 'browse My Documents'
-press m
+wait_for_speech 'Overwrite existing file\?'
 sleep 0.5
-press Down
-wait_for_speech 'Files are below'
-press Down
-wait_for_speech $'\tstory.txt$'
-press Return
-wait_for_speech 'Hit Enter .*story.txt or type'
-sleep 0.5
-press_in_box Return
+press_in_box y
 wait_for_speech 'already exists'
 sleep 0.5
 press_in_box y

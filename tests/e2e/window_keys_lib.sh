@@ -67,17 +67,13 @@ type_text() { focus_window '^Velnor$'; xdotool type --delay 80 "$1"; }
 # Puts $1 on the X clipboard (xclip stays to serve it).
 set_clipboard() { printf '%s' "$1" | xclip -selection "${2:-clipboard}" 2>/dev/null; sleep 0.2; }
 
-# File Save of a document opened from the command line: the browser in the Documents folder,
-# the file chosen, its name confirmed, and the overwrite question answered Yes.
+# File Save of a document opened from the command line: it is the document's file, so Save
+# writes it after the two overwrite questions, both answered Yes.
 save_document() {
   win_keys ctrl+s
-  hear 'Type M- too browse'
-  keys m;      hear 'Browsing my documents'
-  keys Down;   hear 'Files are below'
-  keys Down;   hear '^doc\.txt$'
-  keys Return; hear 'Hit Enter too Save As'
-  sleep 0.3
-  keys Return; hear 'already exists'
+  hear 'Overwrite existing file\?'
+  tap y;       hear '^Yes\.$'
+  hear 'already exists'
   tap y;       hear '^Yes\.$'
 }
 

@@ -60,6 +60,25 @@ TEST(KeysInTheWindow, TypingEchoesWordByWord)
     EXPECT_EQ(t.texts(), (QStringList{"hello", "world,", ""}));
 }
 
+TEST(KeysInTheWindow, AWordTypedAfterACaretKeyIsEchoedAlone)
+{
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char *line;
+    } rows[] = {{Qt::Key_End, Qt::NoModifier, "Now it came "},
+                {Qt::Key_Right, Qt::ControlModifier, "Now it came"},
+                {Qt::Key_Right, Qt::NoModifier, "Now it came"}};
+    for (const auto &r : rows) {
+        Typing t;
+        t.Lines({QString::fromLatin1(r.line)});
+        QTest::keyClick(t.box, r.key, r.modifiers);
+        t.voices.spoken.clear();
+        QTest::keyClicks(t.box, QStringLiteral("big "));
+        EXPECT_EQ(t.texts(), QStringList{"big"}) << r.line;
+    }
+}
+
 TEST(KeysInTheWindow, EnterMidLineSplitsAndSpeaks)
 {
     Typing t;
@@ -70,7 +89,8 @@ TEST(KeysInTheWindow, EnterMidLineSplitsAndSpeaks)
     EXPECT_EQ(t.v.editor.lines.Line(2), QStringLiteral("two"));
     EXPECT_EQ(t.box->text(), QStringLiteral("two"));
     EXPECT_EQ(t.window.Text1Edit()->text(), QStringLiteral("one "));
-    EXPECT_EQ(t.texts(), (QStringList{"one", "two"}));
+    // The caret was put there and nothing typed: no word, then the line moved down.
+    EXPECT_EQ(t.texts(), (QStringList{"", "two"}));
 }
 
 TEST(KeysInTheWindow, DownKeepsTheColumn)

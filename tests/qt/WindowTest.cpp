@@ -65,6 +65,19 @@ TEST(Window, MenuBarHasEveryTitleAndItemInOrder)
     EXPECT_TRUE(h.window.MenuAction(QStringLiteral("mnuSpellingOnOff"))->isCheckable());
 }
 
+TEST(Window, OpensOverMostOfItsScreenCentred)
+{
+    WindowHarness h;
+    QApplication::processEvents();
+    const QRect available = h.window.screen()->availableGeometry();
+    const QRect frame = h.window.frameGeometry();
+    EXPECT_GE(frame.width(), available.width() * 0.85) << frame.width() << " of " << available.width();
+    EXPECT_GE(frame.height(), available.height() * 0.85) << frame.height() << " of " << available.height();
+    EXPECT_TRUE(available.contains(frame)) << "wholly on the screen";
+    EXPECT_NEAR(frame.center().x(), available.center().x(), 2);
+    EXPECT_NEAR(frame.center().y(), available.center().y(), 2);
+}
+
 TEST(Window, ResizeStacksTheBoxes)
 {
     WindowHarness h;

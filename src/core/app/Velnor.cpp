@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QThread>
 #include <cmath>
@@ -52,8 +53,10 @@ void Velnor::Load(const QString &programFolder, const QString &commandLine)
     speech.LookUpVoices();
     speech.mainVoiceIndex = speech.maryIndex;
     speech.specialVoiceIndex = speech.mikeIndex;
-    if (!commandLine.isEmpty())
-        files.LoadFile(commandLine);
+    // The file opened from the command line is the document's file: Save writes it and a
+    // recording is named after it, as for a file opened from the menu.
+    if (!commandLine.isEmpty() && files.LoadFile(commandLine))
+        files.fileName = QFileInfo(commandLine).absoluteFilePath();
 }
 
 void Velnor::CreateVoiceObject()

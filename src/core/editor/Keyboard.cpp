@@ -47,7 +47,9 @@ void Keyboard::KeyDown(int keyCode, int shift)
     }
     e.shiftWasDown = shift & ShiftBit;
     v_.menus.RemoveMenuHook();
+    lineBeforeKey_ = e.currentLine;
     v_.window.ProcessEvents(); // the typed character goes in here
+    keyTyped_ = LineText() != e.lineTextBeforeKey;
     e.CursorColumn();
     Dispatch(shift * 1000 + keyCode);
 }
@@ -238,9 +240,19 @@ void Keyboard::KeyUp(int, int shift)
     e.verticalSelectionKey = false;
     e.lineWrapped = false;
     e.cursorColumn = e.CursorColumn();
+    // The echo is of what was typed where the caret now stands, not of the text it moved over.
+    if (!keyTyped_ && (e.cursorColumn != e.columnBeforeKey || e.currentLine != lineBeforeKey_))
+        e.typedWordStart = e.cursorColumn;
 }
 
-void Keyboard::MouseUp() { v_.editor.cursorColumn = v_.editor.CursorColumn(); }
+void Keyboard::MouseUp()
+{
+    LineWindow &e = v_.editor;
+    const int column = e.CursorColumn();
+    if (column != e.cursorColumn)
+        e.typedWordStart = column; // a click elsewhere starts a new typed word
+    e.cursorColumn = column;
+}
 
 void Keyboard::SayCurrentLine()
 {

@@ -51,6 +51,10 @@ private:
     QString LineText() const;
 
     Velnor &v_;
+    // The key being handled typed into the line; the line it started on. A key that moves the
+    // caret without typing starts a new typed word where the caret ends.
+    bool keyTyped_ = false;
+    int lineBeforeKey_ = 0;
 };
 
 } // namespace editor

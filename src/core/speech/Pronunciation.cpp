@@ -42,7 +42,9 @@ const std::array<std::pair<const char *, const char *>, 27> kDictionary = {{
     {"L O R D", "Lord"},
 }};
 
-const std::array<std::pair<char16_t, const char *>, 15> kCharacterNames = {{
+// Every mark the engine says nothing for when it stands alone has a name here, so that no
+// character passed over is silent; the marks it does say ("#", "/", "~" ...) keep its words.
+const std::array<std::pair<char16_t, const char *>, 25> kCharacterNames = {{
     {u'.', "dot"},
     {u'-', "dash"},
     {u'?', "quesschunmark"},
@@ -58,7 +60,23 @@ const std::array<std::pair<char16_t, const char *>, 15> kCharacterNames = {{
     {u'@', "at sign"},
     {u'!', "exklmayshunpoint"},
     {u'"', "quote"},
+    {u',', "comma"},
+    {u'<', "less than"},
+    {u'>', "greater than"},
+    {u'[', "left bracket"},
+    {u']', "right bracket"},
+    {u'{', "left brace"},
+    {u'}', "right brace"},
+    {u'|', "vertical bar"},
+    {u'_', "underscore"},
+    {u'`', "back quote"},
 }};
+
+// The engine reads a lone "a" between spelled letters as the article ("uh"); spelled, the
+// letter is given by its name, as the dictionary spells it.
+const char *const kLetterA = "eigh";
+
+bool IsLetterA(QChar c) { return c == QLatin1Char('a') || c == QLatin1Char('A'); }
 
 } // namespace
 
@@ -84,7 +102,9 @@ QString SpeakableText(const QString &text, bool spellingOn, bool sayDots)
                 out += QLatin1Char(' ');
             if (capital && spellingOn)
                 out += QLatin1String("Capitl ");
-            if (digit) {
+            if (spellingOn && IsLetterA(c)) {
+                out += QLatin1String(kLetterA);
+            } else if (digit) {
                 out += QLatin1Char(' ');
                 out += c;
                 out += QLatin1Char(' ');
