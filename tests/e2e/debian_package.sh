@@ -45,15 +45,22 @@ root=$e2e_dir/root
 dpkg-deb -x "$deb" "$root"
 
 # Hardened: bound at load time, relocations read-only, fortified calls and stack protection
-# present; stripped of symbols and of the compiler's notes.
+# present; stripped of symbols and of the compiler's notes. A Debug or sanitizer build (the
+# test suite's second run) takes no hardening flags, so only the stripping is checked there.
+cached() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
+hardened=no
+[ "$(cached VELNOR_HARDENING)" = ON ] && [ "$(cached VELNOR_SANITIZE)" != ON ] &&
+  [ "$(cached CMAKE_BUILD_TYPE)" != Debug ] && hardened=yes
 for program in velnor velnor-record; do
   elf=$root/usr/bin/$program
-  readelf -d "$elf" | grep -Eq 'BIND_NOW|FLAGS.* NOW' || fail "$program is not linked with -z now"
-  readelf -l "$elf" | grep -q GNU_RELRO || fail "$program has no read-only relocations"
-  symbols=$(readelf --dyn-syms -W "$elf")
-  grep -q '__stack_chk_fail' <<<"$symbols" || fail "$program has no stack protector"
-  grep -Eo '__[a-z0-9_]+_chk@' <<<"$symbols" | grep -vq '^__stack_chk_fail@' ||
-    fail "$program calls no fortified function"
+  if [ "$hardened" = yes ]; then
+    readelf -d "$elf" | grep -Eq 'BIND_NOW|FLAGS.* NOW' || fail "$program is not linked with -z now"
+    readelf -l "$elf" | grep -q GNU_RELRO || fail "$program has no read-only relocations"
+    symbols=$(readelf --dyn-syms -W "$elf")
+    grep -q '__stack_chk_fail' <<<"$symbols" || fail "$program has no stack protector"
+    grep -Eo '__[a-z0-9_]+_chk@' <<<"$symbols" | grep -vq '^__stack_chk_fail@' ||
+      fail "$program calls no fortified function"
+  fi
   sections=$(readelf -S -W "$elf")
   grep -q ' \.symtab ' <<<"$sections" && fail "$program is not stripped"
   grep -q ' \.comment ' <<<"$sections" && fail "$program keeps its .comment section"
