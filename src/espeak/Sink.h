@@ -9,8 +9,9 @@
 namespace espeak {
 
 // Samples are 16-bit signed mono at the engine's sample rate.
-// Write and Drain are only called from the engine's worker thread, one call at a time.
-// Flush may be called from any thread, also while Write or Drain is blocked in the worker.
+// Write and Drain come from one thread, one call at a time: the engine's worker thread, or,
+// for the sound device behind the player, the player's playback thread. Flush may be called
+// from any thread, also while Write or Drain is blocked in that thread.
 class Sink {
 public:
     virtual ~Sink() = default;

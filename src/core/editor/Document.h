@@ -44,7 +44,6 @@ public:
     // False when the file is full of bytes that text does not hold (a program, a picture), read
     // in its encoding: controls, and in UTF-16 also unassigned characters and lone surrogates.
     bool LooksLikeText() const;
-    qint64 Size() const { return size_; }
 
     // Line k (from 0) as bytes, without its line end.
     QByteArrayView LineBytes(int k) const;

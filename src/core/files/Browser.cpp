@@ -1,6 +1,7 @@
 #include "files/Browser.h"
 
 #include "app/Velnor.h"
+#include "speech/Text.h"
 #include "files/FileNames.h"
 #include "files/TextFiles.h"
 
@@ -27,7 +28,7 @@ const char *const kRecordEntry = "Click here or hit enter to choose this directo
 const char *const kMyDocuments = "my documents";
 const char *const kBackOut = "Use the Shift Key to back out of a directory.";
 
-QString Text(const char *s) { return QString::fromLatin1(s); }
+using speech::Text;
 
 QString Aborting(const QString &mode) { return QStringLiteral("aborting ") + mode + QStringLiteral(" operation."); }
 

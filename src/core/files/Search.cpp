@@ -1,6 +1,7 @@
 #include "files/Search.h"
 
 #include "app/Velnor.h"
+#include "speech/Text.h"
 #include "editor/TextColumns.h"
 
 #include <QStringMatcher>
@@ -26,7 +27,7 @@ const char *const kReplaceWithPrompt = "Please enter text to replace it with. It
 const char *const kReplaced = " items were found and replaced";
 constexpr int kProgressEvery = 1000;
 
-QString Text(const char *s) { return QString::fromLatin1(s); }
+using speech::Text;
 
 // A line contains the empty text when it is not empty itself.
 bool Contains(const QString &line, const QString &text, Qt::CaseSensitivity cs)

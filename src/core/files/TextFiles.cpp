@@ -1,6 +1,8 @@
 #include "files/TextFiles.h"
 
 #include "app/Velnor.h"
+#include "speech/Text.h"
+#include "editor/TextColumns.h"
 #include "files/TextReader.h"
 
 #include <QDir>
@@ -33,18 +35,7 @@ const char *const kNotErased = "The file has not been erased.";
 const char *const kSaveFirstQuestion = "Do you want to save your existing file?";
 const char *const kAbortingNew = "aborting Make New";
 
-QString Text(const char *s) { return QString::fromLatin1(s); }
-
-// Spaces only, at both ends: tabs belong to the text.
-QString TrimSpaces(const QString &s)
-{
-    qsizetype b = 0, e = s.size();
-    while (b < e && s[b] == QLatin1Char(' '))
-        ++b;
-    while (e > b && s[e - 1] == QLatin1Char(' '))
-        --e;
-    return s.mid(b, e - b);
-}
+using speech::Text;
 
 } // namespace
 
@@ -101,7 +92,7 @@ bool TextFiles::LoadFile(const QString &path)
     loadedNotText = false;
     if (loading)
         return false; // one load at a time
-    if (TrimSpaces(path).isEmpty()) {
+    if (editor::TrimSpaces(path).isEmpty()) {
         loadError = Text(kNoFileName);
         v_.speech.SystemSay(loadError);
         return false;

@@ -100,9 +100,8 @@ void Menus::LeaveMenu()
     v_.speech.QuickSay(QString::fromLatin1(kLeavingMenu));
 }
 
-void Menus::SendKeystroke(int code)
+void Menus::SendKeystroke()
 {
-    Q_UNUSED(code); // the key is always Escape
     v_.window.ProcessEvents(); // a queued menu command may cancel the Escape here
     if (cancelPendingEscape) {
         cancelPendingEscape = false;

@@ -31,7 +31,7 @@ public:
     void ClearPendingEscape() { pendingEscape = false; }
     void LeaveMenu();
     // Heartbeat: send the pending Escape unless a menu command cancelled it meanwhile.
-    void SendKeystroke(int code = 27);
+    void SendKeystroke();
 
     // MenuMonger: the narration hook.
     void HookMenuWindow();

@@ -34,8 +34,6 @@ const char *const kBreathQuestion[] = {
 const char *const kBreathChosenForYou =
     "Since you have not made a Sentence Breath Size selection, I have chosen for you.  ";
 
-// Longest the event thread waits on speech without letting events run.
-constexpr int kSpeechWaitSlice = 5;
 constexpr int kMenuPollMs = 10;
 constexpr int kDefaultBreathSize = 3;
 constexpr int kLargestBreathSize = 10;
@@ -241,7 +239,7 @@ void Reader::SpeakReadingPiece(QString &piece)
 // so a stop (F5) silences a long chunk within one slice instead of after it.
 void Reader::WaitForSpeech(int run)
 {
-    while (!v_.speech.WaitUntilDone(kSpeechWaitSlice)) {
+    while (!v_.speech.WaitUntilDone(speech::kSpeechWaitSlice)) {
         v_.window.ProcessEvents();
         if (!StillReading(run))
             return;

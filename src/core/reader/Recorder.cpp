@@ -1,6 +1,7 @@
 #include "reader/Recorder.h"
 
 #include "app/Velnor.h"
+#include "speech/Text.h"
 #include "files/Browser.h"
 #include "files/FileNames.h"
 #include "reader/Pieces.h"
@@ -51,8 +52,7 @@ const char *const kRecorderOffCaption = "Recorder is off";
 // MP3 file and playlist have extensions as long).
 constexpr int kSoundFileNameBytes = 11;
 
-// Longest the event thread waits on speech or an encoder without letting events run.
-constexpr int kSpeechWaitSlice = 5;
+// How often the event thread looks at a running encoder while it waits for it.
 constexpr int kEncoderPollMs = 5;
 constexpr int kDefaultQuality = 2;
 constexpr int kBestQuality = 10;
@@ -66,7 +66,7 @@ constexpr int kReserveTries = 1000;
 
 QString FiveDigits(int n) { return QStringLiteral("%1").arg(n, 5, 10, QLatin1Char('0')); }
 
-QString Text(const char *text) { return QString::fromLatin1(text); }
+using speech::Text;
 
 } // namespace
 
@@ -241,7 +241,7 @@ void Recorder::Record(const QString &text, int breaths)
 // short slices. False when the voice went meanwhile (a stop or a failure closed its file).
 bool Recorder::WaitForRecordingVoice()
 {
-    while (recordingVoice && !recordingVoice->WaitUntilDone(kSpeechWaitSlice))
+    while (recordingVoice && !recordingVoice->WaitUntilDone(speech::kSpeechWaitSlice))
         v_.window.ProcessEvents();
     return recordingVoice != nullptr;
 }
@@ -310,7 +310,7 @@ bool Recorder::CompleteSoundFile()
         return false;
     for (int i = 0; i < 2; ++i) {
         recordingVoice->Speak(QStringLiteral(" "), 0);
-        while (!recordingVoice->WaitUntilDone(kSpeechWaitSlice)) {
+        while (!recordingVoice->WaitUntilDone(speech::kSpeechWaitSlice)) {
             v_.window.ProcessEvents();
             if (!v_.reader.readingActive)
                 break;

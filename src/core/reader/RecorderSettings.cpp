@@ -1,6 +1,7 @@
 #include "reader/RecorderSettings.h"
 
 #include "app/Velnor.h"
+#include "speech/Text.h"
 #include "files/Browser.h"
 #include "files/FileNames.h"
 
@@ -105,7 +106,7 @@ constexpr int kDefaultQuality = 2;
 constexpr int kBestQuality = 10;
 constexpr int kWizardStartRate = 2;
 
-QString Text(const char *text) { return QString::fromLatin1(text); }
+using speech::Text;
 
 // The typed answer as a whole number; false when it is not a number.
 bool WholeNumber(const QString &answer, int *value)

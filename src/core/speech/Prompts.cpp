@@ -11,7 +11,8 @@ namespace {
 // The encoder's web site, in groups the engine reads letter by letter or as words.
 const char *const kEncoderHost = "lame.sourceforge.io";
 const char *const kEncoderHostSpoken = "lame dot source forge dot i o";
-constexpr int kSpeechWaitSlice = 200;
+// While the program ends nothing else runs between a prompt's waits: longer slices do.
+constexpr int kEndingPromptSlice = 200;
 } // namespace
 
 QString SpokenPromptForm(const QString &prompt)
@@ -57,7 +58,7 @@ int Prompts::AskYesNo(const QString &prompt, int buttons)
         // No box waits for the user while the program ends: a notice is heard out, and a
         // question counts as unanswered.
         v_.speech.SystemSay(SpokenPromptForm(prompt));
-        while (!v_.speech.WaitUntilDone(kSpeechWaitSlice)) {
+        while (!v_.speech.WaitUntilDone(kEndingPromptSlice)) {
         }
         return platform::AnswerNone;
     }

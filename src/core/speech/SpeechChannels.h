@@ -12,6 +12,9 @@ class Velnor;
 
 namespace speech {
 
+// Longest the event thread waits on speech (or an encoder) without letting events run.
+constexpr int kSpeechWaitSlice = 5;
+
 class SpeechChannels {
 public:
     explicit SpeechChannels(Velnor &v) : v_(v) {}
