@@ -648,16 +648,13 @@ TEST(SaveDocument, WithoutANameOrAsSaveAsTheBrowserOpens)
     }
 }
 
-TEST(WriteDocumentFile, AFailedWriteLeavesTheOldFileAndIsSpoken)
+// Saves a long text over path (answering Yes) on a disk that fills up after 8 KiB.
+void WriteLongTextOntoAFullDisk(FilesHarness &h, const QString &path)
 {
-    FilesHarness h;
-    const QString path = h.Make(QStringLiteral("keep.txt"), "the old text\r\n");
-    h.v.files.fileName = QStringLiteral("/somewhere/else.txt");
     QStringList big;
     for (int i = 0; i < 2000; ++i)
         big << QStringLiteral("a line of the new and much longer text that will not fit");
     h.SetLines(big);
-    // The disk fills up after 8 KiB.
     struct rlimit old {};
     getrlimit(RLIMIT_FSIZE, &old);
     struct rlimit limit = old;
@@ -668,6 +665,14 @@ TEST(WriteDocumentFile, AFailedWriteLeavesTheOldFileAndIsSpoken)
     h.v.files.WriteDocumentFile(path);
     setrlimit(RLIMIT_FSIZE, &old);
     std::signal(SIGXFSZ, previous);
+}
+
+TEST(WriteDocumentFile, AFailedWriteLeavesTheOldFileAndIsSpoken)
+{
+    FilesHarness h;
+    const QString path = h.Make(QStringLiteral("keep.txt"), "the old text\r\n");
+    h.v.files.fileName = QStringLiteral("/somewhere/else.txt");
+    WriteLongTextOntoAFullDisk(h, path);
     EXPECT_EQ(ReadAll(path), QByteArray("the old text\r\n"));
     EXPECT_EQ(h.texts().last(), System(QStringLiteral("I can't open the file called ") + path));
     EXPECT_EQ(h.v.files.fileName, QStringLiteral("/somewhere/else.txt")) << "the name changes only on success";
@@ -839,20 +844,7 @@ TEST(WriteDocumentFile, AFailedWriteInPlaceLeavesTheOldBytes)
     FilesHarness h;
     const QString path = h.Make(QStringLiteral("keep.txt"), "the old text\r\n");
     ASSERT_EQ(::link(QFile::encodeName(path).constData(), QFile::encodeName(h.Path(QStringLiteral("other name"))).constData()), 0);
-    QStringList big;
-    for (int i = 0; i < 2000; ++i)
-        big << QStringLiteral("a line of the new and much longer text that will not fit");
-    h.SetLines(big);
-    struct rlimit old {};
-    getrlimit(RLIMIT_FSIZE, &old);
-    struct rlimit limit = old;
-    limit.rlim_cur = 8192;
-    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    setrlimit(RLIMIT_FSIZE, &limit);
-    h.window.answers = {AnswerYes};
-    h.v.files.WriteDocumentFile(path);
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, previous);
+    WriteLongTextOntoAFullDisk(h, path);
     EXPECT_EQ(ReadAll(path), QByteArray("the old text\r\n"));
     EXPECT_EQ(h.texts().last(), System(QStringLiteral("I can't open the file called ") + path));
 }

@@ -37,11 +37,14 @@ bool ReplacingChangesFile(const QString &path, const struct stat &st)
     return st.st_gid != newGroup;
 }
 
-bool WriteAllAt(int fd, const QByteArray &bytes)
+// Runs a pread or pwrite over all of [data, data + size) from the file's start, again where a
+// call did only part or was interrupted; false when it fails or comes to an end first.
+template <typename Transfer>
+bool WholeAt(int fd, char *data, qsizetype size, Transfer transfer)
 {
     qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = pwrite(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done), done);
+    while (done < size) {
+        const ssize_t n = transfer(fd, data + done, static_cast<size_t>(size - done), done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -51,19 +54,16 @@ bool WriteAllAt(int fd, const QByteArray &bytes)
     return true;
 }
 
+bool WriteAllAt(int fd, const QByteArray &bytes)
+{
+    return WholeAt(fd, const_cast<char *>(bytes.constData()), bytes.size(),
+                   [](int f, char *p, size_t n, off_t at) { return pwrite(f, p, n, at); });
+}
+
 bool ReadAllAt(int fd, qsizetype size, QByteArray &out)
 {
     out.resize(size);
-    qsizetype done = 0;
-    while (done < size) {
-        const ssize_t n = pread(fd, out.data() + done, static_cast<size_t>(size - done), done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return true;
+    return WholeAt(fd, out.data(), size, [](int f, char *p, size_t n, off_t at) { return pread(f, p, n, at); });
 }
 
 // The new bytes written over the old ones in the file itself, so that it stays the same file.
