@@ -2,6 +2,7 @@
 
 #include "app/Velnor.h"
 #include "Printing.h"
+#include "editor/BoxKeys.h"
 #include "editor/VirtualKeys.h"
 #include "menus/MenuBar.h"
 
@@ -64,33 +65,12 @@ private:
     int buttons_;
 };
 
-// A key that types into the line: the box applies it while the logic lets events run.
-bool TypesCharacter(const QKeyEvent *event)
+// What the box the logic owns does with a key: the core decides, for the fake alike.
+editor::BoxApplies BoxApplies(const QKeyEvent *event)
 {
-    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-        return false; // one of the box's bindings, never typing (AltGr symbols still type)
-    if (event->key() == Qt::Key_Backspace)
-        return true;
-    const QString text = event->text();
-    return !text.isEmpty() && text.at(0).isPrint();
-}
-
-// A key whose only effect in the box is the caret movement the logic expects: the box may
-// apply it after the dispatch. Ctrl+Left and Ctrl+Right are not among them: the logic moves
-// by its own words.
-bool BoxMovesCaret(const QKeyEvent *event)
-{
-    const Qt::KeyboardModifiers modifiers = event->modifiers();
-    switch (event->key()) {
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-        return !(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-    case Qt::Key_Home:
-    case Qt::Key_End:
-        return !(modifiers & (Qt::AltModifier | Qt::MetaModifier));
-    default:
-        return false;
-    }
+    const int shift = editor::ShiftStateFromQt(static_cast<int>(event->modifiers()), event->key(), true) |
+                      (event->modifiers() & Qt::MetaModifier ? editor::MetaBit : 0);
+    return editor::BoxAppliesKey(editor::VirtualKeyFromQtKey(event->key()), shift, event->text());
 }
 
 std::unique_ptr<QKeyEvent> CopyOf(const QKeyEvent *event)
@@ -215,6 +195,8 @@ void VelnorWindow::LayOutDesignPositions()
 
 void VelnorWindow::BuildMenuBar()
 {
+    // Owned by the application: a menu may outlive this object while the widgets are torn down.
+    QStyle *menuStyle = MakeMenuStyle(qApp);
     QMenu *menuAt[3] = {nullptr, nullptr, nullptr};
     for (const menus::MenuItemDef &item : menus::MenuBarItems()) {
         const QString name = QString::fromLatin1(item.name);
@@ -222,6 +204,7 @@ void VelnorWindow::BuildMenuBar()
         if (item.level == 0) {
             QMenu *menu = menuBar()->addMenu(caption);
             menu->setObjectName(name);
+            menu->setStyle(menuStyle);
             // Opening a title is its Click: it announces itself and starts narration.
             connect(menu, &QMenu::aboutToShow, this, [this, name] {
                 if (!velnor_)
@@ -246,6 +229,7 @@ void VelnorWindow::BuildMenuBar()
         if (menus::IsSubmenu(name)) {
             QMenu *submenu = parent->addMenu(caption);
             submenu->setObjectName(name);
+            submenu->setStyle(menuStyle);
             connect(submenu, &QMenu::hovered, this, [this] { ReportMenuSelection(); });
             connect(submenu, &QMenu::aboutToHide, this, [this] { ReportMenuSelection(); });
             submenu->menuAction()->setObjectName(name);
@@ -270,7 +254,70 @@ void VelnorWindow::BuildMenuBar()
 void VelnorWindow::ProcessEvents()
 {
     ApplyPendingTypedKey();
+    ApplyPendingInputKey();
     QCoreApplication::processEvents();
+}
+
+void VelnorWindow::ApplyPendingInputKey()
+{
+    if (!pendingInputKey_ || !inputBox_)
+        return;
+    std::unique_ptr<QKeyEvent> key = std::move(pendingInputKey_);
+    passThrough_ = true;
+    QCoreApplication::sendEvent(inputBox_->Edit(), key.get());
+    passThrough_ = false;
+}
+
+// A key in the open input box, as Text2's: the logic's first, the typed character applied while
+// it lets events run, a caret key after it. Enter, Escape and Tab go on to the dialog.
+void VelnorWindow::InputBoxKeyPress(QKeyEvent *event)
+{
+    QLineEdit *edit = inputBox_->Edit();
+    const int vk = editor::VirtualKeyFromQtKey(event->key());
+    const std::unique_ptr<QKeyEvent> copy = CopyOf(event);
+    if (editor::DialogTakesKey(vk)) {
+        passThrough_ = true; // the box ignores them and the dialog gets them
+        QCoreApplication::sendEvent(edit, copy.get());
+        passThrough_ = false;
+        return;
+    }
+    const editor::BoxApplies applies = BoxApplies(event);
+    if (applies == editor::BoxApplies::Typing)
+        pendingInputKey_ = CopyOf(event);
+    velnor_->prompts.InputKeyDown(*inputBox_,  vk,
+                                  editor::ShiftStateFromQt(static_cast<int>(event->modifiers()), event->key(), true));
+    ApplyPendingInputKey(); // in case nothing let events run
+    if (!velnor_ || !inputBox_)
+        return;
+    if (applies == editor::BoxApplies::CaretMove) {
+        if (!(event->modifiers() & Qt::ShiftModifier) &&
+            (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) && edit->hasSelectedText())
+            edit->setCursorPosition(edit->cursorPosition());
+        passThrough_ = true;
+        QCoreApplication::sendEvent(edit, copy.get());
+        passThrough_ = false;
+    }
+    velnor_->prompts.InputKeyUp(*inputBox_);
+}
+
+bool VelnorWindow::InputBoxKeyEvent(QKeyEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return true; // releases mean nothing to the box or the logic
+    if (handlingInputKey_) {
+        heldInputKeys_.push_back(CopyOf(event)); // after the key being handled, in order
+        return true;
+    }
+    handlingInputKey_ = true;
+    InputBoxKeyPress(event);
+    while (!heldInputKeys_.empty() && velnor_ && inputBox_) {
+        const std::unique_ptr<QKeyEvent> next = std::move(heldInputKeys_.front());
+        heldInputKeys_.pop_front();
+        InputBoxKeyPress(next.get());
+    }
+    heldInputKeys_.clear();
+    handlingInputKey_ = false;
+    return true;
 }
 
 void VelnorWindow::ApplyPendingTypedKey()
@@ -307,11 +354,12 @@ bool VelnorWindow::Text2KeyPress(QKeyEvent *event)
         velnor_->keyboard.KeyDown(vk, shift); // Escape stops the load; nothing reaches the box
         return true;
     }
-    if (TypesCharacter(event))
+    const editor::BoxApplies applies = BoxApplies(event);
+    if (applies == editor::BoxApplies::Typing)
         pendingTypedKey_ = CopyOf(event);
     velnor_->keyboard.KeyDown(vk, shift);
     ApplyPendingTypedKey(); // in case nothing let events run
-    if (velnor_ && BoxMovesCaret(event)) {
+    if (velnor_ && applies == editor::BoxApplies::CaretMove) {
         QLineEdit *edit = text2_->Edit();
         // Left and Right move one character from the caret, also out of a selection.
         if (!(event->modifiers() & Qt::ShiftModifier) && (key == Qt::Key_Left || key == Qt::Key_Right) &&
@@ -473,9 +521,20 @@ QString VelnorWindow::ShowInputBox(const QString &prompt, const QString &title, 
     QInputDialog dialog(this);
     dialog.setWindowTitle(title);
     dialog.setLabelText(prompt);
-    dialog.setTextValue(defaultText);
     dialog.setInputMode(QInputDialog::TextInput);
-    if (dialog.exec() != QDialog::Accepted)
+    dialog.setTextValue(defaultText);
+    // Its keys are the logic's, as the current line's are: the answer is what was heard.
+    QtLineBox box(dialog.findChild<QLineEdit *>());
+    if (box.Edit()) {
+        box.Edit()->setMaxLength(std::numeric_limits<int>::max());
+        box.Edit()->setContextMenuPolicy(Qt::PreventContextMenu);
+        box.Edit()->setAcceptDrops(false);
+    }
+    QtLineBox *outer = std::exchange(inputBox_, box.Edit() ? &box : nullptr);
+    const int result = dialog.exec();
+    inputBox_ = outer;
+    pendingInputKey_.reset();
+    if (result != QDialog::Accepted)
         return {};
     return dialog.textValue();
 }
@@ -566,6 +625,29 @@ bool VelnorWindow::eventFilter(QObject *watched, QEvent *event)
             velnor_->keyboard.MouseUp();
             return true;
         }
+        default:
+            break;
+        }
+    }
+    if (velnor_ && inputBox_ && watched == inputBox_->Edit() && !passThrough_) {
+        switch (type) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            return InputBoxKeyEvent(static_cast<QKeyEvent *>(event));
+        case QEvent::ShortcutOverride:
+            event->accept(); // every key reaches the press above, none a shortcut
+            return true;
+        case QEvent::ContextMenu:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            return true;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseButtonRelease:
+            if (static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton)
+                return true; // no middle-click paste
+            break;
         default:
             break;
         }

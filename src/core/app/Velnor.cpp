@@ -187,7 +187,7 @@ void Velnor::FileExit()
     editor.StoreCurrentLine();
     const bool empty = editor.lines.IsEmpty() || (editor.lines.Count() == 1 && editor.lines.Line(1).isEmpty());
     if (empty) {
-        if (prompts.AskYesNo(QStringLiteral("Do you want to quit from Vel nor?"), platform::ButtonsYesNo) !=
+        if (prompts.AskYesNo(QStringLiteral("Do you want to quit from Velnor?"), platform::ButtonsYesNo) !=
             platform::AnswerYes)
             return;
     } else if (prompts.AskYesNo(QString::fromLatin1(kQuittingQuestion), platform::ButtonsYesNo) ==

@@ -69,6 +69,8 @@ public:
     // The item is highlighted (the open title on the bar, the selected item in a menu).
     virtual bool IsHighlighted(const void *menu, int position) = 0;
     virtual const void *SubMenu(const void *menu, int position) = 0; // nullptr when none
+    // A disabled item may be highlighted, as on the classic desktop; choosing it does nothing.
+    virtual bool IsEnabled(const void *menu, int position) = 0;
     // The item's text as stored: access-key marks, and after a tab its shortcut (Ctrl+N).
     virtual QString ItemText(const void *menu, int position) = 0;
 };

@@ -7,7 +7,7 @@ namespace speech {
 QStringList InstructionPages()
 {
     const QString overview = QStringLiteral(
-        " Vel Nor is a keyboard driven talking text editor. "
+        " Velnor is a keyboard driven talking text editor. "
         " Most of the controls are similar to any notepad."
         " Feel free to explore the menus, every item is read out loud as you arrow to it."
         " Here are the noteworthy differences."
@@ -23,12 +23,12 @@ QStringList InstructionPages()
         " you want to hear something spelled out, turn on spelling."
         " Up and down move one line and say it, page up and page down move ten lines,"
         " and left and right say the character you move onto."
-        " Vel Nor is not designed for the mouse, but it does not get in the way of a screen reader"
-        " such as Orca: while one runs, it stays quiet inside Vel Nor, so that you hear every thing once,"
+        " Velnor is not designed for the mouse, but it does not get in the way of a screen reader"
+        " such as Orca: while one runs, it stays quiet inside Velnor, so that you hear every thing once,"
         " and speaks again in other windows."
-        " To let it read Vel Nor as well, for braille, start Vel Nor with the environment variable"
+        " To let it read Velnor as well, for braille, start Velnor with the environment variable"
         " VELNOR_SCREEN_READER set to share; set to quiet, it keeps any screen reader out."
-        " When sharing, F10 or the Alt key alone always open the menus."
+        " F10 or the Alt key alone open the menus, also when sharing."
         " Blocks of several lines cannot be selected with the mouse: use the shift key with the"
         " cursor keys, or the Begin Block and End Block menu commands."
         " You can"
@@ -45,7 +45,7 @@ QStringList InstructionPages()
         QStringLiteral(" F7 = spelling on off."),
         QStringLiteral(" F8 = say full path name during browse for file."),
         QStringLiteral(" F9 = not assigned."),
-        QStringLiteral(" F10 = not assigned."),
+        QStringLiteral(" F10 = open the menus."),
         QStringLiteral(" F11 = slow down voice."),
         QStringLiteral(" F12 = speed up voice."),
     };
