@@ -43,9 +43,13 @@ int main(int argc, char *argv[])
     window.show();
     const qtui::EndSignals endSignals([&window] { window.EndBySignal(); });
 
-    // The whole argument text is the file to open.
-    const QString commandLine = QApplication::arguments().mid(1).join(QLatin1Char(' '));
+    // The whole argument text is the file to open, after --defaults when that leads.
+    QString commandLine = QApplication::arguments().mid(1).join(QLatin1Char(' '));
+    velnor.startFromDefaults = TakeDefaultsOption(commandLine);
+    velnor.settingsFile = app::SettingsFilePath();
     velnor.screenReaderKeptQuiet = screenReader.tellUser;
     velnor.Load(QApplication::applicationDirPath(), commandLine);
+    if (!velnor.settingsProblem.isEmpty())
+        std::fprintf(stderr, "%s\n", qUtf8Printable(velnor.settingsProblem));
     return QApplication::exec();
 }

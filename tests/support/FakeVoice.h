@@ -40,6 +40,7 @@ public:
     void Speak(const QString &text, int flags) override
     {
         log_->push_back({current_, flags, text});
+        ratesSpoken.push_back(rate_);
         busyLeft_ = busyWaits;
         if (bytesPerCharacter > 0 && !outputFile.isEmpty()) {
             QFile file(outputFile);
@@ -81,6 +82,7 @@ public:
     }
 
     int voiceSwitches = 0;
+    std::vector<int> ratesSpoken; // the rate of each Speak call, in order
     QString outputFile;
     // Speak calls into output files that succeed before every further one fails (a full
     // disk), counted across the voices sharing it; -1: never. Null: never.
