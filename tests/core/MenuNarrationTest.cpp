@@ -36,7 +36,7 @@ TEST(MenuTitles, AnnounceThemselvesAndStartNarration)
         {"mnuLine", "Line menu. Reed is active."},
         {"mnuSpeech", "Speech menu, Speed Up Voice   is active."},
         {"mnuSpelling", "Spelling menu, Spelling On Off is active."},
-        {"mnuReadToMe", "reed too me menu, Start Stop is active."},
+        {"mnuReadToMe", "reed to me menu, Start Stop is active."},
         {"mnuMP3", "MP3 Menu, Recorder On Off is active."},
     };
     for (const auto &r : rows) {

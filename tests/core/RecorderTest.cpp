@@ -379,7 +379,7 @@ TEST(Recording, QuickRecordReadsBackToBackAndSpeaksOnlyChapterStartsAloud)
     QStringList aloud;
     bool started = false;
     for (const auto &call : h.spoken()) {
-        if (call.text == QStringLiteral("starting too reed now.")) {
+        if (call.text == QStringLiteral("starting to reed now.")) {
             started = true;
             continue;
         }

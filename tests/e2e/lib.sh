@@ -81,7 +81,7 @@ record_in_window() {
   press alt+3
   wait_for_speech 'Recorder On Off'
   press Return
-  wait_for_speech 'Read too me Recorder is on'
+  wait_for_speech 'Read to me Recorder is on'
   sleep 0.3
   press F5
   wait_for_speech 'Begin creating'

@@ -12,7 +12,7 @@ start_display
 conf="$e2e_dir/.config/velnor/velnor.conf"
 
 # The rate column of the welcome's line in the speech log.
-welcome_rate() { grep -m1 $'\tWelcome too' "$e2e_dir/speech.log" | cut -f3; }
+welcome_rate() { grep -m1 $'\tWelcome to' "$e2e_dir/speech.log" | cut -f3; }
 
 start_on 'one\r\ntwo\r\n'
 [ "$(welcome_rate)" = 3 ] || fail "the first run's welcome was at rate $(welcome_rate), not the default 3"

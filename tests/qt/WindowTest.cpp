@@ -30,7 +30,7 @@ TEST(Window, StartsWithItsControlsAndSpeaksTheWelcome)
     EXPECT_EQ(h.window.Dir1()->geometry(), QRect(8, 0, 169, 126)); // 120, 0, 2535, 1890 twips
     EXPECT_FALSE(h.window.Timer1Object()->isActive());
     ASSERT_EQ(h.voices.spoken.size(), 1u);
-    EXPECT_EQ(h.voices.spoken[0].text, QStringLiteral("Welcome too Vel Nor, the talking text editor. Vel Nor is ready."));
+    EXPECT_EQ(h.voices.spoken[0].text, QStringLiteral("Welcome to Vel Nor, the talking text editor. Vel Nor is ready."));
     EXPECT_EQ(h.voices.spoken[0].voice, -1);
     EXPECT_TRUE(h.window.Text2Edit()->hasFocus());
     EXPECT_GE(h.window.Text2Edit()->font().pixelSize(), 20) << "large print";
