@@ -11,6 +11,7 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QPalette>
+#include <QPolygonF>
 #include <QProxyStyle>
 #include <QScreen>
 #include <QStyleFactory>
@@ -40,6 +41,37 @@ void DrawBorder(QPainter *painter, const QRect &r, int width, const QColor &colo
     painter->fillRect(QRect(r.left(), r.bottom() - width + 1, r.width(), width), colour);
     painter->fillRect(QRect(r.left(), r.top(), width, r.height()), colour);
     painter->fillRect(QRect(r.right() - width + 1, r.top(), width, r.height()), colour);
+}
+
+// A solid triangle in the middle of the rectangle, half the text's height or more: Fusion's
+// arrows are a few pixels whatever the print, and dim.
+void DrawArrow(QPainter *painter, QStyle::PrimitiveElement element, const QRect &r, int textHeight,
+               const QColor &colour)
+{
+    const qreal side = qMax(textHeight / 2, qMin(r.width(), r.height()) * 2 / 3);
+    const QPointF c = QRectF(r).center();
+    const qreal h = side / 2;
+    QPolygonF arrow;
+    switch (element) {
+    case QStyle::PE_IndicatorArrowRight:
+        arrow << QPointF(c.x() - h / 2, c.y() - h) << QPointF(c.x() + h / 2, c.y()) << QPointF(c.x() - h / 2, c.y() + h);
+        break;
+    case QStyle::PE_IndicatorArrowLeft:
+        arrow << QPointF(c.x() + h / 2, c.y() - h) << QPointF(c.x() - h / 2, c.y()) << QPointF(c.x() + h / 2, c.y() + h);
+        break;
+    case QStyle::PE_IndicatorArrowDown:
+        arrow << QPointF(c.x() - h, c.y() - h / 2) << QPointF(c.x() + h, c.y() - h / 2) << QPointF(c.x(), c.y() + h / 2);
+        break;
+    default:
+        arrow << QPointF(c.x() - h, c.y() + h / 2) << QPointF(c.x() + h, c.y() + h / 2) << QPointF(c.x(), c.y() - h / 2);
+        break;
+    }
+    painter->save();
+    painter->setRenderHint(QPainter::Antialiasing);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(colour);
+    painter->drawPolygon(arrow);
+    painter->restore();
 }
 
 // Fusion, with frames and buttons that show on black, a wide caret in its own colour and the
@@ -93,6 +125,23 @@ public:
         }
         case PE_FrameFocusRect:
             return; // the bright frame shows the focus
+        case PE_IndicatorCheckBox: {
+            // A box in the text's colour, filled when on: Fusion's is a shade of the background.
+            const QColor ink = option->palette.text().color();
+            const int side = qMin(option->rect.width(), option->rect.height());
+            const QRect box(option->rect.center() - QPoint(side / 2, side / 2), QSize(side, side));
+            painter->fillRect(box, option->palette.base());
+            DrawBorder(painter, box, qMax(2, side / 8), ink);
+            if (option->state & State_On)
+                painter->fillRect(box.adjusted(side / 4, side / 4, -side / 4, -side / 4), ink);
+            return;
+        }
+        case PE_IndicatorArrowRight:
+        case PE_IndicatorArrowLeft:
+        case PE_IndicatorArrowDown:
+        case PE_IndicatorArrowUp:
+            DrawArrow(painter, element, option->rect, option->fontMetrics.height(), option->palette.buttonText().color());
+            return;
         default:
             QProxyStyle::drawPrimitive(element, option, painter, widget);
         }
@@ -252,7 +301,12 @@ void WidenForReading(QMessageBox *box)
         return;
     const QScreen *screen = box->parentWidget() ? box->parentWidget()->screen() : box->screen();
     const int most = screen->availableGeometry().width() * 8 / 10;
-    label->setMinimumWidth(qMin(most, QFontMetrics(label->font()).horizontalAdvance(box->text())));
+    // The text's own width, its indent and margins, and a character to spare for rounding.
+    const QFontMetrics metrics(label->font());
+    const QMargins margins = label->contentsMargins();
+    const int whole = metrics.horizontalAdvance(box->text()) + qMax(0, label->indent()) + margins.left() +
+                      margins.right() + metrics.averageCharWidth();
+    label->setMinimumWidth(qMin(most, whole));
 }
 
 } // namespace qtui::look
