@@ -1,8 +1,8 @@
 #include "Look.h"
 
 #include <QApplication>
-#include <QFont>
 #include <QDialog>
+#include <QFont>
 #include <QFontMetrics>
 #include <QInputDialog>
 #include <QLabel>

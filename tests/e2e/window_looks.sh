@@ -44,12 +44,12 @@ check_text() {
   awk -v what="$what" '
     $1 == "row" {
       for (i = 2; i <= NF; i++) { split($i, kv, "="); f[kv[1]] = kv[2] }
-      if (f["contrast"] < 7) { print "the " what "'"'"'s text " f["text"] " on " f["background"] " has contrast " f["contrast"]; bad = 1 }
+      if (f["contrast"] < 7) { print "text " f["text"] " on " f["background"] " in the " what ": contrast " f["contrast"]; bad = 1 }
       if (f["ink"] < 18) { print "a row of the " what " is " f["ink"] " pixels high"; bad = 1 }
       if (f["ink"] > tallest) tallest = f["ink"]
     }
     END {
-      if (tallest < 24) { print "the " what "'"'"'s text is at most " tallest " pixels high"; bad = 1 }
+      if (tallest < 24) { print "text in the " what " at most " tallest " pixels high"; bad = 1 }
       exit bad
     }' <<<"$rows" || fail "$(printf '%s\n' "$rows")"
 }
