@@ -147,6 +147,24 @@ public:
         }
     }
 
+    // Fusion never shows a disabled menu item as highlighted, even where the menus let it be the
+    // highlighted one: it is, in the highlight's colours with the text in grey.
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override
+    {
+        const auto *menuItem = qstyleoption_cast<const QStyleOptionMenuItem *>(option);
+        if (element == CE_MenuItem && menuItem && (option->state & State_Selected) && !(option->state & State_Enabled)) {
+            QStyleOptionMenuItem item(*menuItem);
+            item.state |= State_Enabled;
+            item.palette.setCurrentColorGroup(QPalette::Active);
+            item.palette.setColor(QPalette::Highlight, kBlock);
+            item.palette.setColor(QPalette::HighlightedText, kDisabledOnBlock);
+            QProxyStyle::drawControl(element, &item, painter, widget);
+            return;
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+
     QSize sizeFromContents(ContentsType type, const QStyleOption *option, const QSize &size,
                            const QWidget *widget) const override
     {

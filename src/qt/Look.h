@@ -20,6 +20,8 @@ inline const QColor kDisabledText{0xa0, 0xa0, 0xa0};
 // The painted block and a highlighted menu item or list entry.
 inline const QColor kBlock{0xff, 0xff, 0xff};
 inline const QColor kBlockText{0x00, 0x00, 0x00};
+// A disabled menu item's text when it is the highlighted one (10 : 1 on the block's white).
+inline const QColor kDisabledOnBlock{0x40, 0x40, 0x40};
 // Where the user is: the current line's frame, a focused button or list.
 inline const QColor kFrame{0x00, 0xff, 0xff};
 // The caret: apart from the text, the block, the frame and the background (>= 3 : 1 to each).

@@ -12,8 +12,10 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QScreen>
 #include <QStyle>
+#include <QStyleOption>
 #include <gtest/gtest.h>
 
 using fakes::WindowHarness;
@@ -88,6 +90,35 @@ TEST(Look, EveryHelpPageStaysOnTheScreen)
         });
         h.v.prompts.AskYesNo(page, platform::ButtonsOk);
     }
+}
+
+// A disabled item may be the highlighted one: it shows so, and stays readable.
+TEST(Look, AHighlightedDisabledMenuItemIsHighlightedAndReadable)
+{
+    WindowHarness h;
+    QMenu *menu = h.window.Menu(QStringLiteral("mnuReadToMe"));
+    QStyleOptionMenuItem item;
+    item.initFrom(menu);
+    item.rect = QRect(0, 0, 400, 2 * look::TextPixels());
+    item.text = QStringLiteral("StartStop");
+    item.menuItemType = QStyleOptionMenuItem::Normal;
+    item.state = QStyle::State_Selected; // and not enabled
+    item.palette.setCurrentColorGroup(QPalette::Disabled);
+    item.font = menu->font();
+    QImage image(item.rect.size(), QImage::Format_RGB32);
+    image.fill(look::kBackground);
+    QPainter painter(&image);
+    menu->style()->drawControl(QStyle::CE_MenuItem, &item, &painter, menu);
+    painter.end();
+    int bar = 0, text = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            bar += QColor(image.pixel(x, y)) == look::kBlock;
+            text += QColor(image.pixel(x, y)) == look::kDisabledOnBlock;
+        }
+    EXPECT_GT(bar, image.width() * image.height() / 2) << "the highlight";
+    EXPECT_GT(text, 20) << "the grey text on it";
+    EXPECT_GE(look::ContrastRatio(look::kBlock, look::kDisabledOnBlock), 7.0);
 }
 
 TEST(Look, TheCurrentLineIsFramedAndItsNeighboursDimmer)
