@@ -26,21 +26,22 @@ sleep 0.5
 main=$(xdotool search --onlyvisible --classname velnor | head -1)
 
 shot() { sleep 0.6; "$probe" shot "$shots/$1.png" || fail "no screenshot"; }
-# The geometry of the newest window (a menu or box) as X Y W H, $2 pixels inside its edges.
+# Sets rect to the newest window (a menu or box) as X Y W H, $2 pixels inside its edges.
 newest() {
   local w
   w=$(xdotool search --onlyvisible --classname velnor | sort -n | tail -1)
   [ "$w" != "$main" ] || fail "no $1 is open"
   eval "$(xdotool getwindowgeometry --shell "$w")"
-  echo "$((X + $2)) $((Y + $2)) $((WIDTH - 2 * $2)) $((HEIGHT - 2 * $2))"
+  rect=("$((X + $2))" "$((Y + $2))" "$((WIDTH - 2 * $2))" "$((HEIGHT - 2 * $2))")
 }
 eval "$(xdotool getwindowgeometry --shell "$main")"
-window="$X $Y $WIDTH $HEIGHT"
+window=("$X" "$Y" "$WIDTH" "$HEIGHT")
+read -r x y w h <<<"${window[*]}"
 
 # Every row of text in $1 (a probe "text" listing) is large and in high contrast; $2 names it.
 check_text() {
   local rows=$1 what=$2
-  [ -n "$(grep '^ *row ' <<<"$rows")" ] || fail "no text found in the $what"
+  grep -q '^ *row ' <<<"$rows" || fail "no text found in the $what"
   awk -v what="$what" '
     $1 == "row" {
       for (i = 2; i <= NF; i++) { split($i, kv, "="); f[kv[1]] = kv[2] }
@@ -61,7 +62,7 @@ press Down
 wait_for_speech 'And the earth'
 press Home
 shot window
-boxes=$("$probe" boxes "$shots/window.png" $window)
+boxes=$("$probe" boxes "$shots/window.png" "${window[@]}")
 echo "$boxes"
 [ "$(grep -c '^box' <<<"$boxes")" -eq 3 ] || fail "not three line boxes: $boxes"
 current=$(grep '^box' <<<"$boxes" | sed -n 2p)
@@ -79,17 +80,17 @@ for n in 1 3; do
   [ "$(field contrast <<<"$row")" != "$(field contrast <<<"$(text_of 2)")" ] || fail "a neighbour line is as bright as the current one"
 done
 menubar_bottom=$(($(grep '^box' <<<"$boxes" | head -1 | field top) - 2))
-check_text "$("$probe" text "$shots/window.png" $X $Y $WIDTH $((menubar_bottom - Y)))" "menu bar"
+check_text "$("$probe" text "$shots/window.png" "$x" "$y" "$w" $((menubar_bottom - y)))" "menu bar"
 
 # --- the caret: what changes when it moves one character on from the line's start.
 press Right
 shot caret_moved
-caret=$("$probe" caret "$shots/window.png" "$shots/caret_moved.png" $X $((Y + 1)) $((WIDTH / 4)) $((HEIGHT - 2)))
+caret=$("$probe" caret "$shots/window.png" "$shots/caret_moved.png" "$x" $((y + 1)) $((w / 4)) $((h - 2)))
 echo "$caret"
 [ "$(field width <<<"$caret")" -ge 4 ] || fail "the caret is narrow: $caret"
 press End shift+Home
 shot block
-block=$("$probe" boxes "$shots/block.png" $window | awk '/^box/ { b++ } b == 2 && /^ +row/')
+block=$("$probe" boxes "$shots/block.png" "${window[@]}" | awk '/^box/ { b++ } b == 2 && /^ +row/')
 echo "block: $block"
 caret_colour=$(field colour <<<"$caret")
 text_colour=$(field text <<<"$(text_of 2)")
@@ -104,7 +105,8 @@ press Right
 press alt+h
 wait_for_speech 'Help Instructions'
 shot menu
-check_text "$("$probe" text "$shots/menu.png" $(newest menu 4))" "Help menu"
+newest menu 4
+check_text "$("$probe" text "$shots/menu.png" "${rect[@]}")" "Help menu"
 press Escape Escape
 sleep 0.3
 
@@ -114,7 +116,8 @@ wait_for_speech 'Line menu'
 press c
 wait_for_speech 'want too clear'
 shot question
-check_text "$("$probe" text "$shots/question.png" $(newest question 4))" "question"
+newest question 4
+check_text "$("$probe" text "$shots/question.png" "${rect[@]}")" "question"
 press_in_box n
 sleep 0.3
 
@@ -123,11 +126,12 @@ press ctrl+f
 wait_for_speech 'enter text'
 xdotool type --delay 40 "light"
 shot input
-input=$(newest "input box" 4)
-check_text "$("$probe" text "$shots/input.png" $input)" "input box"
+newest "input box" 4
+input=("${rect[@]}")
+check_text "$("$probe" text "$shots/input.png" "${input[@]}")" "input box"
 press_in_box Home
 shot input_home
-caret=$("$probe" caret "$shots/input_home.png" "$shots/input.png" $input | sed 's/left=/x=/')
+caret=$("$probe" caret "$shots/input_home.png" "$shots/input.png" "${input[@]}" | sed 's/left=/x=/')
 echo "input box $caret"
 [ "$(field width <<<"$caret")" -ge 4 ] || fail "the input box's caret is narrow: $caret"
 above "$("$probe" contrast "$(field colour <<<"$caret")" "$text_colour")" 3 || fail "the input box's caret does not stand out"
@@ -138,7 +142,8 @@ sleep 0.3
 press F1
 wait_for_speech 'keyboard driven'
 shot help
-check_text "$("$probe" text "$shots/help.png" $(newest "help box" 4))" "help box"
+newest "help box" 4
+check_text "$("$probe" text "$shots/help.png" "${rect[@]}")" "help box"
 for _ in 1 2 3 4 5; do
   focus_window '^a title no window has$'
   [ "$(xdotool search --onlyvisible --classname velnor | sort -n | tail -1)" = "$main" ] && break
@@ -150,7 +155,6 @@ done
 press ctrl+o
 sleep 1.5
 shot browser
-read -r x y w h <<<"$window"
 check_text "$("$probe" text "$shots/browser.png" $((x + 12)) $((menubar_bottom + 4)) $((w * 43 / 100)) $((y + h - menubar_bottom - 16)))" "folder list"
 check_text "$("$probe" text "$shots/browser.png" $((x + w * 47 / 100)) $((menubar_bottom + 4)) $((w * 50 / 100)) $((y + h - menubar_bottom - 16)))" "drive and file lists"
 echo "ok: screenshots in $shots"
