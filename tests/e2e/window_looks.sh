@@ -153,8 +153,10 @@ done
 
 # --- the file browser: the folders on the left, the drive and the files on the right.
 press ctrl+o
-sleep 1.5
+wait_for_speech 'browse My Documents'
 shot browser
+! "$probe" boxes "$shots/browser.png" "${window[@]}" | grep -q "frame=$(field frame <<<"$current")" ||
+  fail "the current line shows between the browser's lists"
 check_text "$("$probe" text "$shots/browser.png" $((x + 12)) $((menubar_bottom + 4)) $((w * 43 / 100)) $((y + h - menubar_bottom - 16)))" "folder list"
 check_text "$("$probe" text "$shots/browser.png" $((x + w * 47 / 100)) $((menubar_bottom + 4)) $((w * 50 / 100)) $((y + h - menubar_bottom - 16)))" "drive and file lists"
 echo "ok: screenshots in $shots"
