@@ -4,6 +4,7 @@
 #include "EndSignals.h"
 #include "EspeakVoiceFactory.h"
 #include "InfoOptions.h"
+#include "Look.h"
 #include "ScreenReaderProbe.h"
 #include "VelnorWindow.h"
 #include "app/ScreenReader.h"
@@ -34,6 +35,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Velnor"));
     QApplication::setApplicationVersion(QStringLiteral(VELNOR_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral(VELNOR_APP_ID));
+    qtui::look::ApplyToApplication();
     // The engine first: it changes the process's character locale when it starts.
     std::unique_ptr<espeak::EspeakVoiceFactory> voices = espeak::EspeakVoiceFactory::FromEnvironment();
 

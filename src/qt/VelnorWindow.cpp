@@ -1,6 +1,7 @@
 #include "VelnorWindow.h"
 
 #include "app/Velnor.h"
+#include "Look.h"
 #include "Printing.h"
 #include "editor/VirtualKeys.h"
 #include "menus/MenuBar.h"
@@ -123,6 +124,9 @@ VelnorWindow::VelnorWindow()
     }
     text1_->ShowOnlyTheBeginning();
     text3_->ShowOnlyTheBeginning();
+    look::ShowAsCurrentLine(t2);
+    look::ShowAsNeighbourLine(t1);
+    look::ShowAsNeighbourLine(t3);
 
     drive1_ = new QComboBox(client_);
     drive1_->setObjectName(QStringLiteral("Drive1"));
@@ -155,14 +159,14 @@ VelnorWindow::VelnorWindow()
     // One application-wide filter: it sees Text2's events before the box does, and every
     // key for the menu bar's Alt and F10.
     qApp->installEventFilter(this);
-    LayOutDesignPositions();
     // Opens over most of its screen, centred: the large print has room, and a helper with
     // low vision finds the window at once. Never smaller than twice the design size, where
     // the whole menu bar fits; the line boxes follow any size through Resize.
-    const QSize least(qMax(2 * TwipsToPixels(this, kClientWidthTwips), menuBar()->sizeHint().width() + 16),
-                      2 * TwipsToPixels(this, kClientHeightTwips) + menuBar()->sizeHint().height());
     const QRect available = screen()->availableGeometry();
     const QSize most = (QSizeF(available.size()) * kScreenShare).toSize();
+    look::FitTextToWidth(menuBar(), most.width() - 16);
+    const QSize least(qMax(2 * TwipsToPixels(this, kClientWidthTwips), menuBar()->sizeHint().width() + 16),
+                      2 * TwipsToPixels(this, kClientHeightTwips) + menuBar()->sizeHint().height());
     setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, most.expandedTo(least), available));
     t2->setFocus();
 }
@@ -182,13 +186,7 @@ QLineEdit *VelnorWindow::MakeLineBox(QWidget *parent, const char *name, int left
     edit->setObjectName(QString::fromLatin1(name));
     edit->setGeometry(TwipsToPixels(this, left), TwipsToPixels(this, top), TwipsToPixels(this, 4575),
                       TwipsToPixels(this, 615));
-    // High contrast, large print: yellow on black.
-    QPalette palette = edit->palette();
-    palette.setColor(QPalette::Base, Qt::black);
-    palette.setColor(QPalette::Text, Qt::yellow);
-    palette.setColor(QPalette::Highlight, Qt::white);
-    palette.setColor(QPalette::HighlightedText, Qt::black);
-    edit->setPalette(palette);
+    // Large print, larger than the menus': it follows the box (the colours are the look's).
     QFont font = edit->font();
     font.setBold(true);
     font.setPixelSize(TwipsToPixels(this, 615) * 6 / 10);
@@ -202,15 +200,18 @@ QLineEdit *VelnorWindow::MakeLineBox(QWidget *parent, const char *name, int left
     return edit;
 }
 
-void VelnorWindow::LayOutDesignPositions()
+// The browser's lists cover the line boxes, in the design's arrangement (folders on the left,
+// the drive above the files on the right) stretched to the client area: their large print
+// needs the room, and no part of a line shows between them.
+void VelnorWindow::LayOutBrowser()
 {
-    auto place = [this](QWidget *w, int left, int top, int width, int height) {
-        w->setGeometry(TwipsToPixels(this, left), TwipsToPixels(this, top), TwipsToPixels(this, width),
-                       TwipsToPixels(this, height));
-    };
-    place(drive1_, 3480, 0, 2175, 315);
-    place(dir1_, 120, 0, 2535, 1890);
-    place(lstFiles_, 2640, 360, 3015, 1425);
+    const int width = client_->width(), height = client_->height();
+    const int margin = TwipsToPixels(this, 120);
+    const int split = width * 2655 / kClientWidthTwips;
+    const int driveHeight = drive1_->sizeHint().height();
+    drive1_->setGeometry(split, 0, width - margin - split, driveHeight);
+    dir1_->setGeometry(margin, 0, split - margin, height - margin);
+    lstFiles_->setGeometry(split, driveHeight, width - margin - split, height - margin - driveHeight);
 }
 
 void VelnorWindow::BuildMenuBar()
@@ -454,6 +455,7 @@ int VelnorWindow::ShowMessageBox(const QString &text, int buttons, const QString
     default:
         return platform::AnswerNone;
     }
+    look::WidenForReading(&box);
     switch (box.exec()) {
     case QMessageBox::Ok:
         return platform::AnswerOk;
@@ -571,6 +573,8 @@ bool VelnorWindow::eventFilter(QObject *watched, QEvent *event)
         }
     }
     // The client area's own resize, once the menu bar has taken its share.
+    if (watched == client_ && event->type() == QEvent::Resize)
+        LayOutBrowser();
     if (watched == client_ && event->type() == QEvent::Resize && velnor_)
         velnor_->Resize(PixelsToTwips(this, client_->width()), PixelsToTwips(this, client_->height()),
                         isMinimized());
