@@ -8,6 +8,7 @@
 #include "VelnorWindow.h"
 #include "app/ScreenReader.h"
 #include "app/Velnor.h"
+#include "files/FileNames.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -43,8 +44,9 @@ int main(int argc, char *argv[])
     window.show();
     const qtui::EndSignals endSignals([&window] { window.EndBySignal(); });
 
-    // The whole argument text is the file to open.
-    const QString commandLine = QApplication::arguments().mid(1).join(QLatin1Char(' '));
+    // The whole argument text is the file to open, by its bytes (a name that is not UTF-8 is
+    // taken as it is); the toolkit has taken its own options out of argv by now.
+    const QString commandLine = files::ArgumentNames(argc, argv).join(QLatin1Char(' '));
     velnor.screenReaderKeptQuiet = screenReader.tellUser;
     velnor.Load(QApplication::applicationDirPath(), commandLine);
     return QApplication::exec();
