@@ -399,9 +399,13 @@ int Run(const QStringList &arguments, StopSignals &stops)
     // The folder only once everything else is known to be there: a refusal leaves nothing behind.
     {
         const QStringList made = MissingFolders(folder);
-        const files::ReachablePath probePath(folder, QStringLiteral(".velnor-probe-XXXXXX"));
-        QTemporaryFile probe(probePath.Path());
-        if (!files::MakePath(folder) || !probe.open()) {
+        bool writable = files::MakePath(folder);
+        if (writable) {
+            const files::ReachablePath probePath(folder, QStringLiteral(".velnor-probe-XXXXXX"));
+            QTemporaryFile probe(probePath.Path());
+            writable = probe.open();
+        }
+        if (!writable) {
             // MakePath may have made the outer folders before a name too long or a folder not
             // writable stopped it.
             for (auto it = made.rbegin(); it != made.rend(); ++it)
