@@ -23,6 +23,11 @@ folder="$e2e_dir/rec/MP3$latin.txt"
 [ "$(cat "$folder/!00000_$latin.txt.m3u")" = "!00000_$latin.txt.wav"$'\r' ] ||
   fail "the playlist does not name the file by its bytes: $(od -c "$folder/!00000_$latin.txt.m3u")"
 grep -q "recorded $latin.txt into" "$e2e_dir/rec.err" || fail "the summary lost the name: $(cat "$e2e_dir/rec.err")"
+# MP3: the encoder is handed the names' bytes, and its file replaces the WAV file.
+"$record" "$e2e_dir/rec/$latin.txt" --to "$e2e_dir/mp3/$latin" >"$e2e_dir/rec.out" 2>"$e2e_dir/rec.err" ||
+  fail "velnor-record (MP3) exited $?: $(cat "$e2e_dir/rec.err")"
+[ -s "$e2e_dir/mp3/$latin/!00000_$latin.txt.mp3" ] && [ ! -e "$e2e_dir/mp3/$latin/!00000_$latin.txt.wav" ] ||
+  fail "no MP3 file in place of the WAV file: $(names_in "$e2e_dir/mp3/$latin")"
 echo "ok: velnor-record"
 
 # --- the window: opened from the command line, edited, saved -----------------------------------
