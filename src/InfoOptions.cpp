@@ -1,6 +1,6 @@
 #include "InfoOptions.h"
 
-#include <QFile>
+#include "files/FileNames.h"
 
 #include <cstdio>
 #include <cstring>
@@ -65,7 +65,7 @@ bool TakeDefaultsOption(QString &commandLine)
     const QString option = QStringLiteral("--defaults");
     if (commandLine != option && !commandLine.startsWith(option + QLatin1Char(' ')))
         return false;
-    if (Exists(QFile::encodeName(commandLine).constData()))
+    if (Exists(files::NameBytes(commandLine).constData()))
         return false; // a file of that very name is opened, as it always was
     commandLine = commandLine.mid(option.size() + 1);
     return true;

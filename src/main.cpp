@@ -9,6 +9,7 @@
 #include "VelnorWindow.h"
 #include "app/ScreenReader.h"
 #include "app/Velnor.h"
+#include "files/FileNames.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -45,8 +46,10 @@ int main(int argc, char *argv[])
     window.show();
     const qtui::EndSignals endSignals([&window] { window.EndBySignal(); });
 
-    // The whole argument text is the file to open, after --defaults when that leads.
-    QString commandLine = QApplication::arguments().mid(1).join(QLatin1Char(' '));
+    // The whole argument text is the file to open, by its bytes (a name that is not UTF-8 is
+    // taken as it is), after --defaults when that leads; the toolkit has taken its own options
+    // out of argv by now.
+    QString commandLine = files::ArgumentNames(argc, argv).join(QLatin1Char(' '));
     velnor.startFromDefaults = TakeDefaultsOption(commandLine);
     velnor.settingsFile = app::SettingsFilePath();
     velnor.screenReaderKeptQuiet = screenReader.tellUser;

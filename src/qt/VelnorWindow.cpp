@@ -4,6 +4,7 @@
 #include "Look.h"
 #include "Printing.h"
 #include "editor/VirtualKeys.h"
+#include "files/FileNames.h"
 #include "menus/MenuBar.h"
 
 #include <QAction>
@@ -436,7 +437,7 @@ void VelnorWindow::ClearClipboard() { QGuiApplication::clipboard()->clear(); }
 
 int VelnorWindow::ShowMessageBox(const QString &text, int buttons, const QString &title)
 {
-    ClassicMessageBox box(title, text, buttons, this);
+    ClassicMessageBox box(title, files::ReadableName(text), buttons, this); // a file name's odd byte as its letter
     switch (buttons) {
     case platform::ButtonsOk:
         box.setStandardButtons(QMessageBox::Ok);

@@ -2,6 +2,7 @@
 // A voice that keeps a log of what it was asked to say: (voice position, flags, text).
 
 #include "Mp3Fixture.h"
+#include "files/DiskFiles.h"
 #include "platform/Voice.h"
 
 #include <QFile>
@@ -70,8 +71,8 @@ public:
     bool OpenOutputFile(const QString &path) override
     {
         outputFile = path;
-        QFile file(path);
-        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(WavHeader(0)) == 44;
+        QFile file; // by the name's bytes, as the real sink opens it
+        return files::OpenFile(file, path, QIODevice::WriteOnly | QIODevice::Truncate) && file.write(WavHeader(0)) == 44;
     }
     bool OutputFileFailed() override { return !outputFile.isEmpty() && writeFailed; }
     bool CloseOutputFile() override

@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QStandardPaths>
 #include <QThread>
 #include <cmath>
@@ -59,7 +58,7 @@ void Velnor::Load(const QString &programFolder, const QString &commandLine)
     // The file opened from the command line is the document's file: Save writes it and a
     // recording is named after it, as for a file opened from the menu.
     if (!commandLine.isEmpty() && files.LoadFile(commandLine))
-        files.fileName = QFileInfo(commandLine).absoluteFilePath();
+        files.fileName = files::AbsolutePath(commandLine);
 }
 
 void Velnor::CreateVoiceObject()

@@ -316,7 +316,7 @@ void RecorderSettings::Wizard()
     const QString name = files::FitName(QStringLiteral("MP3") + DocumentName(files.fileName), files::NameMaxBytes(folder));
     r.recordingDir = files::JoinPath(folder, name);
     Notice(Text(kFolderChosen) + Text(kFolderCalled) + name);
-    QDir().mkpath(r.recordingDir); // with its parents; an existing folder is used as it is
+    files::MakePath(r.recordingDir); // with its parents; an existing folder is used as it is
 
     if (!AskYes(Text(kHappy))) {
         RecorderOnOff();

@@ -1,6 +1,7 @@
 #include "speech/Pronunciation.h"
 
 #include "editor/TextColumns.h"
+#include "files/FileNames.h"
 
 #include <array>
 #include <utility>
@@ -74,7 +75,8 @@ QString SpeakableText(const QString &text, bool spellingOn, bool sayDots)
     bool first = true;
     int run = 0;
     bool afterBlank = false;
-    for (const QChar c : text) {
+    // A file name's byte that is not UTF-8 is heard as its letter ("café"), not as nothing.
+    for (const QChar c : files::ReadableName(text)) {
         // Digits are padded with blanks so the engine reads them one at a time.
         const bool digit = IsAsciiDigit(c);
         // A digit's padded piece never equals the character before it.
@@ -109,7 +111,7 @@ QString SpeakableText(const QString &text, bool spellingOn, bool sayDots)
 
 QString FixPronunciation(const QString &text)
 {
-    QString s = editor::TrimSpaces(text); // blanks only; tabs stay
+    QString s = editor::TrimSpaces(files::ReadableName(text)); // blanks only; tabs stay
     for (const DictionaryRow &row : kDictionary)
         ApplyRow(s, row);
     return s;
