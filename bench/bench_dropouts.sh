@@ -71,7 +71,7 @@ read_aloud() {
   wait_for_speech $'\tFile is loaded$'
   sleep 0.3
   press F5
-  wait_for_speech 'starting too reed now\.$'
+  wait_for_speech 'starting to reed now\.$'
   record_aligned "$3"
   [ -n "${2:-}" ] && eval "$2"
   wait_for_speech $'\tstopping reeding now.$' 90

@@ -1,5 +1,7 @@
 #include "InfoOptions.h"
 
+#include "files/FileNames.h"
+
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
@@ -7,16 +9,20 @@
 namespace {
 
 const char *const kHelp =
-    "Usage: velnor [FILE]\n"
+    "Usage: velnor [--defaults] [FILE]\n"
     "Velnor is a keyboard-driven talking text editor for blind and visually impaired people:\n"
     "every key, word, line, menu item and question is answered by speech.\n"
     "\n"
     "FILE is opened at start. The whole command line is its name, blanks included, so a\n"
-    "name with blanks needs no quotes. --help, -h, --version and -v are read as options\n"
-    "only when no file of that name exists.\n"
+    "name with blanks needs no quotes. --defaults, --help, -h, --version and -v are read as\n"
+    "options only when no file of that name exists.\n"
     "\n"
+    "  --defaults     start from the default settings instead of the remembered ones\n"
     "  -h, --help     print this help, then end\n"
     "  -v, --version  print the version, then end\n"
+    "\n"
+    "Voices, rate, spelling, breath, verse filter, auto-spacing and the recorder's\n"
+    "settings are remembered in ~/.config/velnor/velnor.conf.\n"
     "\n"
     "Inside Velnor, F1 speaks the instructions and Alt or F10 opens the menus.\n"
     "\n"
@@ -52,4 +58,15 @@ std::optional<int> AnswerInfoOption(int argc, char *argv[])
         return 0;
     }
     return std::nullopt;
+}
+
+bool TakeDefaultsOption(QString &commandLine)
+{
+    const QString option = QStringLiteral("--defaults");
+    if (commandLine != option && !commandLine.startsWith(option + QLatin1Char(' ')))
+        return false;
+    if (Exists(files::NameBytes(commandLine).constData()))
+        return false; // a file of that very name is opened, as it always was
+    commandLine = commandLine.mid(option.size() + 1);
+    return true;
 }

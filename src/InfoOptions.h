@@ -2,8 +2,13 @@
 // words are options only when no file of that name exists.
 #pragma once
 
+#include <QString>
 #include <optional>
 
 // Prints the help or the version and returns the exit code when the command line asks for one;
 // nothing otherwise.
 std::optional<int> AnswerInfoOption(int argc, char *argv[]);
+
+// True when the command line starts with --defaults (and is not itself the name of a file):
+// the option is then taken off, leaving the file to open.
+bool TakeDefaultsOption(QString &commandLine);

@@ -4,10 +4,12 @@
 #include "EndSignals.h"
 #include "EspeakVoiceFactory.h"
 #include "InfoOptions.h"
+#include "Look.h"
 #include "ScreenReaderProbe.h"
 #include "VelnorWindow.h"
 #include "app/ScreenReader.h"
 #include "app/Velnor.h"
+#include "files/FileNames.h"
 
 #include <QApplication>
 #include <QStringList>
@@ -34,6 +36,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Velnor"));
     QApplication::setApplicationVersion(QStringLiteral(VELNOR_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral(VELNOR_APP_ID));
+    qtui::look::ApplyToApplication();
     // The engine first: it changes the process's character locale when it starts.
     std::unique_ptr<espeak::EspeakVoiceFactory> voices = espeak::EspeakVoiceFactory::FromEnvironment();
 
@@ -43,9 +46,15 @@ int main(int argc, char *argv[])
     window.show();
     const qtui::EndSignals endSignals([&window] { window.EndBySignal(); });
 
-    // The whole argument text is the file to open.
-    const QString commandLine = QApplication::arguments().mid(1).join(QLatin1Char(' '));
+    // The whole argument text is the file to open, by its bytes (a name that is not UTF-8 is
+    // taken as it is), after --defaults when that leads; the toolkit has taken its own options
+    // out of argv by now.
+    QString commandLine = files::ArgumentNames(argc, argv).join(QLatin1Char(' '));
+    velnor.startFromDefaults = TakeDefaultsOption(commandLine);
+    velnor.settingsFile = app::SettingsFilePath();
     velnor.screenReaderKeptQuiet = screenReader.tellUser;
     velnor.Load(QApplication::applicationDirPath(), commandLine);
+    if (!velnor.settingsProblem.isEmpty())
+        std::fprintf(stderr, "%s\n", qUtf8Printable(velnor.settingsProblem));
     return QApplication::exec();
 }

@@ -1,6 +1,8 @@
 #include "EspeakVoice.h"
 
-#include <QFileInfo>
+#include "files/DiskFiles.h"
+#include "files/FileNames.h"
+
 #include <algorithm>
 
 namespace espeak {
@@ -92,7 +94,8 @@ bool EspeakVoice::OpenOutputFile(const QString &path)
 {
     CloseOutputFile();
     toFile_ = true;
-    fileName_ = QFileInfo(path).fileName();
+    // The speech log stays UTF-8: a byte of the name that is not is logged as its letter.
+    fileName_ = files::ReadableName(files::LastName(path));
     file_ = std::make_shared<WavFileSink>(path, engine_->SampleRate());
     if (!file_->IsOpen())
         file_.reset();

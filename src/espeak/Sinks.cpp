@@ -1,6 +1,7 @@
 #include "Sinks.h"
 
 #include "Player.h"
+#include "files/FileNames.h"
 
 #include <QFile>
 #include <pcaudiolib/audio.h>
@@ -71,7 +72,7 @@ void PutLe(unsigned char *at, std::uint32_t value, int bytes)
 WavFileSink::WavFileSink(const QString &path, int sampleRate, std::uint64_t maxDataBytes)
     : sampleRate_(sampleRate), maxDataBytes_(std::min(maxDataBytes, kMaxWavDataBytes))
 {
-    file_ = std::fopen(QFile::encodeName(path).constData(), "wb");
+    file_ = std::fopen(files::NameBytes(path).constData(), "wb");
     if (file_)
         UpdateHeader();
 }

@@ -3,6 +3,7 @@
 #include "EspeakVoiceFactory.h"
 #include "HeadlessWindow.h"
 #include "app/Velnor.h"
+#include "files/DiskFiles.h"
 #include "files/FileNames.h"
 
 #include <QCommandLineParser>
@@ -12,7 +13,6 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <QSocketNotifier>
-#include <QTextStream>
 #include <QTimer>
 #include <cerrno>
 #include <csignal>
@@ -32,9 +32,10 @@ constexpr int kBarWidth = 30;
 const char *const kMaxWavBytesVariable = "VELNOR_MAX_WAV_BYTES";
 const int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
 
+// File names in what is said keep their own bytes, as the terminal's other programs show them.
 void Say(const QString &text)
 {
-    std::fprintf(stderr, "velnor-record: %s\n", text.toLocal8Bit().constData());
+    std::fprintf(stderr, "velnor-record: %s\n", files::NameBytes(text).constData());
 }
 
 int Fail(const QString &text)
@@ -191,9 +192,9 @@ QStringList SoundFilesMade(const reader::Recorder &recorder)
     QStringList made;
     for (const QString &wav : recorder.soundFiles) {
         const QString mp3 = reader::WithExtension(wav, QStringLiteral(".mp3"));
-        made << (!recorder.recordWave && QFileInfo::exists(mp3) && !QFileInfo::exists(wav) ? mp3
-                 : QFileInfo::exists(wav)                                                  ? wav
-                                                                                           : QString());
+        made << (!recorder.recordWave && files::Exists(mp3) && !files::Exists(wav) ? mp3
+                 : files::Exists(wav)                                              ? wav
+                                                                                   : QString());
     }
     return made;
 }
@@ -202,7 +203,7 @@ QString Names(const QStringList &paths)
 {
     QStringList names;
     for (const QString &path : paths)
-        names << QFileInfo(path).fileName();
+        names << files::LastName(path);
     return names.join(QStringLiteral(", "));
 }
 
@@ -231,9 +232,9 @@ void TellWhatWasFinished(const reader::Recorder &recorder, const QStringList &ma
     if (!whole.isEmpty())
         Say(QStringLiteral("finished: %1 file(s), %2 to %3")
                 .arg(whole.size())
-                .arg(QFileInfo(whole.first()).fileName(), QFileInfo(whole.last()).fileName()));
+                .arg(files::LastName(whole.first()), files::LastName(whole.last())));
     if (!cut.isEmpty())
-        Say(QStringLiteral("%1 is complete but ends where reading stopped").arg(QFileInfo(cut).fileName()));
+        Say(QStringLiteral("%1 is complete but ends where reading stopped").arg(files::LastName(cut)));
     if (!keptWave.isEmpty())
         Say(QStringLiteral("not converted, so they stay WAV files: %1").arg(Names(keptWave)));
 }
@@ -242,9 +243,9 @@ void TellWhatWasFinished(const reader::Recorder &recorder, const QStringList &ma
 QStringList MissingFolders(const QString &folder)
 {
     QStringList missing;
-    for (QString d = QDir::cleanPath(folder); !QFileInfo::exists(d); d = QFileInfo(d).path()) {
+    for (QString d = QDir::cleanPath(folder); !files::Exists(d); d = files::FolderOf(d)) {
         missing.prepend(d);
-        if (QFileInfo(d).path() == d)
+        if (files::FolderOf(d) == d)
             break;
     }
     return missing;
@@ -339,14 +340,16 @@ int Run(const QStringList &arguments, StopSignals &stops)
         voiceName != QLatin1String("sam"))
         return Fail(QStringLiteral("--voice is Mary, Mike or Sam"));
 
-    const QFileInfo file(parser.positionalArguments().first());
-    if (!file.isFile() || !file.isReadable())
-        return Fail(QStringLiteral("cannot read the file %1").arg(file.filePath()));
-    const QString mp3Name = QStringLiteral("MP3") + file.fileName();
-    const QString folder =
-        QFileInfo(parser.isSet(to) ? parser.value(to)
-                                   : QDir::current().filePath(files::FitName(mp3Name, files::NameMaxBytes(QDir::currentPath()))))
-            .absoluteFilePath();
+    // Names are taken by their bytes throughout: a book's name that is not UTF-8 names its
+    // folder and sound files with the same bytes.
+    const QString filePath = parser.positionalArguments().first();
+    const QString fileName = files::LastName(filePath);
+    if (!files::IsFile(filePath) || !files::IsReadable(filePath))
+        return Fail(QStringLiteral("cannot read the file %1").arg(filePath));
+    const QString mp3Name = QStringLiteral("MP3") + fileName;
+    const QString here = files::CurrentFolder();
+    const QString folder = files::AbsolutePath(
+        parser.isSet(to) ? parser.value(to) : files::JoinPath(here, files::FitName(mp3Name, files::NameMaxBytes(here))));
 
     // Nothing is heard: the main voice's speech is taken at once and dropped.
     espeak::EspeakVoiceFactory voices(QStringLiteral("instant"), qEnvironmentVariable("VELNOR_SPEECH_LOG"));
@@ -380,14 +383,14 @@ int Run(const QStringList &arguments, StopSignals &stops)
         recorder.maxSoundFileBytes = qMin(maxWavBytes, recorder.maxSoundFileBytes);
 
     // A file read only in part, or not text at all, is not recorded: nothing is made of it.
-    if (!v.files.LoadFile(file.absoluteFilePath()))
-        return Fail(v.files.loadError.isEmpty() ? QStringLiteral("cannot read %1").arg(file.filePath())
+    if (!v.files.LoadFile(files::AbsolutePath(filePath)))
+        return Fail(v.files.loadError.isEmpty() ? QStringLiteral("cannot read %1").arg(filePath)
                                                 : v.files.loadError);
     if (v.files.loadedNotText)
-        return Fail(QStringLiteral("%1 does not look like text; nothing was recorded").arg(file.filePath()));
-    v.files.fileName = file.absoluteFilePath();
+        return Fail(QStringLiteral("%1 does not look like text; nothing was recorded").arg(filePath));
+    v.files.fileName = files::AbsolutePath(filePath);
     if (v.editor.lines.IsEmpty())
-        return Fail(QStringLiteral("%1 holds no text to record").arg(file.filePath()));
+        return Fail(QStringLiteral("%1 holds no text to record").arg(filePath));
     QCoreApplication::processEvents();
     if (const int signal = stops.Signal()) {
         Say(QStringLiteral("stopped by %1 before recording began; nothing was recorded").arg(SignalName(signal)));
@@ -396,12 +399,17 @@ int Run(const QStringList &arguments, StopSignals &stops)
     // The folder only once everything else is known to be there: a refusal leaves nothing behind.
     {
         const QStringList made = MissingFolders(folder);
-        QTemporaryFile probe(folder + QStringLiteral("/.velnor-probe-XXXXXX"));
-        if (!QDir().mkpath(folder) || !probe.open()) {
-            // mkpath may have made the outer folders before a name too long or a folder not
+        bool writable = files::MakePath(folder);
+        if (writable) {
+            const files::ReachablePath probePath(folder, QStringLiteral(".velnor-probe-XXXXXX"));
+            QTemporaryFile probe(probePath.Path());
+            writable = probe.open();
+        }
+        if (!writable) {
+            // MakePath may have made the outer folders before a name too long or a folder not
             // writable stopped it.
             for (auto it = made.rbegin(); it != made.rend(); ++it)
-                QDir().rmdir(*it);
+                files::RemoveFolder(*it);
             return Fail(QStringLiteral("cannot write into the folder %1").arg(folder));
         }
     }
@@ -439,16 +447,16 @@ int Run(const QStringList &arguments, StopSignals &stops)
     stops.onFirst = nullptr;
     stops.onAgain = nullptr;
 
-    QTextStream out(stdout);
-    out << "Folder: " << folder << '\n';
+    QByteArray listing = "Folder: " + files::NameBytes(folder) + '\n';
     const QStringList made = SoundFilesMade(recorder);
     for (qsizetype i = 0; i < made.size(); ++i) {
         const QString playlist = reader::WithExtension(recorder.soundFiles[i], QStringLiteral(".m3u"));
         for (const QString &path : {made[i], playlist})
-            if (!path.isEmpty() && QFileInfo::exists(path))
-                out << "  " << QFileInfo(path).fileName() << '\n';
+            if (!path.isEmpty() && files::Exists(path))
+                listing += "  " + files::NameBytes(files::LastName(path)) + '\n';
     }
-    out.flush();
+    std::fwrite(listing.constData(), 1, static_cast<size_t>(listing.size()), stdout);
+    std::fflush(stdout);
 
     const bool writeFailed = !recorder.failedFile.isEmpty();
     if (writeFailed)
@@ -468,7 +476,7 @@ int Run(const QStringList &arguments, StopSignals &stops)
         return Fail(QStringLiteral("no sound file could be made in %1").arg(folder));
     const qsizetype complete = made.size() - made.count(QString());
     Say(QStringLiteral("recorded %1 into %2 %3 file(s) in %4 (%5)")
-            .arg(file.fileName())
+            .arg(fileName)
             .arg(complete)
             .arg(recorder.recordWave ? QStringLiteral("WAV") : QStringLiteral("MP3"))
             .arg(folder, Duration(progress.Seconds())));

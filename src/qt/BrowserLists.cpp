@@ -3,6 +3,7 @@
 #include "editor/VirtualKeys.h"
 
 #include "app/Velnor.h"
+#include "files/FileNames.h"
 
 #include <QComboBox>
 #include <QKeyEvent>
@@ -49,7 +50,7 @@ QStringList WidgetListControl::Items() const
 {
     QStringList items;
     for (int i = 0; i < list_->count(); ++i)
-        items << list_->item(i)->text();
+        items << list_->item(i)->data(Qt::UserRole).toString();
     return items;
 }
 
@@ -57,7 +58,11 @@ void WidgetListControl::SetItems(const QStringList &items)
 {
     const QSignalBlocker quiet(list_);
     list_->clear();
-    list_->addItems(items);
+    // A name's byte that is not UTF-8 is shown as its letter; the entry keeps the name itself.
+    for (const QString &item : items) {
+        auto *entry = new QListWidgetItem(files::ReadableName(item), list_);
+        entry->setData(Qt::UserRole, item);
+    }
     // Nothing selected; set through the view, so that the list does not pick its first entry
     // by itself when it gets the focus.
     list_->setCurrentIndex(QModelIndex());

@@ -3,34 +3,12 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
-#include <QApplication>
-#include <QProxyStyle>
 
 namespace qtui {
 
 namespace {
-class MenuStyle : public QProxyStyle {
-public:
-    using QProxyStyle::QProxyStyle;
-    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
-                  QStyleHintReturn *returnData) const override
-    {
-        if (hint == QStyle::SH_Menu_AllowActiveAndDisabled)
-            return 1;
-        return QProxyStyle::styleHint(hint, option, widget, returnData);
-    }
-};
-
 QWidget *AsWidget(const void *menu) { return const_cast<QWidget *>(static_cast<const QWidget *>(menu)); }
 } // namespace
-
-QStyle *MakeMenuStyle(QObject *owner)
-{
-    // The application's own style underneath, whatever it is.
-    auto *style = new MenuStyle(QApplication::style()->name());
-    style->setParent(owner);
-    return style;
-}
 
 const void *QtMenuTree::MenuBar() { return static_cast<QWidget *>(bar_); }
 

@@ -6,16 +6,9 @@
 
 class QAction;
 class QMenuBar;
-class QObject;
-class QStyle;
 class QWidget;
 
 namespace qtui {
-
-// The style of the drop-down menus: a disabled item can be highlighted (and is narrated as
-// unavailable), as on the classic desktop, instead of being skipped; the item heard is then
-// always the one Enter acts on, and Enter on a disabled one does nothing.
-QStyle *MakeMenuStyle(QObject *owner);
 
 class QtMenuTree : public platform::MenuTree {
 public:

@@ -1,9 +1,11 @@
 #include "VelnorWindow.h"
 
 #include "app/Velnor.h"
+#include "Look.h"
 #include "Printing.h"
 #include "editor/BoxKeys.h"
 #include "editor/VirtualKeys.h"
+#include "files/FileNames.h"
 #include "menus/MenuBar.h"
 
 #include <QAction>
@@ -103,6 +105,9 @@ VelnorWindow::VelnorWindow()
     }
     text1_->ShowOnlyTheBeginning();
     text3_->ShowOnlyTheBeginning();
+    look::ShowAsCurrentLine(t2);
+    look::ShowAsNeighbourLine(t1);
+    look::ShowAsNeighbourLine(t3);
 
     drive1_ = new QComboBox(client_);
     drive1_->setObjectName(QStringLiteral("Drive1"));
@@ -135,14 +140,14 @@ VelnorWindow::VelnorWindow()
     // One application-wide filter: it sees Text2's events before the box does, and every
     // key for the menu bar's Alt and F10.
     qApp->installEventFilter(this);
-    LayOutDesignPositions();
     // Opens over most of its screen, centred: the large print has room, and a helper with
     // low vision finds the window at once. Never smaller than twice the design size, where
     // the whole menu bar fits; the line boxes follow any size through Resize.
-    const QSize least(qMax(2 * TwipsToPixels(this, kClientWidthTwips), menuBar()->sizeHint().width() + 16),
-                      2 * TwipsToPixels(this, kClientHeightTwips) + menuBar()->sizeHint().height());
     const QRect available = screen()->availableGeometry();
     const QSize most = (QSizeF(available.size()) * kScreenShare).toSize();
+    look::FitTextToWidth(menuBar(), most.width() - 16);
+    const QSize least(qMax(2 * TwipsToPixels(this, kClientWidthTwips), menuBar()->sizeHint().width() + 16),
+                      2 * TwipsToPixels(this, kClientHeightTwips) + menuBar()->sizeHint().height());
     setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, most.expandedTo(least), available));
     t2->setFocus();
 }
@@ -162,13 +167,7 @@ QLineEdit *VelnorWindow::MakeLineBox(QWidget *parent, const char *name, int left
     edit->setObjectName(QString::fromLatin1(name));
     edit->setGeometry(TwipsToPixels(this, left), TwipsToPixels(this, top), TwipsToPixels(this, 4575),
                       TwipsToPixels(this, 615));
-    // High contrast, large print: yellow on black.
-    QPalette palette = edit->palette();
-    palette.setColor(QPalette::Base, Qt::black);
-    palette.setColor(QPalette::Text, Qt::yellow);
-    palette.setColor(QPalette::Highlight, Qt::white);
-    palette.setColor(QPalette::HighlightedText, Qt::black);
-    edit->setPalette(palette);
+    // Large print, larger than the menus': it follows the box (the colours are the look's).
     QFont font = edit->font();
     font.setBold(true);
     font.setPixelSize(TwipsToPixels(this, 615) * 6 / 10);
@@ -182,21 +181,22 @@ QLineEdit *VelnorWindow::MakeLineBox(QWidget *parent, const char *name, int left
     return edit;
 }
 
-void VelnorWindow::LayOutDesignPositions()
+// The browser's lists cover the line boxes, in the design's arrangement (folders on the left,
+// the drive above the files on the right) stretched to the client area: their large print
+// needs the room, and no part of a line shows between them.
+void VelnorWindow::LayOutBrowser()
 {
-    auto place = [this](QWidget *w, int left, int top, int width, int height) {
-        w->setGeometry(TwipsToPixels(this, left), TwipsToPixels(this, top), TwipsToPixels(this, width),
-                       TwipsToPixels(this, height));
-    };
-    place(drive1_, 3480, 0, 2175, 315);
-    place(dir1_, 120, 0, 2535, 1890);
-    place(lstFiles_, 2640, 360, 3015, 1425);
+    const int width = client_->width(), height = client_->height();
+    const int margin = TwipsToPixels(this, 120);
+    const int split = width * 2655 / kClientWidthTwips;
+    const int driveHeight = drive1_->sizeHint().height();
+    drive1_->setGeometry(split, 0, width - margin - split, driveHeight);
+    dir1_->setGeometry(margin, 0, split - margin, height - margin);
+    lstFiles_->setGeometry(split, driveHeight, width - margin - split, height - margin - driveHeight);
 }
 
 void VelnorWindow::BuildMenuBar()
 {
-    // Owned by the application: a menu may outlive this object while the widgets are torn down.
-    QStyle *menuStyle = MakeMenuStyle(qApp);
     QMenu *menuAt[3] = {nullptr, nullptr, nullptr};
     for (const menus::MenuItemDef &item : menus::MenuBarItems()) {
         const QString name = QString::fromLatin1(item.name);
@@ -204,7 +204,6 @@ void VelnorWindow::BuildMenuBar()
         if (item.level == 0) {
             QMenu *menu = menuBar()->addMenu(caption);
             menu->setObjectName(name);
-            menu->setStyle(menuStyle);
             // Opening a title is its Click: it announces itself and starts narration.
             connect(menu, &QMenu::aboutToShow, this, [this, name] {
                 if (!velnor_)
@@ -229,7 +228,6 @@ void VelnorWindow::BuildMenuBar()
         if (menus::IsSubmenu(name)) {
             QMenu *submenu = parent->addMenu(caption);
             submenu->setObjectName(name);
-            submenu->setStyle(menuStyle);
             connect(submenu, &QMenu::hovered, this, [this] { ReportMenuSelection(); });
             connect(submenu, &QMenu::aboutToHide, this, [this] { ReportMenuSelection(); });
             submenu->menuAction()->setObjectName(name);
@@ -483,7 +481,7 @@ void VelnorWindow::ClearClipboard() { QGuiApplication::clipboard()->clear(); }
 
 int VelnorWindow::ShowMessageBox(const QString &text, int buttons, const QString &title)
 {
-    ClassicMessageBox box(title, text, buttons, this);
+    ClassicMessageBox box(title, files::ReadableName(text), buttons, this); // a file name's odd byte as its letter
     switch (buttons) {
     case platform::ButtonsOk:
         box.setStandardButtons(QMessageBox::Ok);
@@ -502,6 +500,7 @@ int VelnorWindow::ShowMessageBox(const QString &text, int buttons, const QString
     default:
         return platform::AnswerNone;
     }
+    look::WidenForReading(&box);
     switch (box.exec()) {
     case QMessageBox::Ok:
         return platform::AnswerOk;
@@ -653,6 +652,8 @@ bool VelnorWindow::eventFilter(QObject *watched, QEvent *event)
         }
     }
     // The client area's own resize, once the menu bar has taken its share.
+    if (watched == client_ && event->type() == QEvent::Resize)
+        LayOutBrowser();
     if (watched == client_ && event->type() == QEvent::Resize && velnor_)
         velnor_->Resize(PixelsToTwips(this, client_->width()), PixelsToTwips(this, client_->height()),
                         isMinimized());

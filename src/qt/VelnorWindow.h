@@ -101,7 +101,7 @@ private:
     void ReportMenuSelection();
     QLineEdit *MakeLineBox(QWidget *parent, const char *name, int left, int top);
     void BuildMenuBar();
-    void LayOutDesignPositions();
+    void LayOutBrowser();
 
     Velnor *velnor_ = nullptr;
     QWidget *client_ = nullptr;

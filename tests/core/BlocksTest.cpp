@@ -182,7 +182,7 @@ TEST(PasteInsert, EmptyClipboardSaysSoTwice)
     h.SetLines({QStringLiteral("abc")});
     h.window.clipboard.clear();
     h.v.MenuCommand(QStringLiteral("mnuEditPasteInsert"));
-    EXPECT_EQ(h.texts(), (QStringList{"Nothing too paste.", "nothing too paste"}));
+    EXPECT_EQ(h.texts(), (QStringList{"Nothing to paste.", "nothing to paste"}));
     EXPECT_EQ(h.Lines(), QStringList{"abc"});
     EXPECT_EQ(h.v.editor.blockStartLine, 1);
     EXPECT_EQ(h.v.editor.blockEndLine, 1);

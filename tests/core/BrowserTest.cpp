@@ -1,11 +1,14 @@
 // The spoken file browser against a real folder tree.
 #include "KeySim.h"
+#include "files/FileNames.h"
 #include "speech/Pronunciation.h"
 
 #include <QDir>
 #include <QFile>
+#include "ByteNamedDir.h"
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <cstdio>
 
 using fakes::Harness;
 using files::KeyBackslash;
@@ -33,7 +36,7 @@ const char *const kDirHelp =
 
 // root/ books/ (story.txt, notes.v1.txt, .hidden), empty/, my.folder/
 struct BrowserHarness : Harness {
-    QTemporaryDir tmp;
+    fakes::ByteNamedDir tmp;
     QString root;
     files::Browser &b = v.browser;
 
@@ -385,6 +388,44 @@ TEST(Browser, TheFileNameIsEchoedAsItIsTyped)
     // The typed word starts at the caret, after the name the box was filled with.
     EXPECT_EQ(heardInBox, (QStringList{Quick("notes."), Quick("1")}));
     EXPECT_EQ(h.v.files.fileName, h.Path(QStringLiteral("books/notes.v1.txt")));
+}
+
+// Names that are not UTF-8 (a file from an old Latin-1 system): listed, heard as their letters,
+// and opened by their own bytes, in a folder whose name is not UTF-8 either.
+TEST(Browser, ANameThatIsNotUtf8IsListedSpokenAndOpened)
+{
+    BrowserHarness h;
+    const QByteArray books = QFile::encodeName(h.Path(QStringLiteral("books")));
+    const QString folderName = files::NameFromBytes("Lettres \xE0 lire");
+    const QString fileName = files::NameFromBytes("caf\xE9.txt");
+    ASSERT_TRUE(QDir().mkdir(h.Path(QStringLiteral("books/inner"))));
+    ASSERT_EQ(::rename(QFile::encodeName(h.Path(QStringLiteral("books/inner"))).constData(),
+                       (books + "/Lettres \xE0 lire").constData()),
+              0);
+    const QString folder = h.Path(QStringLiteral("books/")) + folderName;
+    FILE *f = std::fopen((books + "/Lettres \xE0 lire/caf\xE9.txt").constData(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("Un caf\xE9\r\n", f);
+    std::fclose(f);
+
+    h.OpenAt(QStringLiteral("books"));
+    EXPECT_EQ(h.window.dir1.items.mid(h.window.dir1.items.size() - 1), QStringList{folderName});
+    h.HighlightDir(0);
+    EXPECT_EQ(h.Heard(), QStringList{Quick(QStringLiteral("Lettres \u00e0 lire"))});
+    h.b.Dir1KeyDown(KeyEnter);
+    EXPECT_EQ(h.b.Path(), folder);
+    EXPECT_EQ(h.window.lstFiles.items, QStringList({fileName, QString()}));
+    h.Heard();
+    h.b.browseMode = QStringLiteral("Open");
+    h.b.Dir1KeyDown(KeyDown);
+    h.Heard();
+    h.SelectFile(fileName);
+    EXPECT_EQ(h.Heard(), QStringList{Quick(QStringLiteral("caf\u00e9.txt"))});
+    h.window.typed = {folder + QLatin1Char('/') + fileName}; // the name as offered
+    h.b.lstFilesKeyDown(KeyEnter);
+    EXPECT_EQ(h.Heard().last(), Quick("File is loaded"));
+    EXPECT_EQ(h.v.files.fileName, folder + QLatin1Char('/') + fileName);
+    EXPECT_EQ(h.v.editor.lines.Line(1), QStringLiteral("Un caf\u00e9")) << "the text itself is Windows-1252";
 }
 
 TEST(Browser, AMistypedNameToOpenLeavesTheEditsGoingToTheirOwnFile)

@@ -36,7 +36,7 @@ TEST(MenuTitles, AnnounceThemselvesAndStartNarration)
         {"mnuLine", "Line menu. Reed is active."},
         {"mnuSpeech", "Speech menu, Speed Up Voice   is active."},
         {"mnuSpelling", "Spelling menu, Spelling On Off is active."},
-        {"mnuReadToMe", "reed too me menu, Start Stop is active."},
+        {"mnuReadToMe", "reed to me menu, Start Stop is active."},
         {"mnuMP3", "MP3 Menu, Recorder On Off is active."},
     };
     for (const auto &r : rows) {
@@ -200,7 +200,7 @@ TEST(MenuNarration, ADisabledItemIsHighlightedHeardAsUnavailableAndEnterDoesNoth
     // As after a finished recording: Start Stop can no longer be chosen.
     h.window.SetMenuEnabled(QStringLiteral("mnuReadToMeStartStop"), false);
     h.v.menus.MenuTitleClick(QStringLiteral("mnuReadToMe"));
-    EXPECT_EQ(h.texts(), QStringList{QStringLiteral("reed too me menu, Start Stop is unavailable.")});
+    EXPECT_EQ(h.texts(), QStringList{QStringLiteral("reed to me menu, Start Stop is unavailable.")});
     // The first item is highlighted although it is disabled.
     h.window.menuTree.HighlightPath({QStringLiteral("mnuReadToMe"), QStringLiteral("mnuReadToMeStartStop")});
     h.voices.spoken.clear();
@@ -226,7 +226,7 @@ TEST(MenuNarration, AnEnabledFirstItemIsActiveAgain)
     h.window.SetMenuEnabled(QStringLiteral("mnuReadToMeStartStop"), false);
     h.window.SetMenuEnabled(QStringLiteral("mnuReadToMeStartStop"), true);
     h.v.menus.MenuTitleClick(QStringLiteral("mnuReadToMe"));
-    EXPECT_EQ(h.texts(), QStringList{QStringLiteral("reed too me menu, Start Stop is active.")});
+    EXPECT_EQ(h.texts(), QStringList{QStringLiteral("reed to me menu, Start Stop is active.")});
 }
 
 } // namespace

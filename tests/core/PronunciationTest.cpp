@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
         SpeakableRow{"file name with dots", u"notes.txt", false, true, u"notes dot txt"},
         SpeakableRow{"dots untouched without sayDots", u"notes.txt", false, false, u"notes.txt"},
         SpeakableRow{"LORD repaired after the walk", u"the LORD said", false, false, u"the Lord said"},
-        SpeakableRow{"dictionary applies afterwards", u"go to town", false, false, u"go too town"},
+        SpeakableRow{"dictionary applies afterwards", u"say no. now", false, false, u"say know.  now"},
         SpeakableRow{"accented capital inside a word", u"caféÉtoile", false, false, u"café Étoile"}),
     [](const testing::TestParamInfo<SpeakableRow> &info) { return "row" + std::to_string(info.index); });
 
@@ -74,22 +74,17 @@ TEST_P(FixPronunciationTest, Rewrites)
 
 INSTANTIATE_TEST_SUITE_P(
     Rows, FixPronunciationTest,
-    testing::Values(FixRow{"empty", "", ""}, FixRow{"the alone", "the", "dthoghh"},
-                    FixRow{"THE alone in capitals", "  THE ", "dthoghh"},
-                    FixRow{"the inside a sentence stays", "the cat", "the cat"},
+    testing::Values(FixRow{"empty", "", ""},
+                    FixRow{"the alone is left to the engine", "the", "the"},
+                    FixRow{"words the engine says right are left alone", "The information station is at this location, a premium citation.",
+                           "The information station is at this location, uh premium citation."},
+                    FixRow{"to is not respelled", "go to town", "go to town"},
                     FixRow{"A at the very start is not rewritten", "A dog and A cat", "A dog and eigh cat"},
                     FixRow{"a between words", "be a man", "be uh man"},
                     FixRow{"tabs are not trimmed", "\tword\t", "\tword\t"},
                     FixRow{"no. at the end keeps its new blank", "say no.", "say know. "},
                     FixRow{"program name split", "use velnor now", "use vel nor now"},
                     FixRow{"capitalised name split", "the Velnor editor", "the Vel Nor editor"},
-                    FixRow{"ending -ication", "application", "applihkeighshnmn"},
-                    FixRow{"ending -etion", "completion", "compleeshnmn"},
-                    FixRow{"ium", "medium", "medeyim"},
-                    FixRow{"atrium before ium", "atrium", "eightreeum"},
-                    FixRow{"existence", "existence", "eggzisstence"},
-                    FixRow{"ending -idation", "intimidation", "intimihdeighshnmn"},
-                    FixRow{"earlier output mended again", "intimeighshnmn", "inttihmeighshnmn"},
                     FixRow{"P as a word", "page P here", "page Pee here"},
                     FixRow{"rows see earlier output: ' a a '", "x a a y", "x uh a y"}),
     [](const testing::TestParamInfo<FixRow> &info) { return "row" + std::to_string(info.index); });
@@ -101,11 +96,11 @@ TEST(CharacterNameTest, NamesPunctuationAndSpacesOnlyWhenAsked)
         bool nameSpaces;
         const char *expected;
     } rows[] = {
-        {".", false, "dot"},     {"-", false, "dash"},       {"?", false, "quesschunmark"},
+        {".", false, "dot"},     {"-", false, "dash"},       {"?", false, "question mark"},
         {":", false, "colon"},   {";", false, "semicolon"},  {"'", false, "apostrophe"},
         {" ", true, "space"},    {" ", false, " "},          {"(", false, "left paren"},
-        {")", false, "right paren"}, {"*", false, "star"},   {"&", false, "ampersannd"},
-        {"^", false, "carat"},   {"@", false, "at sign"},    {"!", false, "exklmayshunpoint"},
+        {")", false, "right paren"}, {"*", false, "star"},   {"&", false, "ampersand"},
+        {"^", false, "caret"},   {"@", false, "at sign"},    {"!", false, "exclamation point"},
         {"\"", false, "quote"},  {",", false, "comma"},      {"<", false, "less than"},
         {">", false, "greater than"}, {"[", false, "left bracket"}, {"]", false, "right bracket"},
         {"{", false, "left brace"}, {"}", false, "right brace"}, {"|", false, "vertical bar"},

@@ -10,7 +10,7 @@ using fakes::SpokenCall;
 namespace {
 
 const QString kStartStop = QStringLiteral("mnuReadToMeStartStop");
-const QString kStarting = QStringLiteral("starting too reed now."); // as the voice gets it
+const QString kStarting = QStringLiteral("starting to reed now."); // as the voice gets it
 const QString kStopping = QStringLiteral("stopping reeding now.");
 const QString kBlank = QStringLiteral(" ");
 
@@ -201,7 +201,7 @@ TEST(Reading, WholeDocumentSpeaksEachPieceAfterItsBreathAndStopsAtTheEnd)
     RunReading(h);
 
     const std::vector<SpokenCall> expected = {
-        Main(3, "starting too reed now."),
+        Main(3, "starting to reed now."),
         Main(3, " "), Main(3, " "), Main(3, "Hello there  my friend."),
         Main(3, " "), Main(3, " "), Main(3, "Next."),
         Main(3, " "), Main(3, " "), Main(3, "The end."),
@@ -227,7 +227,7 @@ TEST(Reading, ADocumentOnOneLineIsReadASentenceAtATimeToItsLastOne)
     h.v.MenuCommand(kStartStop);
     RunReading(h);
     const std::vector<SpokenCall> expected = {
-        Main(3, "starting too reed now."),
+        Main(3, "starting to reed now."),
         Main(3, " "), Main(3, " "), Main(3, "First one."),
         Main(3, " "), Main(3, " "), Main(3, "Second one!"),
         Main(3, " "), Main(3, " "), Main(3, "The last one."),
@@ -306,7 +306,7 @@ TEST(Reading, LongPieceIsSpokenInChunksWithOneBreath)
     h.v.MenuCommand(kStartStop);
     RunReading(h);
     const std::vector<SpokenCall> expected = {
-        Main(3, "starting too reed now."), Main(3, " "), Main(3, " "),
+        Main(3, "starting to reed now."), Main(3, " "), Main(3, " "),
         Main(3, "First part;"), Main(3, " second part:"), Main(3, " third part."),
         Main(3, "stopping reeding now."),
     };

@@ -1,6 +1,7 @@
 // The sound-file recorder against the fakes: numbering, names, playlists, the encoder's
 // arguments, how many encoders run, failures, and whole recordings.
 #include "FakeProcess.h"
+#include "files/FileNames.h"
 #include "reader/Pieces.h"
 #include "Harness.h"
 
@@ -8,9 +9,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
+#include "ByteNamedDir.h"
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <thread>
 
 using fakes::Harness;
@@ -41,7 +44,7 @@ QStringList Listing(const QString &dir)
 // A started Velnor whose recorder writes into a temporary folder, with a scripted encoder
 // that is found on a private search path.
 struct RecorderHarness : Harness {
-    QTemporaryDir tmp;
+    fakes::ByteNamedDir tmp;
     QString dir;
     fakes::FakeProcessLauncher *encoders = new fakes::FakeProcessLauncher;
     reader::Recorder &r = v.recorder;
@@ -49,7 +52,7 @@ struct RecorderHarness : Harness {
     explicit RecorderHarness(const QString &folderName = QStringLiteral("MP3story.txt"))
     {
         dir = tmp.filePath(folderName);
-        QDir().mkpath(dir);
+        files::MakePath(dir);
         r.recordingDir = dir;
         r.processes.reset(encoders);
         const QString bin = tmp.filePath(QStringLiteral("bin"));
@@ -162,6 +165,60 @@ TEST(RecorderStep, OpensTheFileAndItsPlaylistNamedAfterTheChapter)
         voice.Speak(QStringLiteral("x"), 0);
         EXPECT_EQ(h.spoken().back().voice, 2) << row.label << ": the main voice's persona";
         EXPECT_EQ(ReadAll(reader::WithExtension(wav, QStringLiteral(".m3u"))), row.playlistLine) << row.label;
+    }
+}
+
+// The names of a folder by their bytes, in hex for a readable failure.
+QStringList RawListing(const QByteArray &folder)
+{
+    QStringList names;
+    for (const QString &name : files::FolderEntries(files::NameFromBytes(folder), files::Entries::All))
+        names << QString::fromLatin1(files::NameBytes(name).toHex());
+    return names;
+}
+
+QString Hex(const QByteArray &bytes) { return QString::fromLatin1(bytes.toHex()); }
+
+TEST(RecorderStep, ABookNameThatIsNotUtf8NamesTheFolderAndFilesByItsBytes)
+{
+    RecorderHarness h(files::NameFromBytes("MP3caf\xE9.txt"));
+    const QByteArray folder = QFile::encodeName(h.tmp.path()) + "/MP3caf\xE9.txt";
+    h.v.files.fileName = files::NameFromBytes("/texts/caf\xE9.txt");
+    h.v.chapters.chapterName = QStringLiteral("  ");
+    for (int n = 0; n < 2; ++n) {
+        h.r.RecorderStep();
+        ASSERT_TRUE(h.r.recordingVoice) << n;
+        EXPECT_EQ(h.r.soundFileNumber, n);
+        EXPECT_EQ(files::NameBytes(h.r.soundFilePath), folder + "/!0000" + QByteArray::number(n) + "_caf\xE9.txt.wav");
+    }
+    EXPECT_EQ(RawListing(folder), QStringList({Hex("!00000_caf\xE9.txt.m3u"), Hex("!00000_caf\xE9.txt.wav"),
+                                               Hex("!00001_caf\xE9.txt.m3u"), Hex("!00001_caf\xE9.txt.wav")}))
+        << "each number once, and the lock gone with its reservation";
+    QFile playlist;
+    ASSERT_TRUE(files::OpenFile(playlist, files::NameFromBytes(folder + "/!00000_caf\xE9.txt.m3u"), QIODevice::ReadOnly));
+    EXPECT_EQ(Hex(playlist.readAll()), Hex("!00000_caf\xE9.txt.mp3\r\n")) << "the player finds the file by these bytes";
+}
+
+// QProcess would hand the encoder "caf\xEF\xBF\xBD.wav" (or "caf?.wav"): no such file.
+TEST(ProcessLauncher, AFileNameThatIsNotUtf8ReachesTheProgramAsItsBytes)
+{
+    fakes::ByteNamedDir tmp;
+    const QByteArray root = QFile::encodeName(tmp.path());
+    FILE *f = std::fopen((root + "/caf\xE9.wav").constData(), "wb");
+    ASSERT_NE(f, nullptr);
+    std::fputs("sound", f);
+    std::fclose(f);
+    const std::unique_ptr<platform::ProcessLauncher> launcher = platform::MakeQtProcessLauncher();
+    const struct {
+        QByteArray from, to;
+    } rows[] = {{"/caf\xE9.wav", "/caf\xE9.mp3"}, {"/caf\xE9.wav", "/plain.mp3"}};
+    for (const auto &r : rows) {
+        const std::unique_ptr<platform::Process> cp = launcher->Start(
+            QStringLiteral("/bin/cp"), {files::NameFromBytes(root + r.from), files::NameFromBytes(root + r.to)}, QString());
+        ASSERT_TRUE(cp);
+        ASSERT_TRUE(cp->WaitForFinished(10000));
+        EXPECT_TRUE(cp->Succeeded()) << r.to.constData();
+        EXPECT_EQ(files::FileSize(files::NameFromBytes(root + r.to)), 5) << r.to.constData();
     }
 }
 
@@ -379,7 +436,7 @@ TEST(Recording, QuickRecordReadsBackToBackAndSpeaksOnlyChapterStartsAloud)
     QStringList aloud;
     bool started = false;
     for (const auto &call : h.spoken()) {
-        if (call.text == QStringLiteral("starting too reed now.")) {
+        if (call.text == QStringLiteral("starting to reed now.")) {
             started = true;
             continue;
         }

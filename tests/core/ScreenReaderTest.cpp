@@ -81,7 +81,7 @@ TEST(StartUp, ScreenReaderNoteIsQueuedBehindTheWelcome)
     h.v.screenReaderKeptQuiet = true;
     h.v.Load(QStringLiteral("/x"), QString());
     ASSERT_EQ(h.spoken().size(), 2u);
-    EXPECT_EQ(h.spoken()[0].text, QStringLiteral("Welcome too Vel Nor, the talking text editor. Vel Nor is ready."));
+    EXPECT_EQ(h.spoken()[0].text, QStringLiteral("Welcome to Vel Nor, the talking text editor. Vel Nor is ready."));
     // Asynchronous without purge: it follows the welcome instead of cutting it off, in the same voice.
     EXPECT_EQ(h.spoken()[1], (SpokenCall{-1, platform::SpeakAsync,
                                          QStringLiteral("Your screen reader stays quiet inside Vel Nor, and speaks "

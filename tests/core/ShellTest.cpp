@@ -22,7 +22,7 @@ TEST(StartUp, WelcomesInTheEngineDefaultVoiceThenLooksUpTheVoices)
     h.v.Load(QStringLiteral("/opt/velnor/"), QString());
     ASSERT_EQ(h.spoken().size(), 1u);
     // -1: no voice was ever set, so the engine's default speaks the welcome.
-    EXPECT_EQ(h.spoken()[0], (SpokenCall{-1, 3, QStringLiteral("Welcome too Vel Nor, the talking text editor. Vel Nor is ready.")}));
+    EXPECT_EQ(h.spoken()[0], (SpokenCall{-1, 3, QStringLiteral("Welcome to Vel Nor, the talking text editor. Vel Nor is ready.")}));
     EXPECT_EQ(h.v.speech.maryIndex, 1);
     EXPECT_EQ(h.v.speech.mikeIndex, 2);
     EXPECT_EQ(h.v.speech.samIndex, 3);
@@ -255,7 +255,7 @@ TEST(ExitCommand, QuestionIsSpokenWithItsTail)
     Harness h;
     h.window.answers = {AnswerNo};
     h.v.MenuCommand(QStringLiteral("mnuFileExit"));
-    EXPECT_EQ(h.texts().first(), QStringLiteral("Do you want too quit from Vel Nor? Y for yes, N for know. "));
+    EXPECT_EQ(h.texts().first(), QStringLiteral("Do you want to quit from Vel Nor? Y for yes, N for know. "));
 }
 
 TEST(Resize, StacksTheBoxesAndSkipsImpossibleSizes)

@@ -1,6 +1,7 @@
 // Loading, saving, the address index, New and Print.
 #include "Harness.h"
 #include "editor/VirtualKeys.h"
+#include "files/FileNames.h"
 #include "files/TextReader.h"
 #include "speech/Pronunciation.h"
 
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include "ByteNamedDir.h"
 #include <QTemporaryDir>
 #include <csignal>
 #include <cstring>
@@ -29,14 +31,14 @@ QString System(const QString &text) { return speech::FixPronunciation(text); }
 
 QByteArray ReadAll(const QString &path)
 {
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    QFile f;
+    return files::OpenFile(f, path, QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
 void WriteBytes(const QString &path, const QByteArray &bytes)
 {
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QFile f;
+    ASSERT_TRUE(files::OpenFile(f, path, QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(bytes);
 }
 
@@ -50,7 +52,7 @@ QStringList DocumentLines(const editor::Document &doc)
 
 // A started program whose folder is a temporary one, with a file helper.
 struct FilesHarness : Harness {
-    QTemporaryDir dir;
+    fakes::ByteNamedDir dir;
     FilesHarness() { v.appDir = dir.path(); }
     QString Path(const QString &name) const { return dir.filePath(name); }
     QString Make(const QString &name, const QByteArray &bytes) const
@@ -466,6 +468,31 @@ TEST(LoadFile, TheCommandLineFileIsTheOneSavedAndNamesTheRecording)
     EXPECT_FALSE(h.window.dir1.visible || h.window.lstFiles.visible) << "no Save As";
 }
 
+// Qt would read the name as "caf\uFFFD.txt" and find no such file, or save beside it.
+TEST(LoadFile, ANameThatIsNotUtf8IsOpenedEditedAndSavedUnderItsOwnBytes)
+{
+    fakes::ByteNamedDir dir;
+    const QString path = files::NameFromBytes(QFile::encodeName(dir.path()) + "/caf\xE9.txt");
+    WriteBytes(path, "first\r\nsecond\r\n");
+    WriteBytes(dir.filePath(QStringLiteral("plain.txt")), "plain\n");
+    Harness h(false);
+    h.v.Load(dir.path(), path); // as from the command line
+    EXPECT_EQ(DocumentLines(h.v.editor.lines), QStringList({"first", "second"}));
+    EXPECT_EQ(h.texts().last(), Quick("File is loaded"));
+    EXPECT_EQ(h.v.files.fileName, path);
+    h.window.text2.SetText(QStringLiteral("first edited"));
+    h.window.answers = {AnswerYes, AnswerYes};
+    h.v.MenuCommand(QStringLiteral("mnuFileSave"));
+    EXPECT_EQ(h.window.messages.size(), 2u) << "the usual questions, nothing about a change on disk";
+    EXPECT_TRUE(h.window.messages.back().text.startsWith(QStringLiteral("The file called ") + path));
+    EXPECT_EQ(ReadAll(path), QByteArray("first edited\r\nsecond\r\n"));
+    QStringList onDisk;
+    for (const QString &name : files::FolderEntries(dir.path(), files::Entries::All))
+        onDisk << QString::fromLatin1(files::NameBytes(name).toHex());
+    EXPECT_EQ(onDisk, QStringList({QByteArray("caf\xE9.txt").toHex(), QByteArray("plain.txt").toHex()}))
+        << "the same name's bytes, and no second file";
+}
+
 TEST(LoadFile, ACommandLineFileThatDoesNotLoadNamesNothing)
 {
     QTemporaryDir dir;
@@ -804,26 +831,28 @@ TEST(WriteDocumentFile, TheFileKeepsItsOwnerGroupModeAndLinks)
         bool sameFile; // the same inode afterwards
     } rows[] = {
         {"a plain file is replaced", [](const QString &) {}, false, false},
-        {"a hard link", [](const QString &p) { ASSERT_EQ(::link(QFile::encodeName(p).constData(), QFile::encodeName(p + ".link").constData()), 0); }, false, true},
-        {"set-group-ID and sticky bits", [](const QString &p) { ASSERT_EQ(::chmod(QFile::encodeName(p).constData(), 03640), 0); }, false, true},
-        {"another user's file", [](const QString &p) { ASSERT_EQ(::chown(QFile::encodeName(p).constData(), 4321, -1), 0); }, true, true},
-        {"another group", [](const QString &p) { ASSERT_EQ(::chown(QFile::encodeName(p).constData(), -1, 4321), 0); }, true, true},
+        {"a hard link", [](const QString &p) { ASSERT_EQ(::link(files::NameBytes(p).constData(), files::NameBytes(p + ".link").constData()), 0); }, false, true},
+        {"set-group-ID and sticky bits", [](const QString &p) { ASSERT_EQ(::chmod(files::NameBytes(p).constData(), 03640), 0); }, false, true},
+        {"another user's file", [](const QString &p) { ASSERT_EQ(::chown(files::NameBytes(p).constData(), 4321, -1), 0); }, true, true},
+        {"another group", [](const QString &p) { ASSERT_EQ(::chown(files::NameBytes(p).constData(), -1, 4321), 0); }, true, true},
     };
+    // Both ways of saving take a name that is not UTF-8 by its bytes, as any other.
+    for (const QString &name : {QStringLiteral("f.txt"), files::NameFromBytes("caf\xE9.txt")})
     for (const Row &r : rows) {
         if (r.needsRoot && geteuid() != 0)
             continue;
         for (const QByteArray &old : {QByteArray("a much longer old text than the new one\r\n"), QByteArray("old\r\n")}) {
             FilesHarness h;
-            const QString path = h.Make(QStringLiteral("f.txt"), old);
+            const QString path = h.Make(name, old);
             r.setUp(path);
             struct stat before {};
-            ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+            ASSERT_EQ(::stat(files::NameBytes(path).constData(), &before), 0);
             h.v.files.LoadFile(path);
             h.v.editor.lines.Replace(1, QStringLiteral("the new text"));
             h.window.answers = {AnswerYes};
             h.v.files.WriteDocumentFile(path);
             struct stat after {};
-            ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &after), 0);
+            ASSERT_EQ(::stat(files::NameBytes(path).constData(), &after), 0);
             EXPECT_EQ(ReadAll(path), QByteArray("the new text\r\n")) << r.label;
             EXPECT_EQ(after.st_ino == before.st_ino, r.sameFile) << r.label;
             EXPECT_EQ(after.st_uid, before.st_uid) << r.label;
@@ -833,8 +862,11 @@ TEST(WriteDocumentFile, TheFileKeepsItsOwnerGroupModeAndLinks)
             if (before.st_nlink > 1) {
                 EXPECT_EQ(ReadAll(path + ".link"), QByteArray("the new text\r\n")) << r.label;
             }
-            EXPECT_EQ(QDir(h.dir.path()).entryList(QDir::Files).filter(QStringLiteral("f.txt")).size(), before.st_nlink > 1 ? 2 : 1)
-                << r.label << ": no temporary file is left";
+            QStringList names{name};
+            if (before.st_nlink > 1)
+                names << name + QStringLiteral(".link");
+            EXPECT_EQ(files::FolderEntries(h.dir.path(), files::Entries::All), names)
+                << r.label << ": no temporary file is left, hidden or not";
         }
     }
 }

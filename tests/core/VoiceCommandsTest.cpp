@@ -30,11 +30,11 @@ TEST(VoiceCommands, FromEachStartingState)
         {"Mike as main, special elsewhere", kMary, kSam, "mnuSpeechSelectMainVoiceMike", kMike, kSam,
          "Main voice is now Mike."},
         {"Mike as special while main", kMike, kSam, "mnuSpeechSelectSpecialVoiceMike", kMike, kMary,
-         "Your main voice is Mike so your special voice has too be Mary or Sam. I've set it too Mary for now."},
+         "Your main voice is Mike so your special voice has to be Mary or Sam. I've set it to Mary for now."},
         {"Mary as special while main", kMary, kMike, "mnuSpeechSelectSpecialVoiceMary", kMary, kMike,
-         "Your main voice is Mary so your special voice has too be Mike or Sam. I've set it too Mike for now."},
+         "Your main voice is Mary so your special voice has to be Mike or Sam. I've set it to Mike for now."},
         {"Sam as special while main", kSam, kMary, "mnuSpeechSelectSpecialVoiceSam", kSam, kMike,
-         "Your main voice is Sam so your special voice has too be Mike or Mary. I've set it too Mike for now."},
+         "Your main voice is Sam so your special voice has to be Mike or Mary. I've set it to Mike for now."},
         {"Sam as special", kMary, kMike, "mnuSpeechSelectSpecialVoiceSam", kMary, kSam, "Special voice is now Sam."},
     };
     for (const VoiceRow &r : rows) {

@@ -15,7 +15,7 @@ hear 'reeding is done' 60
 sleep 0.5
 
 win_keys alt+r
-hear '^reed too me menu, Start Stop is unavailable\.$'
+hear '^reed to me menu, Start Stop is unavailable\.$'
 hear '^Start Stop unavailable'
 sleep 0.3
 keys Return

@@ -15,7 +15,7 @@ e2e_pids+=($!)
 
 wait_for_speech $'\tFile is loaded$'
 press ctrl+a
-wait_for_speech 'Please enter address too find'
+wait_for_speech 'Please enter address to find'
 sleep 0.3
 answer_input_box '  gen1:3 '
 wait_for_speech $'\tThank you.$'

@@ -13,7 +13,7 @@ start_display
 start_on 'In the beginning God created the heaven.\r\nAnd God said, Let there be light.\r\n'
 
 win_keys ctrl+f
-hear "^Please enter text too find.*When you're done typing it"
+hear "^Please enter text to find.*When you're done typing it"
 box_up
 sleep 0.3
 keys l e t x BackSpace

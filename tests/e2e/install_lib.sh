@@ -51,6 +51,6 @@ start_installed_velnor() {
   (cd "$work" && VELNOR_SPEECH_LOG="$e2e_dir/speech.log" exec "$bin/velnor" "$@") 2>"$e2e_dir/velnor.err" &
   velnor_pid=$!
   e2e_pids+=($velnor_pid)
-  wait_for_speech $'\tWelcome too Vel Nor' 30
+  wait_for_speech $'\tWelcome to Vel Nor' 30
   kill -0 "$velnor_pid" 2>/dev/null || fail "velnor ended after its welcome"
 }

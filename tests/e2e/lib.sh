@@ -2,6 +2,8 @@
 # null sink whose monitor can be recorded, and helpers to wait on the speech log.
 
 e2e_dir=$(mktemp -d /tmp/velnor-e2e.XXXXXX)
+# Each run's remembered settings are its own, never the user's nor another test's.
+export XDG_CONFIG_HOME="$e2e_dir/.config"
 e2e_pids=()
 e2e_cleanup() {
   for p in "${e2e_pids[@]}"; do kill "$p" 2>/dev/null || true; done
@@ -79,7 +81,7 @@ record_in_window() {
   press alt+3
   wait_for_speech 'Recorder On Off'
   press Return
-  wait_for_speech 'Read too me Recorder is on'
+  wait_for_speech 'Read to me Recorder is on'
   sleep 0.3
   press F5
   wait_for_speech 'Begin creating'

@@ -32,7 +32,7 @@ open_file() { # n
   for i in $(seq "$1"); do press Down; sleep 0.2; done
   sleep 0.3
   press Return
-  wait_after "$m" 'Hit Enter too Open'
+  wait_after "$m" 'Hit Enter to Open'
   sleep 0.5
   press_in_box Return
 }

@@ -46,5 +46,5 @@ echo "ok: a file called -v is a file"
 (cd "$e2e_dir" && exec env -u DISPLAY -u WAYLAND_DISPLAY QT_QPA_PLATFORM=offscreen VELNOR_AUDIO=instant \
   VELNOR_SPEECH_LOG="$e2e_dir/speech.log" "$velnor" 2>"$e2e_dir/velnor.err") &
 e2e_pids+=($!)
-wait_for_speech $'\tWelcome too Vel Nor'
+wait_for_speech $'\tWelcome to Vel Nor'
 echo "ok: the offscreen platform starts without a display"

@@ -19,8 +19,8 @@ press F5
 wait_for_speech $'\tstopping reeding now.$' 60
 
 texts=$(cut -f6 "$e2e_dir/speech.log" | grep -v '^ *$' | sed 's/^ *//') # breaths are blanks
-expected=$'starting too reed now.\nThe first sentence.\nThe second one follows;\nand the last line ends here.\nstopping reeding now.'
-got=$(grep -A4 -x 'starting too reed now.' <<<"$texts" || true)
+expected=$'starting to reed now.\nThe first sentence.\nThe second one follows;\nand the last line ends here.\nstopping reeding now.'
+got=$(grep -A4 -x 'starting to reed now.' <<<"$texts" || true)
 [ "$got" = "$expected" ] || fail "read in this order:"$'\n'"$got"
 kill "$e2e_recorder"; wait "$e2e_recorder" 2>/dev/null || true
 rms=$(rms_of "$e2e_dir/sink.wav")
@@ -31,7 +31,7 @@ echo "read aloud in order (sink RMS $rms)"
 sleep 1.5
 press F5
 for _ in $(seq 200); do
-  [ "$(grep -c $'\tstarting too reed now.$' "$e2e_dir/speech.log")" -ge 2 ] && break
+  [ "$(grep -c $'\tstarting to reed now.$' "$e2e_dir/speech.log")" -ge 2 ] && break
   sleep 0.02
 done
 press F5
@@ -40,8 +40,8 @@ for _ in $(seq 200); do
   sleep 0.05
 done
 sleep 1
-second=$(awk -F'\t' '/\tstarting too reed now\.$/ { n++ } n == 2' "$e2e_dir/speech.log")
-[ "$(cut -f6 <<<"$second" | grep -v '^ *$')" = $'starting too reed now.\nstopping reeding now.' ] ||
+second=$(awk -F'\t' '/\tstarting to reed now\.$/ { n++ } n == 2' "$e2e_dir/speech.log")
+[ "$(cut -f6 <<<"$second" | grep -v '^ *$')" = $'starting to reed now.\nstopping reeding now.' ] ||
   fail "F5 during the start announcement did not stop before the first piece:"$'\n'"$second"
 # The stop came while the announcement was still being heard, not after it.
 gap=$(awk -F'\t' 'NR == 1 { a = $1 } NR == 2 { print $1 - a }' <<<"$second")

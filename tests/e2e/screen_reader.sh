@@ -94,7 +94,7 @@ start_velnor() {
   VELNOR_SCREEN_READER=$2 VELNOR_AUDIO=instant VELNOR_SPEECH_LOG="$1" "$velnor" 2>>"$e2e_dir/velnor.err" &
   started_pid=$!
   e2e_pids+=($started_pid)
-  wait_in_file $'\tWelcome too Vel Nor' 30 "$1"
+  wait_in_file $'\tWelcome to Vel Nor' 30 "$1"
   started_window=$(xdotool search --all --sync --onlyvisible --pid "$started_pid" --name '^Velnor$' 2>/dev/null | head -1)
   [ -n "$started_window" ] || fail "no window for Velnor ($2)"
 }
@@ -156,7 +156,7 @@ wait_in_file 'Screen reader on' 30 "$orca_file"
 start_velnor "$e2e_dir/speech.log" ""
 quiet_pid=$started_pid quiet_window=$started_window
 wait_for_speech $'\tYour screen reader stays quiet inside Vel Nor, and speaks again in other windows\\.$' 15
-welcome_line=$(grep -n $'\tWelcome too' "$e2e_dir/speech.log" | cut -d: -f1)
+welcome_line=$(grep -n $'\tWelcome to' "$e2e_dir/speech.log" | cut -d: -f1)
 note_line=$(grep -n 'stays quiet' "$e2e_dir/speech.log" | cut -d: -f1)
 [ "$note_line" -gt "$welcome_line" ] || fail "the note came before the welcome"
 

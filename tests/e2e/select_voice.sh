@@ -10,7 +10,7 @@ start_sound_server
 
 VELNOR_SPEECH_LOG="$e2e_dir/speech.log" "$velnor" 2>"$e2e_dir/velnor.err" &
 e2e_pids+=($!)
-wait_for_speech $'\tWelcome too Vel Nor'
+wait_for_speech $'\tWelcome to Vel Nor'
 sleep 0.5
 press alt+s
 wait_for_speech 'Speech menu, Speed Up Voice'

@@ -17,7 +17,7 @@ e2e_pids+=($!)
 wait_for_speech $'\tFile is loaded$'
 sleep 0.3
 press F5
-wait_for_speech 'starting too reed now\.$'
+wait_for_speech 'starting to reed now\.$'
 record_sink "$e2e_dir/sink.wav"
 sleep 2
 pactl list sink-inputs >"$e2e_dir/inputs.txt"

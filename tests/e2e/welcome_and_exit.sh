@@ -14,8 +14,8 @@ VELNOR_SPEECH_LOG="$e2e_dir/speech.log" "$velnor" 2>"$e2e_dir/velnor.err" &
 velnor_pid=$!
 e2e_pids+=($velnor_pid)
 
-wait_for_speech $'\tWelcome too Vel Nor'
-welcome=$(grep -m1 $'\tWelcome too Vel Nor' "$e2e_dir/speech.log")
+wait_for_speech $'\tWelcome to Vel Nor'
+welcome=$(grep -m1 $'\tWelcome to Vel Nor' "$e2e_dir/speech.log")
 IFS=$'\t' read -r ms name rate flags output text <<<"$welcome"
 [ "$name" = default ] || fail "welcome spoken by '$name', not the engine default"
 [ "$rate" = 3 ] || fail "welcome at rate $rate"

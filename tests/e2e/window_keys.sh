@@ -15,7 +15,7 @@ start_display
 cut_answered() {
   win_keys Home
   paint_right 5; hear 'block set'
-  keys Delete;   hear 'Cut Block from Line  1 position  1 too Line  1 position  6'
+  keys Delete;   hear 'Cut Block from Line  1 position  1 to Line  1 position  6'
   tap "$1";      hear "$2"
   sleep 0.3
   win_keys Down; hear '^second line$'
@@ -67,7 +67,7 @@ row_replace_at_start() {
 }
 row_replace_empty_clipboard() {
   paste_over_painted 0 5 ''
-  hear '^nothing too paste$'
+  hear '^nothing to paste$'
   xdotool keyup shift
   said_since_mark | grep -q 'Your block is active' && fail "asked to replace with nothing"
   true

@@ -18,7 +18,7 @@ row_ctrl_shift_right() { # paints up to the blank and cuts exactly that
   win_keys Home
   xdotool keydown shift; xdotool key --delay 80 ctrl+Right; xdotool keyup shift
   hear 'block set'
-  keys Delete; hear 'Cut Block from Line  1 position  1 too Line  1 position  8'
+  keys Delete; hear 'Cut Block from Line  1 position  1 to Line  1 position  8'
   tap y; hear 'Block is deleted'
 }
 

@@ -8,7 +8,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 start_display
 VELNOR_AUDIO=instant VELNOR_SPEECH_LOG="$e2e_dir/speech.log" "$velnor" 2>"$e2e_dir/velnor.err" &
 e2e_pids+=($!)
-wait_for_speech $'\tWelcome too Vel Nor'
+wait_for_speech $'\tWelcome to Vel Nor'
 sleep 0.5
 win=$(xdotool search --onlyvisible --classname velnor | tail -1)
 eval "$(xdotool getwindowgeometry --shell "$win")"

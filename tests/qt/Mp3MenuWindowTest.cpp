@@ -24,7 +24,7 @@ TEST(Mp3MenuInTheWindow, RecorderSwitchAndSoundQualityByKeyboard)
     ASSERT_TRUE(QTest::qWaitFor([&] { return h.v.recorder.recorderOn; }, 2000));
     EXPECT_EQ(recorder->text(), QStringLiteral("Recorder is on"));
     EXPECT_TRUE(recorder->isChecked());
-    EXPECT_EQ(h.texts().last(), QStringLiteral("Read too me Recorder is on"));
+    EXPECT_EQ(h.texts().last(), QStringLiteral("Read to me Recorder is on"));
 
     // Sound quality: the input box answered with 15 gives 10 out of 10.
     fakes::WhenModal([](QWidget *modal) {

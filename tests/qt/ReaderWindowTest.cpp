@@ -32,7 +32,7 @@ TEST(ReadToMeWindow, F5ReadsToTheEndAndStopsByItself)
     EXPECT_TRUE(h.window.Timer1Object()->isActive());
 
     EXPECT_TRUE(QTest::qWaitFor([&] { return !h.v.reader.readingActive; }, 10000));
-    EXPECT_EQ(h.texts(), (QStringList{QStringLiteral("starting too reed now."), QStringLiteral("Hello there."),
+    EXPECT_EQ(h.texts(), (QStringList{QStringLiteral("starting to reed now."), QStringLiteral("Hello there."),
                                       QStringLiteral("Second line here."), QStringLiteral("The end."),
                                       QStringLiteral("stopping reeding now.")}));
     EXPECT_TRUE(h.window.Text2Edit()->isEnabled());
@@ -80,7 +80,7 @@ TEST(ReadToMeWindow, VerseFilterFromTheMenuReadsScriptureWithoutVerseNumbers)
     SetDocument(h, {QStringLiteral("Genesis 1:1 In the beginning."), QStringLiteral("Genesis 1:2 And the earth.")});
     h.window.MenuAction(kStartStop)->trigger();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !h.v.reader.readingActive; }, 10000));
-    EXPECT_EQ(h.texts(), (QStringList{QStringLiteral("starting too reed now."),
+    EXPECT_EQ(h.texts(), (QStringList{QStringLiteral("starting to reed now."),
                                       QStringLiteral("Genesis 1 , In the beginning."),
                                       QStringLiteral("And the earth."), QStringLiteral("stopping reeding now.")}));
 }

@@ -27,10 +27,15 @@ TEST(Window, StartsWithItsControlsAndSpeaksTheWelcome)
     EXPECT_FALSE(h.window.Drive1()->isVisible());
     EXPECT_FALSE(h.window.Dir1()->isVisible());
     EXPECT_FALSE(h.window.LstFiles()->isVisible());
-    EXPECT_EQ(h.window.Dir1()->geometry(), QRect(8, 0, 169, 126)); // 120, 0, 2535, 1890 twips
+    // The lists cover the line boxes: folders on the left, the drive above the files on the right.
+    const QRect client = h.window.centralWidget()->rect().adjusted(8, 0, -8, -8);
+    const QRect dir = h.window.Dir1()->geometry(), files = h.window.LstFiles()->geometry();
+    EXPECT_EQ(dir.united(files).united(h.window.Drive1()->geometry()), client);
+    EXPECT_EQ(files.left(), dir.right() + 1);
+    EXPECT_EQ(files.top(), h.window.Drive1()->geometry().bottom() + 1);
     EXPECT_FALSE(h.window.Timer1Object()->isActive());
     ASSERT_EQ(h.voices.spoken.size(), 1u);
-    EXPECT_EQ(h.voices.spoken[0].text, QStringLiteral("Welcome too Vel Nor, the talking text editor. Vel Nor is ready."));
+    EXPECT_EQ(h.voices.spoken[0].text, QStringLiteral("Welcome to Vel Nor, the talking text editor. Vel Nor is ready."));
     EXPECT_EQ(h.voices.spoken[0].voice, -1);
     EXPECT_TRUE(h.window.Text2Edit()->hasFocus());
     EXPECT_GE(h.window.Text2Edit()->font().pixelSize(), 20) << "large print";

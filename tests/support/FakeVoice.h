@@ -2,6 +2,7 @@
 // A voice that keeps a log of what it was asked to say: (voice position, flags, text).
 
 #include "Mp3Fixture.h"
+#include "files/DiskFiles.h"
 #include "platform/Voice.h"
 
 #include <QFile>
@@ -40,6 +41,7 @@ public:
     void Speak(const QString &text, int flags) override
     {
         log_->push_back({current_, flags, text});
+        ratesSpoken.push_back(rate_);
         busyLeft_ = busyWaits;
         if (bytesPerCharacter > 0 && !outputFile.isEmpty()) {
             QFile file(outputFile);
@@ -69,8 +71,8 @@ public:
     bool OpenOutputFile(const QString &path) override
     {
         outputFile = path;
-        QFile file(path);
-        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(WavHeader(0)) == 44;
+        QFile file; // by the name's bytes, as the real sink opens it
+        return files::OpenFile(file, path, QIODevice::WriteOnly | QIODevice::Truncate) && file.write(WavHeader(0)) == 44;
     }
     bool OutputFileFailed() override { return !outputFile.isEmpty() && writeFailed; }
     bool CloseOutputFile() override
@@ -81,6 +83,7 @@ public:
     }
 
     int voiceSwitches = 0;
+    std::vector<int> ratesSpoken; // the rate of each Speak call, in order
     QString outputFile;
     // Speak calls into output files that succeed before every further one fails (a full
     // disk), counted across the voices sharing it; -1: never. Null: never.

@@ -3,10 +3,10 @@
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QStandardPaths>
 #include <QThread>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 const char *const kWelcome = "Welcome to Velnor, the talking text editor. Velnor is ready.";
@@ -33,9 +33,12 @@ QString Velnor::WelcomeText() { return QString::fromLatin1(kWelcome); }
 
 void Velnor::Load(const QString &programFolder, const QString &commandLine)
 {
-    reader.breathSize = 3;
+    if (!settingsFile.isEmpty() && !startFromDefaults) {
+        app::SettingsRead read = app::ReadSettings(settingsFile);
+        remembered_ = read.settings;
+        settingsProblem = read.problem;
+    }
     window.Timer1().SetInterval(100);
-    editor.autoSpaceMode = QStringLiteral("Line to Line");
     appDir = QDir::toNativeSeparators(programFolder);
     while (appDir.size() > 1 && appDir.endsWith(QDir::separator()))
         appDir.chop(1);
@@ -44,19 +47,18 @@ void Velnor::Load(const QString &programFolder, const QString &commandLine)
     CreateVoiceObject();
     const qint64 startSeconds = std::llround(QTime::currentTime().msecsSinceStartOfDay() / 1000.0);
     window.ProcessEvents();
-    speech.SetRate(3);
+    speech.SetRate(remembered_.rate); // the welcome is heard at the user's rate
     WaitWhileAltHeld(startSeconds);
     speech.pendingSpecialText.clear();
     speech.QuickSay(WelcomeText());
     if (screenReaderKeptQuiet) // queued behind the welcome; the first key cuts both off
         speech.Speak(pronunciation.SpeakableText(QString::fromLatin1(kScreenReaderQuiet)), platform::SpeakAsync);
     speech.LookUpVoices();
-    speech.mainVoiceIndex = speech.maryIndex;
-    speech.specialVoiceIndex = speech.mikeIndex;
+    app::ApplySettings(*this, remembered_);
     // The file opened from the command line is the document's file: Save writes it and a
     // recording is named after it, as for a file opened from the menu.
     if (!commandLine.isEmpty() && files.LoadFile(commandLine))
-        files.fileName = QFileInfo(commandLine).absoluteFilePath();
+        files.fileName = files::AbsolutePath(commandLine);
 }
 
 void Velnor::CreateVoiceObject()
@@ -174,10 +176,27 @@ void Velnor::MenuCommand(const QString &item)
     if (const auto command = commands_.constFind(item); command != commands_.constEnd()) {
         (*command)();
         keyboard.RestoreAfterKey(); // the shortcut key's release may go to a question box
+        RememberSettings();
         return;
     }
     // An item whose own work is not there yet still ends menu narration like any command.
     menus.BeginMenuCommand();
+}
+
+void Velnor::RememberSettings()
+{
+    if (settingsFile.isEmpty())
+        return;
+    const app::Settings now = app::CurrentSettings(*this);
+    if (now == remembered_)
+        return;
+    if (app::WriteSettings(settingsFile, now)) {
+        remembered_ = now;
+    } else if (!settingsWriteFailedTold_) {
+        settingsWriteFailedTold_ = true; // the next change tries again, without saying it again
+        std::fprintf(stderr, "velnor: the settings could not be written to %s; they hold for this run only.\n",
+                     qUtf8Printable(QDir::toNativeSeparators(settingsFile)));
+    }
 }
 
 void Velnor::FileExit()

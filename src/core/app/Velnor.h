@@ -54,6 +54,7 @@
 #include "speech/Pronunciation.h"
 #include "speech/SpeechChannels.h"
 #include "speech/VoiceCommands.h"
+#include "app/Settings.h"
 
 #include <QHash>
 #include <QString>
@@ -93,6 +94,12 @@ public:
     bool ending = false;   // see the modes above
     // Set before Load when a screen reader is kept out of the window: Load then tells the user.
     bool screenReaderKeptQuiet = false;
+    // Set before Load: where the user's settings are remembered (empty: they are not), and
+    // whether this run starts from the defaults instead of what is there.
+    QString settingsFile;
+    bool startFromDefaults = false;
+    // After Load: one line for standard error when the remembered settings could not be used.
+    QString settingsProblem;
 
     // The window's Load event. appDir is the executable's folder; commandLine the file to
     // open, or empty.
@@ -121,7 +128,12 @@ public:
     // broken one.
     void WindUp();
 
+    // Writes the settings when a command has changed one of them.
+    void RememberSettings();
+
 private:
+    app::Settings remembered_; // what the settings file holds (or will, once written)
+    bool settingsWriteFailedTold_ = false;
     void CreateVoiceObject();
     void WaitWhileAltHeld(qint64 startSeconds);
 };

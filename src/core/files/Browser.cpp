@@ -6,7 +6,6 @@
 #include "files/TextFiles.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QStorageInfo>
 
 namespace files {
@@ -32,22 +31,13 @@ using speech::Text;
 
 QString Aborting(const QString &mode) { return QStringLiteral("aborting ") + mode + QStringLiteral(" operation."); }
 
-bool IsRoot(const QString &path) { return QDir(path).isRoot(); }
+bool IsRoot(const QString &path) { return QDir::cleanPath(path) == QLatin1String("/"); }
 
-// Ordinary files of a folder: no folders, no hidden (dot) files, no devices.
-QStringList OrdinaryFiles(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::NoDotAndDotDot, QDir::Name);
-}
+// Ordinary files of a folder: no folders, no hidden (dot) files, no devices; listed by their
+// names' bytes, so that a name that is not UTF-8 is there too.
+QStringList OrdinaryFiles(const QString &folder) { return FolderEntries(folder, Entries::Files); }
 
 } // namespace
-
-QString JoinPath(const QString &folder, const QString &name)
-{
-    QString joined = folder + QLatin1Char('/') + name;
-    joined.replace(QLatin1String("//"), QLatin1String("/"));
-    return joined;
-}
 
 QList<Drive> MountedDrives()
 {
@@ -145,24 +135,24 @@ void Browser::FillDriveList()
 
 bool Browser::SetPath(const QString &path)
 {
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.isDir())
+    if (path.isEmpty() || !IsFolder(path))
         return false;
-    path_ = QDir::cleanPath(info.absoluteFilePath());
+    path_ = AbsolutePath(path);
     ancestors_.clear();
     subfolders_.clear();
-    QDir up(path_);
-    while (!up.isRoot() && up.cdUp())
-        ancestors_.prepend(up.absolutePath());
-    for (const QString &name : QDir(path_).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+    for (QString up = path_; !IsRoot(up) && FolderOf(up) != up;) {
+        up = FolderOf(up);
+        ancestors_.prepend(up);
+    }
+    for (const QString &name : FolderEntries(path_, Entries::Folders))
         subfolders_ << JoinPath(path_, name);
 
     QStringList items;
     for (const QString &a : ancestors_)
-        items << (IsRoot(a) ? a : QFileInfo(a).fileName());
-    items << (IsRoot(path_) ? path_ : QFileInfo(path_).fileName());
+        items << (IsRoot(a) ? a : LastName(a));
+    items << (IsRoot(path_) ? path_ : LastName(path_));
     for (const QString &s : subfolders_)
-        items << QFileInfo(s).fileName();
+        items << LastName(s);
     platform::ListControl &list = v_.window.DirList();
     list.SetItems(items);
     list.SetIndex(static_cast<int>(ancestors_.size()));
@@ -421,7 +411,7 @@ void Browser::ChooseFile(const QString &entry, const QString &fullName)
                                 QStringLiteral("You will find your sound recordings in a subdirectory there called ") +
                                 name,
                             platform::ButtonsOk);
-        QDir().mkdir(recordingDir); // an existing folder is fine
+        MakeFolder(recordingDir); // an existing folder is fine
         HideBrowser();
         return;
     }

@@ -8,6 +8,8 @@
 // the current folder, then its subfolders; entry indexes are -1 for the current folder,
 // -2, -3, ... going up through the ancestors, and 0 .. n-1 for the subfolders.
 
+#include "files/DiskFiles.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -98,8 +100,5 @@ private:
     QStringList subfolders_; // full paths
     QList<Drive> drives_;
 };
-
-// folder + separator + name, with a doubled separator made single (a join onto the root).
-QString JoinPath(const QString &folder, const QString &name);
 
 } // namespace files

@@ -1,12 +1,73 @@
 #pragma once
-// A file on disk as the editor saves over it: what tells whether someone else changed it since
-// it was opened, and a save that leaves the file its owner, group, mode and other names.
+// Files on disk by their names' own bytes (see FileNames.h), so that a name that is not UTF-8
+// is listed, opened, saved and removed like any other; and a file as the editor saves over it:
+// what tells whether someone else changed it since it was opened, and a save that leaves the
+// file its owner, group, mode and other names.
 
+#include <QFile>
 #include <QIODevice>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 namespace files {
+
+// --- paths as strings: no disk is asked ------------------------------------------------------
+
+// folder + separator + name, with a doubled separator made single (a join onto the root).
+QString JoinPath(const QString &folder, const QString &name);
+// The folder part of path as QFileInfo::path gives it: "/a" for "/a/b", "/" for "/a", "." for "a".
+QString FolderOf(const QString &path);
+// The last name of path.
+QString LastName(const QString &path);
+// path against the current folder, cleaned ("a/../b" is "b").
+QString AbsolutePath(const QString &path);
+
+// --- the disk, by the names' bytes --------------------------------------------------------------
+
+// The current folder; empty when it cannot be told.
+QString CurrentFolder();
+// Links are followed, as QFileInfo does.
+bool Exists(const QString &path);
+bool IsFile(const QString &path);   // a regular file
+bool IsFolder(const QString &path);
+bool IsReadable(const QString &path);
+qint64 FileSize(const QString &path); // -1 when there is no such file
+// The path with every link and "." or ".." resolved; empty when there is no such file.
+QString CanonicalPath(const QString &path);
+// Opens path into file (which takes over the handle) with the meaning QFile::open gives mode:
+// ReadOnly, WriteOnly (emptying the file, or with NewOnly only making a new one), Unbuffered.
+bool OpenFile(QFile &file, const QString &path, QIODevice::OpenMode mode);
+bool RemoveFile(const QString &path);
+// Makes the folder; true when it is there afterwards.
+bool MakeFolder(const QString &path);
+// Makes the folder with every folder above it that is missing.
+bool MakePath(const QString &path);
+bool RemoveFolder(const QString &path);
+
+// What FolderEntries lists: the names QDir::entryList gives for Files, for Dirs, each with
+// NoDotAndDotDot (hidden names, devices, sockets and broken links left out), or every entry.
+enum class Entries { Files, Folders, All };
+// The names in folder sorted as QDir::Name sorts them; empty when it cannot be read.
+QStringList FolderEntries(const QString &folder, Entries which);
+
+// A file in a folder that Qt's own file classes (QLockFile) cannot reach by its path, because
+// the folder's name is not UTF-8: the folder is held open meanwhile, and the file named through
+// the handle (/proc/self/fd/N/name). name itself must be plain. Elsewhere the path is as usual.
+class ReachablePath {
+public:
+    ReachablePath(const QString &folder, const QString &name);
+    ~ReachablePath();
+    ReachablePath(const ReachablePath &) = delete;
+    ReachablePath &operator=(const ReachablePath &) = delete;
+    const QString &Path() const { return path_; }
+
+private:
+    int folderFd_ = -1;
+    QString path_;
+};
+
+// --- saving -----------------------------------------------------------------------------------
 
 // Who a file is on disk and how it was when looked at: another program's save changes the
 // time, the size or (writing a new file and renaming it over) the inode.

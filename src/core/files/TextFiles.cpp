@@ -5,9 +5,7 @@
 #include "editor/TextColumns.h"
 #include "files/TextReader.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
 
 namespace files {
 
@@ -39,11 +37,7 @@ using speech::Text;
 
 } // namespace
 
-bool IsOrdinaryFile(const QString &path)
-{
-    const QFileInfo info(path);
-    return info.isFile() && !info.fileName().startsWith(QLatin1Char('.'));
-}
+bool IsOrdinaryFile(const QString &path) { return IsFile(path) && !LastName(path).startsWith(QLatin1Char('.')); }
 
 TextFiles::TextFiles(Velnor &v) : recordSize(kRecordSize), v_(v) {}
 
@@ -103,9 +97,9 @@ bool TextFiles::LoadFile(const QString &path)
         return false;
     }
     v_.speech.QuickSay(Text(kOpening));
-    QFile in(path);
+    QFile in;
     // Unbuffered: the records go from the system straight into the document.
-    if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered)) {
+    if (!OpenFile(in, path, QIODevice::ReadOnly | QIODevice::Unbuffered)) {
         loadError = Text(kCantOpen) + path;
         v_.speech.SystemSay(loadError);
         return false;
@@ -115,7 +109,7 @@ bool TextFiles::LoadFile(const QString &path)
     const DiskStamp stamp = StampOfOpenFile(in.handle());
     if (!LoadOpenedFile(in, path))
         return false;
-    openedPath_ = QFileInfo(path).canonicalFilePath();
+    openedPath_ = CanonicalPath(path);
     openedStamp_ = stamp;
     return true;
 }
@@ -210,7 +204,7 @@ void TextFiles::SaveDocument(const QString &mode)
         return;
     }
     v_.browser.browseMode = QStringLiteral("Save");
-    if (QFileInfo::exists(fileName) &&
+    if (Exists(fileName) &&
         v_.prompts.AskYesNo(Text(kOverwrite), platform::ButtonsYesNo) == platform::AnswerNo) {
         v_.speech.QuickSay(Text(kAbortingSave));
         v_.browser.HideBrowser();
@@ -222,7 +216,7 @@ void TextFiles::SaveDocument(const QString &mode)
 void TextFiles::WriteDocumentFile(const QString &path)
 {
     v_.browser.HideBrowser();
-    if (QFileInfo::exists(path) &&
+    if (Exists(path) &&
         v_.prompts.AskYesNo(QStringLiteral("The file called ") + path + Text(kAlreadyExists),
                             platform::ButtonsYesNo) == platform::AnswerNo)
         return;
@@ -239,13 +233,13 @@ void TextFiles::WriteDocumentFile(const QString &path)
     fileName = path;
     savedRevision_ = doc.Revision();
     // What is on disk now is what Velnor wrote: the next save asks nothing more.
-    openedPath_ = QFileInfo(path).canonicalFilePath();
+    openedPath_ = CanonicalPath(path);
     openedStamp_ = StampOf(path);
 }
 
 bool TextFiles::MayOverwriteChanged(const QString &path)
 {
-    if (!openedStamp_.IsValid() || QFileInfo(path).canonicalFilePath() != openedPath_)
+    if (!openedStamp_.IsValid() || CanonicalPath(path) != openedPath_)
         return true;
     const DiskStamp now = StampOf(path);
     if (!now.IsValid() || now == openedStamp_)

@@ -1,6 +1,10 @@
 #include "platform/Process.h"
 
+#include "files/FileNames.h"
+
 #include <QProcess>
+#include <algorithm>
+#include <vector>
 
 #include <csignal>
 #include <sys/prctl.h>
@@ -31,13 +35,22 @@ public:
         process_.setStandardInputFile(QProcess::nullDevice());
         process_.setStandardOutputFile(QProcess::nullDevice());
         process_.setStandardErrorFile(QProcess::nullDevice());
-        process_.setChildProcessModifier([parent = getpid()] {
+        // QProcess hands every argument over as UTF-8, which would change a file name's byte
+        // that is not UTF-8: such arguments are made ready here as their own bytes, and the
+        // child starts the program with them itself.
+        if (std::any_of(args.begin(), args.end(), [](const QString &a) { return files::HasForeignBytes(a); }))
+            rawArgs_ = std::make_shared<RawArguments>(program, args);
+        process_.setChildProcessModifier([parent = getpid(), raw = rawArgs_] {
             // Ctrl+C at the terminal goes to our process group: the encoder stays out of it, so
             // that the file it works on can be finished; it ends when we do, whatever ends us.
             setpgid(0, 0);
             prctl(PR_SET_PDEATHSIG, SIGTERM);
             if (getppid() != parent)
                 _exit(1);
+            if (raw) {
+                execv(raw->pointers[0], raw->pointers.data());
+                _exit(127); // as a shell says a program could not be run
+            }
         });
         process_.start();
         return process_.waitForStarted(kStartWaitMs);
@@ -62,7 +75,23 @@ public:
     }
 
 private:
+    // A program and its arguments as bytes, ready before the fork: the child may not allocate.
+    struct RawArguments {
+        RawArguments(const QString &program, const QStringList &args)
+        {
+            bytes.push_back(files::NameBytes(program));
+            for (const QString &a : args)
+                bytes.push_back(files::NameBytes(a));
+            for (QByteArray &b : bytes)
+                pointers.push_back(b.data());
+            pointers.push_back(nullptr);
+        }
+        std::vector<QByteArray> bytes;
+        std::vector<char *> pointers;
+    };
+
     QProcess process_;
+    std::shared_ptr<RawArguments> rawArgs_;
 };
 
 class QtProcessLauncher : public ProcessLauncher {

@@ -123,12 +123,17 @@ void Chapters::VerseFilterOnOff()
 void Chapters::SetVerseFilter(bool on, bool untilSpoken)
 {
     verseFilterOn = on;
-    const QString item = QString::fromLatin1(kVerseFilterItem);
     const QString said = QString::fromLatin1(verseFilterOn ? kFilterOnSaid : kFilterOffSaid);
     if (untilSpoken)
         v_.speech.FullSay(said);
     else
         v_.speech.QuickSay(said);
+    MarkVerseFilterInMenu();
+}
+
+void Chapters::MarkVerseFilterInMenu()
+{
+    const QString item = QString::fromLatin1(kVerseFilterItem);
     v_.window.SetMenuCaption(item, QString::fromLatin1(verseFilterOn ? kFilterOnCaption : kFilterOffCaption));
     v_.window.SetMenuChecked(item, verseFilterOn);
 }

@@ -29,6 +29,8 @@ public:
     void VerseFilterOnOff();
     // Sets the verse filter, says so (waiting until spoken when asked) and shows it on the menu.
     void SetVerseFilter(bool on, bool untilSpoken);
+    // The menu shows the filter's state, silently.
+    void MarkVerseFilterInMenu();
 
 private:
     Velnor &v_;

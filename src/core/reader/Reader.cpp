@@ -339,6 +339,11 @@ void Reader::BreathSizeCommand()
     notice += QStringLiteral("Your Sentence Breath Size will be ") + QString::number(breathSize) +
               QStringLiteral(" out of 10.");
     v_.prompts.AskYesNo(notice, platform::ButtonsOk);
+    MarkBreathSizeInMenu();
+}
+
+void Reader::MarkBreathSizeInMenu()
+{
     v_.window.SetMenuCaption(QString::fromLatin1(kBreathSizeItem),
                              QStringLiteral("Sentence Breath Size = ") + QString::number(breathSize));
 }

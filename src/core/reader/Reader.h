@@ -31,6 +31,8 @@ public:
     QString NextReadingPiece();
     // Read To Me > Breath Size Between Sentences.
     void BreathSizeCommand();
+    // The menu's caption shows the breath size, silently.
+    void MarkBreathSizeInMenu();
     // The program is ending: the reading stops at once, without a word.
     void StopForEnding();
     // A reading step is under way (it pumps events, so a nested heartbeat tick may run).

@@ -75,9 +75,8 @@ using speech::Text;
 int FreeSoundFileNumber(const QString &folder)
 {
     // One listing, then a set of the "!nnnnn" beginnings in use.
-    const QDir dir(folder.isEmpty() ? QStringLiteral("/") : folder);
     QSet<QString> taken;
-    for (const QString &name : dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+    for (const QString &name : files::FolderEntries(folder.isEmpty() ? QStringLiteral("/") : folder, files::Entries::All))
         if (name.startsWith(QLatin1Char('!')))
             taken.insert(name.left(6));
     for (int n = 0; n < kNoFreeSoundFileNumber; ++n)
@@ -91,17 +90,18 @@ int ReserveSoundFile(const QString &folder, const QString &chapter)
     // Other recordings into the same folder (velnor-record runs side by side) choose their
     // numbers too: the listing and the file's creation are one step under the folder's lock,
     // and the file is created only where none is, so no two recordings share a number.
-    QLockFile lock(files::JoinPath(folder, QString::fromLatin1(kNumberLock)));
+    const files::ReachablePath lockPath(folder, QString::fromLatin1(kNumberLock));
+    QLockFile lock(lockPath.Path());
     lock.tryLock(kNumberLockWaitMs); // a folder nobody may write in fails below, aloud
     for (int tries = 0; tries < kReserveTries; ++tries) {
         const int n = FreeSoundFileNumber(folder);
         if (n >= kNoFreeSoundFileNumber)
             return n;
         const QString path = SoundFilePath(folder, n, chapter);
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        QFile file;
+        if (files::OpenFile(file, path, QIODevice::WriteOnly | QIODevice::NewOnly))
             return n;
-        if (!QFileInfo::exists(path))
+        if (!files::Exists(path))
             return n; // cannot be created at all: making the file says so
     }
     return kNoFreeSoundFileNumber;
@@ -165,7 +165,7 @@ QString Recorder::RecordingFolder() const
 void Recorder::RecorderStep()
 {
     const QString folder = RecordingFolder();
-    QDir().mkpath(folder); // with its parents; a folder that cannot be made fails below, aloud
+    files::MakePath(folder); // with its parents; a folder that cannot be made fails below, aloud
     QString &chapterName = v_.chapters.chapterName;
     if (chapterName.trimmed().isEmpty()) {
         const QString &fileName = v_.files.fileName;
@@ -204,10 +204,11 @@ void Recorder::RecorderStep()
 
 bool Recorder::WritePlaylist(const QString &wavPath, const QString &named)
 {
-    QFile playlist(WithExtension(wavPath, QStringLiteral(".m3u")));
-    if (!playlist.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    QFile playlist;
+    if (!files::OpenFile(playlist, WithExtension(wavPath, QStringLiteral(".m3u")), QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
-    const QByteArray line = (QFileInfo(named).fileName() + QStringLiteral("\r\n")).toUtf8();
+    // The name's own bytes, so that a player finds the file whatever its name.
+    const QByteArray line = files::NameBytes(files::LastName(named)) + "\r\n";
     const bool written = playlist.write(line) == line.size() && playlist.flush();
     playlist.close();
     return written && playlist.error() == QFileDevice::NoError;
@@ -255,8 +256,8 @@ void Recorder::SoundFileFailed(const QString &path)
         recordingVoice->CloseOutputFile();
         recordingVoice.reset();
     }
-    QFile::remove(soundFilePath);
-    QFile::remove(WithExtension(soundFilePath, QStringLiteral(".m3u")));
+    files::RemoveFile(soundFilePath);
+    files::RemoveFile(WithExtension(soundFilePath, QStringLiteral(".m3u")));
     soundFiles.removeAll(soundFilePath);
     failedFile = path;
     recording_ = false; // what the stop finishes is not a recording made
@@ -278,7 +279,7 @@ void Recorder::NextSoundFile()
 
 void Recorder::SplitWhenFull()
 {
-    if (!recordingVoice || QFileInfo(soundFilePath).size() < maxSoundFileBytes)
+    if (!recordingVoice || files::FileSize(soundFilePath) < maxSoundFileBytes)
         return;
     // The chapter name is kept, so the next number carries the same name.
     NextSoundFile();
@@ -342,17 +343,17 @@ void Recorder::ConvertToMp3()
         WritePlaylist(soundFilePath, soundFilePath);
         return;
     }
-    if (!QFileInfo::exists(soundFilePath))
+    if (!files::Exists(soundFilePath))
         return; // the file could not be made: nothing to convert
     if (mp3Quality <= 0)
         mp3Quality = kDefaultQuality;
     if (mp3Quality > kBestQuality)
         mp3Quality = kBestQuality;
     Conversion c;
-    c.wavPath = QFileInfo(soundFilePath).absoluteFilePath();
+    c.wavPath = files::AbsolutePath(soundFilePath);
     c.mp3Path = WithExtension(c.wavPath, QStringLiteral(".mp3"));
     c.arguments = EncoderArguments(mp3Quality, c.wavPath, c.mp3Path);
-    c.limitMs = encoderLimitBaseMs + QFileInfo(c.wavPath).size() * encoderLimitPerMbMs / kBytesPerMb;
+    c.limitMs = encoderLimitBaseMs + qMax<qint64>(0, files::FileSize(c.wavPath)) * encoderLimitPerMbMs / kBytesPerMb;
     pendingConversions.push_back(std::move(c));
     // Recording goes on once an encoder has taken the file: no more encoders than cores.
     for (;;) {
@@ -415,7 +416,7 @@ void Recorder::TellFailedConversions()
         return;
     QStringList names;
     for (const QString &path : failedConversions)
-        names << QFileInfo(path).fileName();
+        names << files::LastName(path);
     const QString notice = failedConversions.size() == 1 ? Text(kEncoderFailedOne)
                                                          : Text(kEncoderFailedMany).arg(failedConversions.size());
     v_.prompts.AskYesNo(notice + names.join(QStringLiteral(", ")) + QLatin1Char('.'), platform::ButtonsOk);
@@ -477,7 +478,7 @@ bool Recorder::Settle(Conversion &c)
         ConversionFailed(c);
         return true;
     }
-    QFile::remove(c.wavPath);
+    files::RemoveFile(c.wavPath);
     return true;
 }
 
@@ -494,10 +495,10 @@ void Recorder::StartEncoder(Conversion &c)
 void Recorder::ConversionFailed(Conversion &c)
 {
     failedConversions << c.wavPath;
-    QFile::remove(c.mp3Path); // a broken MP3 file must not pass for the chapter
+    files::RemoveFile(c.mp3Path); // a broken MP3 file must not pass for the chapter
     // A playlist that cannot name the WAV file instead (a full disk) must not name a missing file.
     if (!WritePlaylist(c.wavPath, c.wavPath))
-        QFile::remove(WithExtension(c.wavPath, QStringLiteral(".m3u")));
+        files::RemoveFile(WithExtension(c.wavPath, QStringLiteral(".m3u")));
 }
 
 void Recorder::AbandonConversions()
@@ -506,10 +507,10 @@ void Recorder::AbandonConversions()
         if (c.process && !c.process->Finished())
             c.process->Kill();
         if (c.process && c.process->Succeeded() && Mp3IsWhole(c.mp3Path, c.wavPath)) {
-            QFile::remove(c.wavPath); // it had just finished
+            files::RemoveFile(c.wavPath); // it had just finished
             continue;
         }
-        QFile::remove(c.mp3Path);
+        files::RemoveFile(c.mp3Path);
         WritePlaylist(c.wavPath, c.wavPath);
     }
     pendingConversions.clear();

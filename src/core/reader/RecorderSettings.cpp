@@ -179,9 +179,13 @@ void RecorderSettings::QuickRecordOnOff()
 
 void RecorderSettings::ShowQuickRecord(bool untilSpoken)
 {
-    const bool on = v_.recorder.quickRecord;
-    Say(Text(on ? kQuickOn : kQuickOff), untilSpoken);
-    v_.window.SetMenuChecked(Text(kQuickRecordItem), on); // the caption stays as it is
+    Say(Text(v_.recorder.quickRecord ? kQuickOn : kQuickOff), untilSpoken);
+    MarkQuickRecordInMenu();
+}
+
+void RecorderSettings::MarkQuickRecordInMenu()
+{
+    v_.window.SetMenuChecked(Text(kQuickRecordItem), v_.recorder.quickRecord); // the caption stays as it is
 }
 
 void RecorderSettings::SelectMp3OrWave()
@@ -194,16 +198,16 @@ void RecorderSettings::SelectMp3OrWave()
 
 void RecorderSettings::ShowRecordWave(bool untilSpoken)
 {
+    Say(Text(v_.recorder.recordWave ? kWaveSaid : kMp3Said), untilSpoken);
+    MarkRecordWaveInMenu();
+}
+
+void RecorderSettings::MarkRecordWaveInMenu()
+{
     const QString item = Text(kMp3OrWaveItem);
-    if (v_.recorder.recordWave) {
-        v_.window.SetMenuCaption(item, Text(kWaveCaption));
-        v_.window.SetMenuChecked(item, true);
-        Say(Text(kWaveSaid), untilSpoken);
-    } else {
-        Say(Text(kMp3Said), untilSpoken);
-        v_.window.SetMenuCaption(item, Text(kMp3Caption));
-        v_.window.SetMenuChecked(item, false);
-    }
+    const bool wave = v_.recorder.recordWave;
+    v_.window.SetMenuCaption(item, Text(wave ? kWaveCaption : kMp3Caption));
+    v_.window.SetMenuChecked(item, wave);
 }
 
 // ---- sound quality and chapter breaks ------------------------------------------------------
@@ -312,7 +316,7 @@ void RecorderSettings::Wizard()
     const QString name = files::FitName(QStringLiteral("MP3") + DocumentName(files.fileName), files::NameMaxBytes(folder));
     r.recordingDir = files::JoinPath(folder, name);
     Notice(Text(kFolderChosen) + Text(kFolderCalled) + name);
-    QDir().mkpath(r.recordingDir); // with its parents; an existing folder is used as it is
+    files::MakePath(r.recordingDir); // with its parents; an existing folder is used as it is
 
     if (!AskYes(Text(kHappy))) {
         RecorderOnOff();

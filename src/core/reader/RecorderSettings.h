@@ -24,6 +24,9 @@ public:
 
     // The wizard's folder: the Documents folder, or the root when there is none.
     QString WizardFolder() const;
+    // The menu shows the current choice, silently (at start-up, with remembered settings).
+    void MarkRecordWaveInMenu();
+    void MarkQuickRecordInMenu();
 
 private:
     Velnor &v_;

@@ -1,5 +1,7 @@
 #include "reader/SoundFileCheck.h"
 
+#include "files/DiskFiles.h"
+
 #include <QFile>
 #include <cmath>
 
@@ -46,8 +48,8 @@ qint64 Id3v2Bytes(const QByteArray &head)
 
 std::optional<WavLength> ReadWavLength(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!files::OpenFile(file, path, QIODevice::ReadOnly))
         return std::nullopt;
     const QByteArray riff = file.read(12);
     if (riff.size() < 12 || !riff.startsWith("RIFF") || riff.mid(8, 4) != "WAVE")
@@ -127,8 +129,8 @@ std::optional<Mp3Summary> ReadInfoFrame(const QByteArray &frame)
 
 std::optional<Mp3Summary> ReadMp3Summary(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!files::OpenFile(file, path, QIODevice::ReadOnly))
         return std::nullopt;
     const qint64 size = file.size();
     const qint64 id3v2 = Id3v2Bytes(file.read(kId3v2HeaderBytes));

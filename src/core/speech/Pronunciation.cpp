@@ -1,6 +1,7 @@
 #include "speech/Pronunciation.h"
 
 #include "editor/TextColumns.h"
+#include "files/FileNames.h"
 
 #include <array>
 #include <utility>
@@ -11,43 +12,29 @@ namespace {
 
 bool IsAsciiDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 
-// The engine's mispronunciations, mended in this order; later rows see earlier rows' output.
-const std::array<std::pair<const char *, const char *>, 27> kDictionary = {{
-    {" A ", " eigh "},
-    {" a ", " uh "},
-    {" to ", " too "},
-    {" this ", " thihs "},
-    {" no.", " know. "},
-    {" No.", " know. "},
-    {" P ", " Pee "},
-    {" velnor", " vel nor"},
-    {"velnor ", "vel nor "},
-    {" Velnor", " Vel Nor"},
-    {"Velnor ", "Vel Nor "},
-    {"itation", "ihteighshnmn"},
-    {"ication", "ihkeighshnmn"},
-    {"ination", "ihneighshnmn"},
-    {"idation", "ihdeighshnmn"},
-    {"ipation", "ihpeighshnmn"},
-    {"scretion", "skrehshnmn"},
-    {"etion", "eeshnmn"},
-    {"cation", "keighshnmn"},
-    {"tation", "teighshnmn"},
-    {"axation", "akseighshnmn"},
-    {"atrium", "eightreeum"},
-    {"ium", "eyim"},
-    {"existen", "eggzissten"},
-    {"intimeighshnmn", "inttihmeighshnmn"},
-    {"cshnhn", "ction"},
-    {"L O R D", "Lord"},
+// Respellings, applied in this order. Each either keeps a word as eSpeak NG says the plain
+// word (measured over a dictionary's words and the whole King James text: the engine's phonemes
+// for the rewritten text equal those of the plain text), or changes it on purpose.
+const std::array<DictionaryRow, 10> kDictionary = {{
+    {" A ", " eigh ", true},     // the letter, not the article
+    {" a ", " uh ", true},       // the article, not the letter
+    {" no.", " know. ", false},  // never "number"
+    {" No.", " know. ", false},
+    {" P ", " Pee ", false},
+    {" velnor", " vel nor", true}, // the program's name as two words
+    {"velnor ", "vel nor ", true},
+    {" Velnor", " Vel Nor", true},
+    {"Velnor ", "Vel Nor ", true},
+    {"L O R D", "Lord", true}, // scripture's spaced capitals
 }};
 
 // Every mark the engine says nothing for when it stands alone has a name here, so that no
 // character passed over is silent; the marks it does say ("#", "/", "~" ...) keep its words.
+// Plain words: eSpeak NG says them right as they are.
 const std::array<std::pair<char16_t, const char *>, 25> kCharacterNames = {{
     {u'.', "dot"},
     {u'-', "dash"},
-    {u'?', "quesschunmark"},
+    {u'?', "question mark"},
     {u':', "colon"},
     {u';', "semicolon"},
     {u'\'', "apostrophe"},
@@ -55,10 +42,10 @@ const std::array<std::pair<char16_t, const char *>, 25> kCharacterNames = {{
     {u'(', "left paren"},
     {u')', "right paren"},
     {u'*', "star"},
-    {u'&', "ampersannd"},
-    {u'^', "carat"},
+    {u'&', "ampersand"},
+    {u'^', "caret"},
     {u'@', "at sign"},
-    {u'!', "exklmayshunpoint"},
+    {u'!', "exclamation point"},
     {u'"', "quote"},
     {u',', "comma"},
     {u'<', "less than"},
@@ -88,7 +75,8 @@ QString SpeakableText(const QString &text, bool spellingOn, bool sayDots)
     bool first = true;
     int run = 0;
     bool afterBlank = false;
-    for (const QChar c : text) {
+    // A file name's byte that is not UTF-8 is heard as its letter ("café"), not as nothing.
+    for (const QChar c : files::ReadableName(text)) {
         // Digits are padded with blanks so the engine reads them one at a time.
         const bool digit = IsAsciiDigit(c);
         // A digit's padded piece never equals the character before it.
@@ -123,12 +111,17 @@ QString SpeakableText(const QString &text, bool spellingOn, bool sayDots)
 
 QString FixPronunciation(const QString &text)
 {
-    QString s = editor::TrimSpaces(text); // blanks only; tabs stay
-    if (s.toLower() == QLatin1String("the"))
-        s = QStringLiteral("dthoghh");
-    for (const auto &[find, replacement] : kDictionary)
-        s.replace(QLatin1String(find), QLatin1String(replacement), Qt::CaseSensitive);
+    QString s = editor::TrimSpaces(files::ReadableName(text)); // blanks only; tabs stay
+    for (const DictionaryRow &row : kDictionary)
+        ApplyRow(s, row);
     return s;
+}
+
+std::span<const DictionaryRow> DictionaryRows() { return kDictionary; }
+
+void ApplyRow(QString &text, const DictionaryRow &row)
+{
+    text.replace(QLatin1String(row.find), QLatin1String(row.replacement), Qt::CaseSensitive);
 }
 
 QString CharacterName(const QString &ch, bool nameSpaces)

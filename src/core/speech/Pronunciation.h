@@ -3,6 +3,7 @@
 // characters, punctuation and some words come out right for a listener who edits text.
 
 #include <QString>
+#include <span>
 
 namespace speech {
 
@@ -12,6 +13,17 @@ QString SpeakableText(const QString &text, bool spellingOn, bool sayDots);
 
 // The pronunciation dictionary: trims blanks, then applies its replacements in order.
 QString FixPronunciation(const QString &text);
+
+// One replacement of the dictionary. onPurpose: the engine says the result differently from
+// the plain text, and that is what the row is for; every other row must leave the engine's
+// phonemes as they were, and the engine tests measure that.
+struct DictionaryRow {
+    const char *find;
+    const char *replacement;
+    bool onPurpose;
+};
+std::span<const DictionaryRow> DictionaryRows();
+void ApplyRow(QString &text, const DictionaryRow &row);
 
 // The spoken name of one punctuation character, or the character itself. A blank is named
 // "space" only when nameSpaces is set.
