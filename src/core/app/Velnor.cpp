@@ -1,4 +1,5 @@
 #include "app/Velnor.h"
+#include "menus/MenuItems.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -24,7 +25,7 @@ Velnor::Velnor(platform::Window &w, platform::VoiceFactory &voices)
       keyboard(*this), blocks(*this), lineCommands(*this), reader(*this), voiceCommands(*this), help(*this),
       chapters(*this), recorder(*this), recorderSettings(*this), files(*this), browser(*this), search(*this)
 {
-    RegisterCommand(QStringLiteral("mnuFileExit"), [this] { FileExit(); });
+    RegisterCommand(QString::fromLatin1(menus::item::FileExit), [this] { FileExit(); });
     reader.RegisterCommands();
     files.RegisterCommands();
 }

@@ -1,4 +1,5 @@
 #include "menus/Menus.h"
+#include "menus/MenuItems.h"
 
 #include "app/Velnor.h"
 #include "menus/MenuBar.h"
@@ -9,14 +10,14 @@ namespace menus {
 
 namespace {
 const std::pair<const char *, const char *> kTitleAnnouncements[] = {
-    {"mnuFile", "File menu. new is active."},
-    {"mnuEdit", "Edit menu. cut is active."},
-    {"mnuHelp", "Help menu. Instructions is active."},
-    {"mnuLine", "Line menu. Reed is active."},
-    {"mnuSpeech", "Speech menu, Speed Up Voice   is active."},
-    {"mnuSpelling", "Spelling menu, Spelling On Off is active."},
-    {"mnuReadToMe", "reed to me menu, Start Stop is active."},
-    {"mnuMP3", "MP3 Menu, Recorder On Off is active."},
+    {item::File, "File menu. new is active."},
+    {item::Edit, "Edit menu. cut is active."},
+    {item::Help, "Help menu. Instructions is active."},
+    {item::Line, "Line menu. Reed is active."},
+    {item::Speech, "Speech menu, Speed Up Voice   is active."},
+    {item::Spelling, "Spelling menu, Spelling On Off is active."},
+    {item::ReadToMe, "reed to me menu, Start Stop is active."},
+    {item::MP3, "MP3 Menu, Recorder On Off is active."},
 };
 const char *const kLeavingMenu = "Leaving Menu";
 // A disabled item is highlighted like any other; it is said with this after its name.

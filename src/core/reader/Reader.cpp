@@ -1,4 +1,5 @@
 #include "reader/Reader.h"
+#include "menus/MenuItems.h"
 
 #include "app/Velnor.h"
 #include "reader/Pieces.h"
@@ -14,9 +15,9 @@ namespace {
 using platform::SpeakAsync;
 using platform::SpeakPurge;
 
-const char *const kStartStopItem = "mnuReadToMeStartStop";
-const char *const kBreathSizeItem = "mnuReadToMeBreathSize";
-const char *const kVerseFilterItem = "mnuReadToMeVerseFilterOnOff";
+const char *const kStartStopItem = menus::item::ReadToMeStartStop;
+const char *const kBreathSizeItem = menus::item::ReadToMeBreathSize;
+const char *const kVerseFilterItem = menus::item::ReadToMeVerseFilterOnOff;
 
 const char *const kStarting = "starting to reed now.";
 const char *const kStopping = "stopping reeding now.";

@@ -1,4 +1,5 @@
 #include "reader/RecorderSettings.h"
+#include "menus/MenuItems.h"
 
 #include "app/Velnor.h"
 #include "speech/Text.h"
@@ -14,13 +15,13 @@ namespace reader {
 
 namespace {
 
-const char *const kRecorderOnOffItem = "mnuMP3RecorderOnOff";
-const char *const kQuickRecordItem = "mnuMP3QuickRecord";
-const char *const kMp3OrWaveItem = "mnuMP3SelectMP3OrWav";
-const char *const kChapterBreaksItem = "mnuMP3DefineChapterBreaks";
-const char *const kRecordingDirItem = "mnuMP3ChooseRecordingDirectory";
-const char *const kSoundQualityItem = "mnuMP3SoundQuality";
-const char *const kWizardItem = "mnuMP3Wizard";
+const char *const kRecorderOnOffItem = menus::item::MP3RecorderOnOff;
+const char *const kQuickRecordItem = menus::item::MP3QuickRecord;
+const char *const kMp3OrWaveItem = menus::item::MP3SelectMP3OrWav;
+const char *const kChapterBreaksItem = menus::item::MP3DefineChapterBreaks;
+const char *const kRecordingDirItem = menus::item::MP3ChooseRecordingDirectory;
+const char *const kSoundQualityItem = menus::item::MP3SoundQuality;
+const char *const kWizardItem = menus::item::MP3Wizard;
 
 const char *const kRecorderOn = "Read to me Recorder is on";
 const char *const kRecorderOff = "Read to me Recorder is off";

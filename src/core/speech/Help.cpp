@@ -1,4 +1,5 @@
 #include "speech/Help.h"
+#include "menus/MenuItems.h"
 
 #include "app/Velnor.h"
 
@@ -79,8 +80,8 @@ QStringList AboutPages()
 
 Help::Help(Velnor &v) : v_(v)
 {
-    v.RegisterCommand(QStringLiteral("mnuHelpInstructions"), [this] { Instructions(); });
-    v.RegisterCommand(QStringLiteral("mnuHelpAbout"), [this] { About(); });
+    v.RegisterCommand(QString::fromLatin1(menus::item::HelpInstructions), [this] { Instructions(); });
+    v.RegisterCommand(QString::fromLatin1(menus::item::HelpAbout), [this] { About(); });
 }
 
 void Help::ShowPages(const QStringList &pages)
