@@ -5,6 +5,7 @@
 #include "EspeakVoiceFactory.h"
 #include "InfoOptions.h"
 #include "ScreenReaderProbe.h"
+#include "Sinks.h"
 #include "VelnorWindow.h"
 #include "app/ScreenReader.h"
 #include "app/Velnor.h"
@@ -16,6 +17,8 @@
 
 int main(int argc, char *argv[])
 {
+    // Process-wide settings first, while this is the only thread.
+    espeak::PrepareSoundServer();
     if (const std::optional<int> exitCode = AnswerInfoOption(argc, argv))
         return *exitCode;
     if (!DisplayAvailable()) {

@@ -21,6 +21,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
 
 #include <limits>
 #include <utility>
@@ -271,6 +272,15 @@ void VelnorWindow::ProcessEvents()
 {
     ApplyPendingTypedKey();
     QCoreApplication::processEvents();
+}
+
+void VelnorWindow::WaitForEvents(int ms)
+{
+    ApplyPendingTypedKey();
+    QTimer wake; // ends the sleep when no event comes
+    wake.setSingleShot(true);
+    wake.start(ms);
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 void VelnorWindow::ApplyPendingTypedKey()
