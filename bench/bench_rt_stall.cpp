@@ -146,8 +146,6 @@ int main(int argc, char **argv)
             dropouts->count = 0;
             dropouts->longestMs = 0;
         }
-        voice->Speak(text, platform::SpeakAsync | platform::SpeakPurge);
-        const Clock::time_point end = Clock::now() + std::chrono::seconds(seconds);
         double longest = 0;
         int realTime = 0;
         Clock::time_point before = Clock::now();
@@ -155,6 +153,11 @@ int main(int argc, char **argv)
             longest = std::max(longest, std::chrono::duration<double, std::milli>(after - before).count() - expectedMs);
             before = after;
         };
+        // Timed from before the call: the synthesis it wakes may take the core from the caller
+        // at once, before the call even returns.
+        voice->Speak(text, platform::SpeakAsync | platform::SpeakPurge);
+        gap(Clock::now(), 0.0);
+        const Clock::time_point end = before + std::chrono::seconds(seconds);
         while (before < end) {
             const Clock::time_point workEnd = before + std::chrono::milliseconds(1);
             while (before < workEnd)
