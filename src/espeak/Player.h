@@ -1,7 +1,7 @@
 #pragma once
 // Audible output on a thread of its own. The engine's worker hands each speaker job's samples
-// over as fast as eSpeak NG makes them; this thread feeds them to the sound device in real time,
-// so synthesis never waits for the speaker and a file voice is written while the speaker plays.
+// over as eSpeak NG makes them, until it is a few seconds ahead; this thread feeds them to the
+// sound device in real time and lets each chunk go once it is at the device.
 
 #include "Sink.h"
 
