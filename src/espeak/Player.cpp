@@ -97,12 +97,6 @@ void Player::End()
     EndJob(std::move(dropped));
 }
 
-std::size_t Player::Ahead()
-{
-    std::lock_guard lock(mutex_);
-    return ahead_;
-}
-
 std::size_t Player::Held()
 {
     std::lock_guard lock(mutex_);

@@ -51,9 +51,7 @@ public:
     bool Discards() const { return device_->Discards(); }
     // Lets an Append waiting for room look at its job's stop and hurry flags again.
     void Wake();
-    // Samples queued and not yet handed to the device: how far synthesis is ahead.
-    std::size_t Ahead();
-    // Samples held for the device, played or not. Played audio is let go as it plays.
+    // Samples held for the device: those not handed to it yet, as played audio is let go.
     std::size_t Held();
 
 private:
