@@ -164,8 +164,12 @@ void Player::Run()
                 return true;
             if (segments_.empty())
                 return false;
+            // A text starts playing once a few chunks of it are made (or all of it): synthesis,
+            // at the normal priority, then has a cushion to stay ahead of the device from the
+            // first chunk on, even on a busy machine.
             const Segment &front = *segments_.front();
-            return !front.samples.empty() || front.complete;
+            const std::size_t needed = front.played == 0 ? kStartChunks * chunkSamples_ : 1;
+            return front.samples.size() >= needed || front.complete;
         });
         if (stopping_)
             return;

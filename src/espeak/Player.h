@@ -65,6 +65,9 @@ private:
     void Run();
     static void EndJob(std::shared_ptr<Job> job);
 
+    // Chunks of a text made before it starts playing.
+    static constexpr std::size_t kStartChunks = 5;
+
     const std::unique_ptr<Sink> device_;
     const std::size_t chunkSamples_;
     const std::size_t maxAhead_;
