@@ -24,6 +24,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
 
 #include <limits>
 #include <utility>
@@ -316,6 +317,16 @@ bool VelnorWindow::InputBoxKeyEvent(QKeyEvent *event)
     heldInputKeys_.clear();
     handlingInputKey_ = false;
     return true;
+}
+
+void VelnorWindow::WaitForEvents(int ms)
+{
+    ApplyPendingTypedKey();
+    ApplyPendingInputKey();
+    QTimer wake; // ends the sleep when no event comes
+    wake.setSingleShot(true);
+    wake.start(ms);
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 void VelnorWindow::ApplyPendingTypedKey()

@@ -48,6 +48,7 @@ public:
     QString Caption() const override { return windowTitle(); }
     void SetCaption(const QString &caption) override { setWindowTitle(caption); }
     void ProcessEvents() override;
+    void WaitForEvents(int ms) override;
     int ShowMessageBox(const QString &text, int buttons, const QString &title) override;
     QString ShowInputBox(const QString &prompt, const QString &title,
                          const QString &defaultText = QString()) override;

@@ -91,6 +91,9 @@ public:
 
     // Lets pending window events run once (a nested event pump).
     virtual void ProcessEvents() = 0;
+    // As ProcessEvents, but when none is pending it first sleeps until one comes or ms pass:
+    // a wait on the user that neither spins nor holds the window up.
+    virtual void WaitForEvents(int /*ms*/) { ProcessEvents(); }
     // Modal message box; returns a MessageAnswer, AnswerNone when it could not be shown.
     virtual int ShowMessageBox(const QString &text, int buttons, const QString &title) = 0;
     // Modal input box with OK and Cancel, its answer pre-filled with defaultText; the typed

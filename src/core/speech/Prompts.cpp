@@ -13,8 +13,11 @@ namespace {
 // The encoder's web site, in groups the engine reads letter by letter or as words.
 const char *const kEncoderHost = "lame.sourceforge.io";
 const char *const kEncoderHostSpoken = "lame dot source forge dot i o";
-// While the program ends nothing else runs between a prompt's waits: longer slices do.
+// While the program ends nothing else runs between a prompt's waits: longer slices do. A
+// notice is heard out for a minute at most (a long one at the slowest rate); then the ending
+// goes on, and the notice with it.
 constexpr int kEndingPromptSlice = 200;
+constexpr int kEndingPromptSlices = 300;
 } // namespace
 
 QString SpokenPromptForm(const QString &prompt)
@@ -60,7 +63,7 @@ int Prompts::AskYesNo(const QString &prompt, int buttons)
         // No box waits for the user while the program ends: a notice is heard out, and a
         // question counts as unanswered.
         v_.speech.SystemSay(SpokenPromptForm(prompt));
-        while (!v_.speech.WaitUntilDone(kEndingPromptSlice)) {
+        for (int slice = 0; slice < kEndingPromptSlices && !v_.speech.WaitUntilDone(kEndingPromptSlice); ++slice) {
         }
         return platform::AnswerNone;
     }
