@@ -169,13 +169,12 @@ TEST(Settings, StartingFromTheDefaultsIgnoresTheFileUntilSomethingChanges)
     EXPECT_EQ(read.settings.mainVoice, QStringLiteral("Mary")) << "the file is written whole, from this run";
 }
 
-TEST(Settings, RecorderFolderAndChapterPhraseKeepTheirExactText)
+TEST(Settings, TheChapterPhraseKeepsItsExactText)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("velnor.conf"));
     app::Settings s;
-    s.recordingFolder = QStringLiteral("/home/ann/Bücher; and = [odd] \"names\"");
-    s.chapterPhrase = QStringLiteral("Kapitel ");
+    s.chapterPhrase = QStringLiteral("Kapitel; and = [odd] \"Bücher\" ");
     s.mp3Quality = 10;
     ASSERT_TRUE(app::WriteSettings(file, s));
     const app::SettingsRead read = app::ReadSettings(file);

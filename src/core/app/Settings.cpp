@@ -119,7 +119,6 @@ SettingsRead ReadSettings(const QString &path)
                     ReadInt(f, "recorder/mp3Quality", 0, 10, s.mp3Quality);
     if (!ok || s.mainVoice == s.specialVoice)
         return damaged(QStringLiteral("is damaged"));
-    s.recordingFolder = f.value(QStringLiteral("recorder/folder")).toString();
     s.chapterPhrase = f.value(QStringLiteral("recorder/chapterPhrase")).toString();
     return result;
 }
@@ -141,7 +140,6 @@ bool WriteSettings(const QString &path, const Settings &s)
     f.setValue(QStringLiteral("editing/autoSpace"), s.autoSpace);
     f.setValue(QStringLiteral("recorder/wave"), s.recordWave);
     f.setValue(QStringLiteral("recorder/quickRecord"), s.quickRecord);
-    f.setValue(QStringLiteral("recorder/folder"), s.recordingFolder);
     f.setValue(QStringLiteral("recorder/mp3Quality"), s.mp3Quality);
     f.setValue(QStringLiteral("recorder/chapterPhrase"), s.chapterPhrase);
     f.sync();
@@ -162,7 +160,6 @@ Settings CurrentSettings(const Velnor &v)
     s.autoSpace = v.editor.autoSpaceMode;
     s.recordWave = v.recorder.recordWave;
     s.quickRecord = v.recorder.quickRecord;
-    s.recordingFolder = v.recorder.recordingDir;
     s.mp3Quality = v.recorder.mp3Quality;
     s.chapterPhrase = v.chapters.chapterPhrase;
     return s;
@@ -192,7 +189,6 @@ void ApplySettings(Velnor &v, const Settings &s)
     v.recorder.quickRecord = s.quickRecord;
     if (s.quickRecord != defaults.quickRecord)
         v.recorderSettings.MarkQuickRecordInMenu();
-    v.recorder.recordingDir = s.recordingFolder;
     v.recorder.mp3Quality = s.mp3Quality;
     v.chapters.chapterPhrase = s.chapterPhrase;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The choices a user makes once and expects to find again: voices, rate, spelling, breath,
-// verse filter, auto-spacing and the recorder's settings (not whether it is on: a new run
-// never records until asked to). They live in one small file in the
-// user's configuration folder, written whole (never half) whenever one of them changes.
+// verse filter, auto-spacing and the recorder's settings. Not whether the recorder is on (a new
+// run never records until asked to), nor its folder, which is made for each book after its
+// name. They live in one small file in the user's configuration folder, written whole (never
+// half) whenever one of them changes.
 
 #include <QString>
 
@@ -20,7 +21,6 @@ struct Settings {
     QString autoSpace = QStringLiteral("Line to Line");
     bool recordWave = false;
     bool quickRecord = false;
-    QString recordingFolder; // empty: not chosen yet
     int mp3Quality = 0;      // 1..10; 0: not chosen yet
     QString chapterPhrase;   // empty: "Chapter"
 
