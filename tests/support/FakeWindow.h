@@ -233,6 +233,8 @@ public:
     QString ShowInputBox(const QString &prompt, const QString &title, const QString &defaultText = QString()) override
     {
         inputPrompts.push_back(prompt + QLatin1Char('|') + title);
+        if (onInputBox)
+            onInputBox(prompt);
         inputDefaults.push_back(defaultText);
         if (typed.empty())
             return {};
@@ -269,6 +271,7 @@ public:
     std::deque<QString> typed;
     std::vector<ShownMessage> messages;
     std::function<void(const QString &)> onMessageBox; // runs as each message box is shown
+    std::function<void(const QString &)> onInputBox; // runs while the input box is up
     QStringList inputPrompts;
     QStringList inputDefaults; // the answer each input box was pre-filled with
     FakeListControl drive1, dir1, lstFiles;

@@ -63,9 +63,11 @@ int Prompts::AskYesNo(const QString &prompt, int buttons)
         return platform::AnswerNone;
     }
     const QString question = SpokenQuestion(prompt, buttons);
+    openQuestion = prompt;
     if (!question.isEmpty())
         v_.speech.SystemSay(question);
     const int answer = v_.window.ShowMessageBox(prompt, buttons, QString());
+    openQuestion.reset();
     switch (answer) {
     case platform::AnswerYes:
         v_.speech.SystemSay(QStringLiteral("Yes."));
@@ -84,8 +86,10 @@ QString Prompts::AskText(const QString &prompt)
 {
     if (v_.ending)
         return {};
+    openQuestion = prompt;
     v_.speech.SystemSay(prompt + QStringLiteral(" When you're done typing it, please hit enter."));
     const QString typed = v_.window.ShowInputBox(prompt, QStringLiteral("Input Box"));
+    openQuestion.reset();
     v_.speech.SystemSay(QStringLiteral("Thank you."));
     return typed;
 }
