@@ -29,6 +29,9 @@ public:
 
     // The logic that receives this window's events; set once, before start-up.
     void Attach(Velnor *velnor) { velnor_ = velnor; }
+    // A key from the braille display: pressed and released in the current line box, queued
+    // behind the keyboard's keys, so that it takes the very path a typed key takes.
+    void PressKey(int vk, int shift, const QString &typed);
 
     QLineEdit *Text1Edit() const { return text1_->Edit(); }
     QLineEdit *Text2Edit() const { return text2_->Edit(); }
