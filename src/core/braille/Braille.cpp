@@ -49,8 +49,8 @@ Cells Braille::LineContent()
     const int length = static_cast<int>(line.size());
     const int caret = qBound(0, Caret(), length);
     const int line_ = v_.editor.currentLine;
-    if (pending_ != Pending::None && line_ != pendingFrom_) {
-        // A pan went past the line's edge and the key has moved to the next or previous line.
+    if (pending_ != Pending::None && line_ != pendingFrom_ && !lineSpeech_) {
+        // A pan went past the line's edge and its key, now finished, moved to another line.
         offset_ = pending_ == Pending::ToEnd && length > 0 ? ((length - 1) / width) * width : 0;
         pending_ = Pending::None;
         pinned_ = true;
