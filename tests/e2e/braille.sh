@@ -20,16 +20,25 @@ while [ -e "/var/lib/BrlAPI/$api" ]; do api=$((api + 1)); done
 brl="$e2e_dir/brl"
 mkdir -p "$brl/updatable" "$brl/writable"
 mkfifo "$brl/keys"
-brltty -n -e -l info,server -b vr -d "server:$brl/vr.sock" -x no -s no -A "auth=none,host=:$api" \
-  -f /dev/null -F "$brl/prefs" -P "$brl/pid" -U "$brl/updatable" -W "$brl/writable" \
-  >"$brl/brltty.log" 2>&1 &
-e2e_pids+=($!)
-for _ in $(seq 100); do [ -S "$brl/vr.sock" ] && break; sleep 0.05; done
-/usr/bin/python3 "$here/braille_display.py" "$brl/vr.sock" "$brl" 2>"$brl/display.err" &
-e2e_pids+=($!)
+export BRLAPI_HOST=":$api"
+start_brltty() {
+  rm -f "$brl/vr.sock" "$brl/visual"
+  brltty -n -e -l info,server -b vr -d "server:$brl/vr.sock" -x no -s no -A "auth=none,host=:$api" \
+    -f /dev/null -F "$brl/prefs" -P "$brl/pid" -U "$brl/updatable" -W "$brl/writable" \
+    >>"$brl/brltty.log" 2>&1 &
+  brltty_pid=$!
+  e2e_pids+=($brltty_pid)
+  for _ in $(seq 100); do [ -S "$brl/vr.sock" ] && break; sleep 0.05; done
+  /usr/bin/python3 "$here/braille_display.py" "$brl/vr.sock" "$brl" 2>>"$brl/display.err" &
+  player_pid=$!
+  e2e_pids+=($player_pid)
+}
+stop_brltty() {
+  kill "$brltty_pid" "$player_pid" 2>/dev/null || true
+  wait "$brltty_pid" "$player_pid" 2>/dev/null || true
+}
 # Opened here for reading and writing, the keys pipe stays open between keys.
 exec 7<>"$brl/keys"
-export BRLAPI_HOST=":$api"
 
 # Waits up to 10 s for the display's text (trailing blanks dropped) to match the regex $1.
 shows() {
@@ -48,6 +57,16 @@ shows_text() { shows "^$(printf '%s' "$1" | sed 's/[][\.*^$+?(){}|]/\\&/g; s/ *$
 cell() { cut -d'|' -f"$1" "$brl/braille"; }
 display_key() { echo "$1" >&7; }
 
+# No BRLTTY: by default not a word about braille; with VELNOR_BRAILLE=on the cause and the fix.
+start_on "one line\r\n"
+sleep 3
+grep -q -i 'braille' "$e2e_dir/speech.log" && fail "braille was spoken of with no BRLTTY in auto"
+stop_velnor
+VELNOR_BRAILLE=on start_on "one line\r\n"
+wait_for_speech 'Braille is off: BRLTTY is not running. To fix it, start BRLTTY'
+stop_velnor
+
+start_brltty
 shows '^[Nn]o screen$'
 
 long="The quick brown fox jumps over the lazy dog and then runs far away."
@@ -104,6 +123,11 @@ box_up
 shows '^Quitting now\? If you need to save'
 keys n
 hear '^No\.$'
+
+# BRLTTY restarted: Velnor finds it again within a few seconds and shows the line.
+stop_brltty
+start_brltty
+shows '^second line ok$'
 
 # Velnor ends: tty mode is left, and BRLTTY's own display comes back at its next key.
 stop_velnor
