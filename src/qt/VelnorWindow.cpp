@@ -521,9 +521,27 @@ QString VelnorWindow::ShowInputBox(const QString &prompt, const QString &title, 
     dialog.setLabelText(prompt);
     dialog.setTextValue(defaultText);
     dialog.setInputMode(QInputDialog::TextInput);
-    if (dialog.exec() != QDialog::Accepted)
+    // The braille display follows the answer as it is typed.
+    inputEdit_ = dialog.findChild<QLineEdit *>();
+    if (inputEdit_ && velnor_) {
+        Velnor *v = velnor_;
+        connect(inputEdit_, &QLineEdit::textChanged, &dialog, [v] { v->braille.Refresh(); });
+        connect(inputEdit_, &QLineEdit::cursorPositionChanged, &dialog, [v] { v->braille.Refresh(); });
+    }
+    const int result = dialog.exec();
+    inputEdit_ = nullptr;
+    if (result != QDialog::Accepted)
         return {};
     return dialog.textValue();
+}
+
+bool VelnorWindow::InputBoxAnswer(QString &text, int &caret) const
+{
+    if (!inputEdit_)
+        return false;
+    text = inputEdit_->text();
+    caret = inputEdit_->cursorPosition();
+    return true;
 }
 
 bool VelnorWindow::AltKeyDown() { return QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier; }

@@ -54,6 +54,7 @@ public:
     int ShowMessageBox(const QString &text, int buttons, const QString &title) override;
     QString ShowInputBox(const QString &prompt, const QString &title,
                          const QString &defaultText = QString()) override;
+    bool InputBoxAnswer(QString &text, int &caret) const override;
     bool AltKeyDown() override;
     bool CtrlKeyDown() override;
     void SetMenuChecked(const QString &item, bool checked) override;
@@ -105,6 +106,7 @@ private:
     Velnor *velnor_ = nullptr;
     QWidget *client_ = nullptr;
     std::unique_ptr<QtLineBox> text1_, text2_, text3_;
+    QLineEdit *inputEdit_ = nullptr; // the open input box's answer, for the braille display
     QComboBox *drive1_ = nullptr;
     QListWidget *dir1_ = nullptr;
     QListWidget *lstFiles_ = nullptr;

@@ -214,6 +214,34 @@ TEST(Braille, TheInputBoxQuestion)
     EXPECT_EQ(h.Row(), QStringLiteral("Thank you."));
 }
 
+TEST(Braille, TheInputBoxAnswerWithItsCaretAfterTheQuestion)
+{
+    BrailleHarness h;
+    QString shown;
+    int cursor = -2;
+    h.window.whileInputBox = [&] {
+        h.window.inputAnswer = QStringLiteral("42");
+        h.window.inputCaret = 1;
+        h.v.braille.Refresh();
+        shown = h.Row();
+        cursor = h.display.cursor;
+    };
+    h.v.prompts.AskText(QStringLiteral("Line?"));
+    EXPECT_EQ(shown, QStringLiteral("Line? 42"));
+    EXPECT_EQ(cursor, 7);
+    // A long answer: the part with the caret.
+    h.window.whileInputBox = [&] {
+        h.window.inputAnswer = QString(100, QLatin1Char('x')) + QStringLiteral("yz");
+        h.window.inputCaret = 101;
+        h.v.braille.Refresh();
+        shown = h.Row();
+        cursor = h.display.cursor;
+    };
+    h.v.prompts.AskText(QStringLiteral("Line?"));
+    EXPECT_EQ(shown, QString(26, QLatin1Char('x')) + QStringLiteral("yz")); // columns 80..107
+    EXPECT_EQ(cursor, 107 - 80);
+}
+
 TEST(Braille, MenuItemsAndReadingPiecesAsSpoken)
 {
     struct Row {

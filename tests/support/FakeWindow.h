@@ -235,6 +235,10 @@ public:
         inputPrompts.push_back(prompt + QLatin1Char('|') + title);
         if (onInputBox)
             onInputBox(prompt);
+        inputBoxOpen = true;
+        if (whileInputBox)
+            whileInputBox();
+        inputBoxOpen = false;
         inputDefaults.push_back(defaultText);
         if (typed.empty())
             return {};
@@ -272,6 +276,19 @@ public:
     std::vector<ShownMessage> messages;
     std::function<void(const QString &)> onMessageBox; // runs as each message box is shown
     std::function<void(const QString &)> onInputBox; // runs while the input box is up
+    // The answer being typed in an open input box, and a step that runs while it is open.
+    bool inputBoxOpen = false;
+    QString inputAnswer;
+    int inputCaret = 0;
+    std::function<void()> whileInputBox;
+    bool InputBoxAnswer(QString &text, int &caret) const override
+    {
+        if (!inputBoxOpen)
+            return false;
+        text = inputAnswer;
+        caret = inputCaret;
+        return true;
+    }
     QStringList inputPrompts;
     QStringList inputDefaults; // the answer each input box was pre-filled with
     FakeListControl drive1, dir1, lstFiles;

@@ -98,8 +98,17 @@ Cells Braille::Content()
 {
     if (Width() <= 0)
         return {};
-    if (v_.prompts.openQuestion.has_value())
-        return {*v_.prompts.openQuestion, -1, {}};
+    if (v_.prompts.openQuestion.has_value()) {
+        QString answer;
+        int caret = 0;
+        if (!v_.window.InputBoxAnswer(answer, caret))
+            return {*v_.prompts.openQuestion, -1, {}};
+        // The question, then the answer with its caret; the part holding the caret is shown.
+        const QString all = *v_.prompts.openQuestion + QLatin1Char(' ') + answer;
+        const int at = static_cast<int>(v_.prompts.openQuestion->size()) + 1 + qBound(0, caret, static_cast<int>(answer.size()));
+        const int from = (at / Width()) * Width();
+        return {all.mid(from, Width()), at - from, {}};
+    }
     if (v_.menus.menuHookInstalled || v_.reader.readingActive)
         return {lastSpoken_, -1, {}};
     if (const platform::ListControl *list = FocusedList(v_.window)) {
