@@ -124,6 +124,21 @@ shows '^Quitting now\? If you need to save'
 keys n
 hear '^No\.$'
 
+# An input box: its question, then the answer as it is typed, with its caret; the part of
+# them that holds the caret is shown.
+win_keys ctrl+f
+hear '^Please enter text to find'
+box_up
+focus_window '^Input Box$'
+xdotool type --delay 40 fox
+question="Please enter text to find. It can be small or caps. Case is not important."
+asked="$question fox"
+shows_text "${asked:40:40}"
+at=$(( ${#asked} - 40 + 1 )) # the cell just after fox
+[[ "$(cell $at)" == *78 ]] || fail "the answer's caret is not after fox (cell $at): $(cat "$brl/braille")"
+xdotool key Escape
+hear 'Thank you'
+
 # BRLTTY restarted: Velnor finds it again within a few seconds and shows the line.
 stop_brltty
 start_brltty
