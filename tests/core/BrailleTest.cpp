@@ -183,13 +183,30 @@ TEST(Braille, WhatAKeySaysIsNotAMessage)
     EXPECT_EQ(h.Row(), QStringLiteral("abc"));
 }
 
-TEST(Braille, AKeyOnTheDisplayEndsAMessage)
+TEST(Braille, AKeyOnTheDisplayOnlyEndsAMessage)
 {
     BrailleHarness h;
     h.SetLines({QStringLiteral("one"), QStringLiteral("two")});
     h.v.speech.SystemSay(QStringLiteral("Saved"));
+    EXPECT_EQ(h.Row(), QStringLiteral("Saved"));
+    h.v.braille.Key(DisplayKey::Route, 2);
+    EXPECT_EQ(h.Row(), QStringLiteral("one"));
+    EXPECT_EQ(h.window.text2.cursor, 0) << "the routing key was over the message";
     h.v.braille.Key(DisplayKey::LineDown);
     EXPECT_EQ(h.Row(), QStringLiteral("two"));
+}
+
+TEST(Braille, KeysWaitWhileABoxOrMenuIsOpen)
+{
+    BrailleHarness h;
+    h.SetLines({QStringLiteral("one"), QStringLiteral("two")});
+    h.window.onMessageBox = [&](const QString &) { h.v.braille.Key(DisplayKey::LineDown); };
+    h.window.answers = {platform::AnswerOk};
+    h.v.prompts.AskYesNo(QStringLiteral("Note"), platform::ButtonsOk);
+    EXPECT_EQ(h.v.editor.currentLine, 1);
+    h.v.menus.menuHookInstalled = true;
+    h.v.braille.Key(DisplayKey::LineDown);
+    EXPECT_EQ(h.v.editor.currentLine, 1);
 }
 
 TEST(Braille, TheOpenQuestionWhileItsBoxIsUp)

@@ -164,7 +164,16 @@ void Braille::Key(DisplayKey key, int cell, QChar typed)
     const int width = Width();
     if (width <= 0 || !pressKey)
         return;
-    // A key on the display ends a message early, as any key does for BRLTTY's own.
+    // An open box or menu has the keyboard: the line's keys would act behind it.
+    if (v_.ending || v_.prompts.openQuestion.has_value() || v_.menus.menuHookInstalled)
+        return;
+    // A key while a message is shown only ends it, as with BRLTTY's own messages: a routing
+    // key means a cell of the message, not of the line hidden under it.
+    if (!message_.isEmpty() && messageUntil_ > clock()) {
+        message_.clear();
+        Refresh();
+        return;
+    }
     message_.clear();
     const QString line = v_.window.Text2().Text();
     const int length = static_cast<int>(line.size());
