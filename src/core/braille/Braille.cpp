@@ -182,6 +182,10 @@ void Braille::Key(DisplayKey key, int cell, QChar typed)
         const int column = offset_ + cell;
         if (!Content().line)
             return; // the cells hold a message, a menu item or a question: nothing to route to
+        // A key is half handled (it lets events run): the caret is its until it ends. The other
+        // display keys queue behind it in the window's key path; a routing key is dropped.
+        if (lineSpeech_)
+            return;
         if (cell < 0 || cell >= width || column > length)
             return;
         v_.keyboard.RouteCaret(column + 1);

@@ -221,8 +221,10 @@ void Keyboard::RestoreAfterKey()
 
 void Keyboard::KeyUp(int, int shift)
 {
-    if (v_.files.loading)
+    if (v_.files.loading) {
+        v_.braille.SetLineSpeech(false);
         return; // its press did nothing
+    }
     LineWindow &e = v_.editor;
     RestoreAfterKey();
     if (e.verticalMoveColumn > 0) {
