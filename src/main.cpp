@@ -7,6 +7,7 @@
 #include "InfoOptions.h"
 #include "Look.h"
 #include "ScreenReaderProbe.h"
+#include "Sinks.h"
 #include "VelnorWindow.h"
 #include "app/ScreenReader.h"
 #include "app/Velnor.h"
@@ -19,6 +20,8 @@
 
 int main(int argc, char *argv[])
 {
+    // Process-wide settings first, while this is the only thread.
+    espeak::PrepareSoundServer();
     if (const std::optional<int> exitCode = AnswerInfoOption(argc, argv))
         return *exitCode;
     if (!DisplayAvailable()) {

@@ -6,8 +6,6 @@
 #include <espeak-ng/espeak_ng.h>
 
 #include <algorithm>
-#include <pthread.h>
-#include <sched.h>
 #include <cmath>
 
 namespace espeak {
@@ -209,10 +207,6 @@ void Engine::Run(QString dataPath)
         }
         // A speaker job is handed to its player, which ends it once heard; the worker goes on.
         const bool handedOver = job->player && job->player->Begin(job);
-        // Speech someone is listening to is made at a real-time priority just below the
-        // player's, so that a busy machine cannot leave the player waiting for it; file work
-        // runs at the normal one.
-        SetUrgent(handedOver);
         // Speech that nobody would hear (velnor-record's speaker) is not made at all; its
         // voice still finishes in order, at once.
         const bool discarded = job->player ? job->player->Discards() : job->sink && job->sink->Discards();
@@ -245,19 +239,6 @@ void Engine::Run(QString dataPath)
 
     std::lock_guard lock(mutex_);
     queue_.clear();
-}
-
-void Engine::SetUrgent(bool urgent)
-{
-    if (urgent == urgent_)
-        return;
-    if (urgent) {
-        urgent_ = RaiseToRealTime(RealTime::Synthesis);
-        return;
-    }
-    sched_param param{};
-    pthread_setschedparam(pthread_self(), SCHED_OTHER, &param);
-    urgent_ = false;
 }
 
 void Engine::Synthesize(Job &job)
@@ -305,6 +286,17 @@ std::uint64_t Engine::Enqueue(const std::shared_ptr<Job> &job)
             return 0;
         job->number = job->owner->Add();
         queue_.push_back(job);
+        // A file job must not wait for the speaker to play what is ahead of it: the audible
+        // jobs before it are synthesised without waiting for playback.
+        if (!job->player) {
+            const auto hurry = [&](const std::shared_ptr<Job> &ahead) {
+                if (ahead && ahead->player && !ahead->hurry.exchange(true))
+                    ahead->player->Wake(); // under the lock, as in Purge
+            };
+            hurry(current_);
+            for (const auto &ahead : queue_)
+                hurry(ahead);
+        }
     }
     work_.notify_one();
     return job->number;

@@ -1,7 +1,8 @@
 #pragma once
 // The one eSpeak NG engine of the process. eSpeak NG keeps its state in globals, so a single
 // worker thread owns it and synthesises the jobs of every voice object, in the order they come,
-// as fast as it can: audible jobs go to a Player, which plays them in real time.
+// at the normal priority: audible jobs go to a Player, which plays them in real time and holds
+// their synthesis a few seconds ahead of what is heard; file jobs are written as fast as it can.
 
 #include "Sink.h"
 
@@ -68,6 +69,8 @@ struct Job {
     bool blank = false; // speak a pause instead of the text
     std::uint64_t number = 0;
     std::atomic<bool> stop{false};
+    // An audible job a file voice's job waits behind: synthesised without waiting for playback.
+    std::atomic<bool> hurry{false};
 };
 
 class Engine {
@@ -97,7 +100,6 @@ private:
     explicit Engine(const QString &dataPath);
     void Run(QString dataPath);
     bool Initialise(const QString &dataPath);
-    void SetUrgent(bool urgent);
     void Synthesize(Job &job);
     void SynthesizeSilence(Job &job);
 
@@ -119,7 +121,6 @@ private:
     int enginePersona_ = 0;
     int engineWpm_ = 175;
     int engineGap_ = 0;
-    bool urgent_ = false; // running at the player's real-time priority
     std::vector<int16_t> zeros_;
 
     std::thread worker_;

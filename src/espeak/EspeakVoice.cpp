@@ -4,6 +4,7 @@
 #include "files/FileNames.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace espeak {
 
@@ -21,6 +22,20 @@ std::shared_ptr<Sink> Nowhere()
     return sink;
 }
 
+// How long the window's thread waits, at most, for a purged voice to let go (its speech stops
+// within a buffer, unless a sink is stuck) and for a file voice's queued speech before its file
+// is closed (written at synthesis speed: ten seconds are well over an hour of speech).
+constexpr int kLetGoMs = 2000;
+constexpr int kCloseMs = 10000;
+
+// The longest a synchronous Speak waits: three times the text's playing time at its rate
+// (about six characters a word), and ten seconds more.
+int SpeakLimitMs(const std::string &text, int wordsPerMinute)
+{
+    const double seconds = static_cast<double>(text.size()) / 6.0 * 60.0 / std::max(wordsPerMinute, 1);
+    return static_cast<int>(std::min(3.0 * seconds * 1000.0 + 10000.0, 24.0 * 3600 * 1000));
+}
+
 } // namespace
 
 EspeakVoice::EspeakVoice(std::shared_ptr<Engine> engine, std::shared_ptr<Player> speaker, std::shared_ptr<SpeechLog> log)
@@ -31,9 +46,19 @@ EspeakVoice::EspeakVoice(std::shared_ptr<Engine> engine, std::shared_ptr<Player>
 EspeakVoice::~EspeakVoice()
 {
     Purge();
-    core_->WaitFor(0, -1);
-    if (file_)
-        file_->Close();
+    if (core_->WaitFor(0, kLetGoMs)) {
+        if (file_)
+            file_->Close();
+        return;
+    }
+    // A sink is stuck (a hung disk or sound server). The voice's jobs still point at the
+    // player, the engine and the file: a thread of its own keeps them until the jobs end and
+    // then completes the file, so that the window's thread goes on meanwhile.
+    std::thread([core = core_, engine = engine_, speaker = speaker_, file = file_] {
+        core->WaitFor(0, -1);
+        if (file)
+            file->Close();
+    }).detach();
 }
 
 void EspeakVoice::Purge()
@@ -84,8 +109,9 @@ void EspeakVoice::Speak(const QString &text, int flags)
         std::replace(job->text.begin(), job->text.end(), '\0', ' ');
     }
     const std::uint64_t number = engine_->Enqueue(job);
+    // Past the limit (a stuck sink) the speech goes on in the background.
     if (number && !(flags & platform::SpeakAsync))
-        core_->WaitFor(number, -1);
+        core_->WaitFor(number, SpeakLimitMs(job->text, job->wordsPerMinute));
 }
 
 bool EspeakVoice::WaitUntilDone(int ms) { return core_->WaitFor(0, ms); }
@@ -108,11 +134,17 @@ bool EspeakVoice::CloseOutputFile()
 {
     if (!toFile_)
         return false;
-    core_->WaitFor(0, -1);
     bool complete = false;
-    if (file_) {
-        file_->Close();
-        complete = !file_->Failed();
+    if (core_->WaitFor(0, kCloseMs)) {
+        if (file_) {
+            file_->Close();
+            complete = !file_->Failed();
+        }
+    } else {
+        // The file could not be written in time (a hung disk): what is queued for it is
+        // dropped and the file counts as incomplete. The worker may still be writing it; the
+        // last job to let go of it closes it.
+        engine_->Purge(core_);
     }
     file_.reset();
     toFile_ = false;

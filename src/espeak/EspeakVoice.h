@@ -16,6 +16,7 @@ class EspeakVoice : public platform::Voice {
 public:
     EspeakVoice(std::shared_ptr<Engine> engine, std::shared_ptr<Player> speaker, std::shared_ptr<SpeechLog> log);
     // Stops this voice's speech; an open output file is completed with what was written.
+    // Waits two seconds at most: a stuck sink's jobs are seen out by a thread of their own.
     ~EspeakVoice() override;
 
     QStringList GetVoices() override;

@@ -17,8 +17,9 @@ EspeakVoiceFactory::EspeakVoiceFactory(Options options)
     std::unique_ptr<Sink> device = options.speaker ? options.speaker(rate) : MakeSpeakerSink(options.audio, rate);
     if (!device)
         device = std::make_unique<InstantSink>();
-    // Synthesis may run this far ahead of the speaker before it waits.
-    constexpr std::size_t kMaxAheadSeconds = 300;
+    // The speaker's synthesis runs this far ahead of what is heard before it waits: enough to
+    // ride out a busy moment of the machine, little enough to hold in memory.
+    constexpr std::size_t kMaxAheadSeconds = 3;
     speaker_ = std::make_shared<Player>(std::move(device), static_cast<std::size_t>(engine_->ChunkSamples()),
                                         kMaxAheadSeconds * static_cast<std::size_t>(rate));
 }
@@ -60,5 +61,6 @@ std::unique_ptr<platform::Voice> EspeakVoiceFactory::CreateVoice(int *errorNumbe
 bool EspeakVoiceFactory::IsReady() const { return engine_->IsReady(); }
 int EspeakVoiceFactory::SampleRate() const { return engine_->IsReady() ? engine_->SampleRate() : 0; }
 int EspeakVoiceFactory::ChunkSamples() const { return engine_->ChunkSamples(); }
+std::size_t EspeakVoiceFactory::SpeakerHeldSamples() const { return speaker_ ? speaker_->Held() : 0; }
 
 } // namespace espeak

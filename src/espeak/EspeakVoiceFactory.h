@@ -41,6 +41,8 @@ public:
     int SampleRate() const;
     // The most samples one synthesis step hands to a sink.
     int ChunkSamples() const;
+    // Samples of the speaker's speech made and not yet played: how far its synthesis is ahead.
+    std::size_t SpeakerHeldSamples() const;
 
 private:
     std::shared_ptr<Engine> engine_;

@@ -66,8 +66,11 @@ bool Player::Begin(const std::shared_ptr<Job> &job)
 void Player::Append(const Job &job, const int16_t *samples, std::size_t count)
 {
     std::unique_lock lock(mutex_);
+    // The speaker's synthesis keeps only a few seconds ahead of what is heard; a file voice's
+    // job waiting behind it lifts the limit, so that files are written at synthesis speed.
     room_.wait(lock, [&] {
-        return ahead_ < maxAhead_ || !filling_ || filling_->dropped || stopping_ || job.stop.load();
+        return ahead_ < maxAhead_ || !filling_ || filling_->dropped || stopping_ || job.stop.load()
+               || job.hurry.load();
     });
     if (!filling_ || filling_->dropped || stopping_ || job.stop.load())
         return;
@@ -94,6 +97,15 @@ void Player::End()
     EndJob(std::move(dropped));
 }
 
+std::size_t Player::Held()
+{
+    std::lock_guard lock(mutex_);
+    std::size_t held = 0;
+    for (const auto &segment : segments_)
+        held += segment->samples.size();
+    return held;
+}
+
 void Player::Wake()
 {
     // Taking the lock orders this after a waiter's last look at the flag.
@@ -115,7 +127,7 @@ void Player::Drop(const std::shared_ptr<VoiceCore> &owner)
             }
             segment.dropped = true;
             silence = silence || segment.played > 0 || *it == draining_;
-            ahead_ -= segment.samples.size() - segment.played;
+            ahead_ -= segment.samples.size();
             // The worker may still be synthesising into it: End() ends that job, once the
             // worker is done with this player.
             if (*it != filling_)
@@ -131,26 +143,19 @@ void Player::Drop(const std::shared_ptr<VoiceCore> &owner)
         EndJob(std::move(job));
 }
 
-bool RaiseToRealTime(RealTime level)
+bool RaiseToRealTime()
 {
-    // Where the system allows it (root, or an RLIMIT_RTPRIO grant as for audio groups), the
-    // lowest real-time priorities keep a busy machine from starving the sound device. A grant
-    // of the lowest one only still puts playback above every normal thread. Failure changes
-    // nothing.
-    const int lowest = sched_get_priority_min(SCHED_RR);
-    for (int priority = lowest + static_cast<int>(level); priority >= lowest; --priority) {
-        sched_param param{};
-        param.sched_priority = priority;
-        if (pthread_setschedparam(pthread_self(), SCHED_RR, &param) == 0)
-            return true;
-    }
-    return false;
+    // The lowest real-time priority already puts playback above every normal thread, so a
+    // busy machine cannot starve the sound device. Failure changes nothing.
+    sched_param param{};
+    param.sched_priority = sched_get_priority_min(SCHED_RR);
+    return pthread_setschedparam(pthread_self(), SCHED_RR, &param) == 0;
 }
 
 void Player::Run()
 {
     // This thread only ever blocks or copies, so it cannot hog a core.
-    RaiseToRealTime(RealTime::Playback);
+    RaiseToRealTime();
     std::vector<int16_t> chunk;
     std::unique_lock lock(mutex_);
     for (;;) {
@@ -159,16 +164,21 @@ void Player::Run()
                 return true;
             if (segments_.empty())
                 return false;
+            // A text starts playing once a few chunks of it are made (or all of it): synthesis,
+            // at the normal priority, then has a cushion to stay ahead of the device from the
+            // first chunk on, even on a busy machine.
             const Segment &front = *segments_.front();
-            return front.played < front.samples.size() || front.complete;
+            const std::size_t needed = front.played == 0 ? kStartChunks * chunkSamples_ : 1;
+            return front.samples.size() >= needed || front.complete;
         });
         if (stopping_)
             return;
         const std::shared_ptr<Segment> segment = segments_.front();
-        if (segment->played < segment->samples.size()) {
-            const std::size_t count = std::min(chunkSamples_, segment->samples.size() - segment->played);
-            const auto from = segment->samples.begin() + static_cast<std::ptrdiff_t>(segment->played);
-            chunk.assign(from, from + static_cast<std::ptrdiff_t>(count));
+        if (!segment->samples.empty()) {
+            const std::size_t count = std::min(chunkSamples_, segment->samples.size());
+            const auto to = segment->samples.begin() + static_cast<std::ptrdiff_t>(count);
+            chunk.assign(segment->samples.begin(), to);
+            segment->samples.erase(segment->samples.begin(), to); // played audio is let go
             segment->played += count;
             ahead_ -= count;
             lock.unlock();

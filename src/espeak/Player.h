@@ -1,7 +1,7 @@
 #pragma once
 // Audible output on a thread of its own. The engine's worker hands each speaker job's samples
-// over as fast as eSpeak NG makes them; this thread feeds them to the sound device in real time,
-// so synthesis never waits for the speaker and a file voice is written while the speaker plays.
+// over as eSpeak NG makes them, until it is a few seconds ahead; this thread feeds them to the
+// sound device in real time and lets each chunk go once it is at the device.
 
 #include "Sink.h"
 
@@ -18,19 +18,18 @@ namespace espeak {
 struct Job;
 class VoiceCore;
 
-// Real-time priorities above the lowest: the worker synthesising speech that is listened to
-// runs at the lowest, and the threads feeding the sound device one step above it, so that a
-// long text being synthesised can never hold the device's feed back for a time slice.
-enum class RealTime { Synthesis = 0, Playback = 1 };
-
-// Gives the calling thread that real-time priority when the system allows it; false when it
-// does not (the thread then keeps its priority).
-bool RaiseToRealTime(RealTime level);
+// Gives the calling thread the lowest real-time priority when the system allows it (root, or
+// an RLIMIT_RTPRIO grant as for audio groups); false when it does not (the thread then keeps
+// its priority). Only the threads feeding the sound device run there: they only ever block or
+// copy, so they cannot starve the window's thread, while synthesis, which can keep a core busy,
+// runs at the normal priority.
+bool RaiseToRealTime();
 
 class Player {
 public:
     // chunkSamples: the most samples one device write takes, so a purge lets at most that
-    // much through. maxAheadSamples: how far synthesis may run ahead before the worker waits.
+    // much through. maxAheadSamples: how far synthesis may run ahead before the worker waits,
+    // unless the job is in a hurry (a file voice's job waits behind it).
     Player(std::unique_ptr<Sink> device, std::size_t chunkSamples, std::size_t maxAheadSamples);
     // Stops playing; every job still held counts as ended.
     ~Player();
@@ -50,19 +49,24 @@ public:
     void Drop(const std::shared_ptr<VoiceCore> &owner);
     // True when the device throws its audio away (nobody listens).
     bool Discards() const { return device_->Discards(); }
-    // Lets an Append waiting for room look at its job's stop flag again.
+    // Lets an Append waiting for room look at its job's stop and hurry flags again.
     void Wake();
+    // Samples held for the device: those not handed to it yet, as played audio is let go.
+    std::size_t Held();
 
 private:
     struct Segment {
         std::shared_ptr<Job> job;
-        std::vector<int16_t> samples;
+        std::deque<int16_t> samples; // not played yet: played audio is let go at once
         std::size_t played = 0;
         bool complete = false;
         bool dropped = false;
     };
     void Run();
     static void EndJob(std::shared_ptr<Job> job);
+
+    // Chunks of a text made before it starts playing.
+    static constexpr std::size_t kStartChunks = 5;
 
     const std::unique_ptr<Sink> device_;
     const std::size_t chunkSamples_;

@@ -7,14 +7,13 @@
 #include <pcaudiolib/audio.h>
 
 #include <fcntl.h>
-#include <pthread.h>
-#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 namespace espeak {
 
@@ -201,23 +200,18 @@ constexpr const char *kLatencyMs = "20";
 std::unique_ptr<Sink> OpenDevice(int sampleRate)
 {
     QuietStderr quiet;
-    const bool wish = std::getenv(kLatencyVariable) == nullptr;
-    if (wish)
-        ::setenv(kLatencyVariable, kLatencyMs, 0);
-    // The sound server's client library starts its own I/O thread here, which inherits this
-    // thread's scheduling: for a moment this thread takes the player's priority.
-    int policy = 0;
-    sched_param before{};
-    const bool raised =
-        pthread_getschedparam(pthread_self(), &policy, &before) == 0 && RaiseToRealTime(RealTime::Playback);
-    audio_object *device = create_audio_device_object(nullptr, "Velnor", "Speech");
-    const bool opened =
-        device && audio_object_open(device, AUDIO_OBJECT_FORMAT_S16LE, static_cast<uint32_t>(sampleRate), 1) == 0;
-    if (raised)
-        pthread_setschedparam(pthread_self(), policy, &before);
-    // Programs we start later choose their own latency.
-    if (wish)
-        ::unsetenv(kLatencyVariable);
+    // The sound server's client library starts its own I/O thread when the stream opens, and
+    // that thread inherits its creator's scheduling. It is created from a short-lived thread
+    // at the playback priority, so that it feeds the server at that priority while the
+    // window's thread is never made real-time.
+    audio_object *device = nullptr;
+    bool opened = false;
+    std::thread opener([&] {
+        RaiseToRealTime();
+        device = create_audio_device_object(nullptr, "Velnor", "Speech");
+        opened = device && audio_object_open(device, AUDIO_OBJECT_FORMAT_S16LE, static_cast<uint32_t>(sampleRate), 1) == 0;
+    });
+    opener.join();
     if (!opened) {
         if (device)
             audio_object_destroy(device);
@@ -227,6 +221,8 @@ std::unique_ptr<Sink> OpenDevice(int sampleRate)
 }
 
 } // namespace
+
+void PrepareSoundServer() { ::setenv(kLatencyVariable, kLatencyMs, 0); }
 
 std::unique_ptr<Sink> MakeSpeakerSink(const QString &audioSpec, int sampleRate)
 {

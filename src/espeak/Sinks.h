@@ -71,6 +71,11 @@ private:
     std::atomic<bool> failed_ = false;
 };
 
+// Process-wide settings for the sound server's client library (the stream's latency, 20 ms
+// unless the user set PULSE_LATENCY_MSEC). main calls it first, before any thread starts:
+// the environment may not change while other threads run.
+void PrepareSoundServer();
+
 // Makes the speaker sink for an audio choice: "device", "silent", "instant" or "wav:FILE".
 // A device that cannot be opened falls back to the silent sink with one line on stderr.
 std::unique_ptr<Sink> MakeSpeakerSink(const QString &audioSpec, int sampleRate);

@@ -60,6 +60,7 @@ public:
     int ItemCount(const void *) override { return 0; }
     bool IsHighlighted(const void *, int) override { return false; }
     const void *SubMenu(const void *, int) override { return nullptr; }
+    bool IsEnabled(const void *, int) override { return false; }
     QString ItemText(const void *, int) override { return {}; }
 };
 

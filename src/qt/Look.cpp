@@ -7,6 +7,7 @@
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPainter>
@@ -181,6 +182,12 @@ public:
     {
         if (hint == SH_DialogButtonBox_ButtonsHaveIcons)
             return 0; // dark icons on black tell nothing
+        // A disabled item of a drop-down menu can be highlighted, as on the classic desktop,
+        // instead of being skipped: the item narrated is then always the one Enter acts on (on a
+        // disabled one, nothing), and it is said to be unavailable. The bar still skips a
+        // disabled title, which has no menu to open.
+        if (hint == SH_Menu_AllowActiveAndDisabled && qobject_cast<const QMenu *>(widget))
+            return 1;
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
 

@@ -42,6 +42,12 @@ const void *QtMenuTree::SubMenu(const void *menu, int position)
     return action && action->menu() ? static_cast<QWidget *>(action->menu()) : nullptr;
 }
 
+bool QtMenuTree::IsEnabled(const void *menu, int position)
+{
+    QAction *action = ActionAt(menu, position);
+    return action && action->isEnabled();
+}
+
 QString QtMenuTree::ItemText(const void *menu, int position)
 {
     QAction *action = ActionAt(menu, position);

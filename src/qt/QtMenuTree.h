@@ -18,6 +18,7 @@ public:
     int ItemCount(const void *menu) override;
     bool IsHighlighted(const void *menu, int position) override;
     const void *SubMenu(const void *menu, int position) override;
+    bool IsEnabled(const void *menu, int position) override;
     QString ItemText(const void *menu, int position) override;
 
 private:

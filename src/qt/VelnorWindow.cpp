@@ -3,6 +3,7 @@
 #include "app/Velnor.h"
 #include "Look.h"
 #include "Printing.h"
+#include "editor/BoxKeys.h"
 #include "editor/VirtualKeys.h"
 #include "files/FileNames.h"
 #include "menus/MenuBar.h"
@@ -23,6 +24,7 @@
 #include <QResizeEvent>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
 
 #include <limits>
 #include <utility>
@@ -66,33 +68,12 @@ private:
     int buttons_;
 };
 
-// A key that types into the line: the box applies it while the logic lets events run.
-bool TypesCharacter(const QKeyEvent *event)
+// What the box the logic owns does with a key: the core decides, for the fake alike.
+editor::BoxApplies BoxApplies(const QKeyEvent *event)
 {
-    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-        return false; // one of the box's bindings, never typing (AltGr symbols still type)
-    if (event->key() == Qt::Key_Backspace)
-        return true;
-    const QString text = event->text();
-    return !text.isEmpty() && text.at(0).isPrint();
-}
-
-// A key whose only effect in the box is the caret movement the logic expects: the box may
-// apply it after the dispatch. Ctrl+Left and Ctrl+Right are not among them: the logic moves
-// by its own words.
-bool BoxMovesCaret(const QKeyEvent *event)
-{
-    const Qt::KeyboardModifiers modifiers = event->modifiers();
-    switch (event->key()) {
-    case Qt::Key_Left:
-    case Qt::Key_Right:
-        return !(modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-    case Qt::Key_Home:
-    case Qt::Key_End:
-        return !(modifiers & (Qt::AltModifier | Qt::MetaModifier));
-    default:
-        return false;
-    }
+    const int shift = editor::ShiftStateFromQt(static_cast<int>(event->modifiers()), event->key(), true) |
+                      (event->modifiers() & Qt::MetaModifier ? editor::MetaBit : 0);
+    return editor::BoxAppliesKey(editor::VirtualKeyFromQtKey(event->key()), shift, event->text());
 }
 
 std::unique_ptr<QKeyEvent> CopyOf(const QKeyEvent *event)
@@ -315,7 +296,80 @@ void VelnorWindow::PressKey(int vk, int shift, const QString &typed)
 void VelnorWindow::ProcessEvents()
 {
     ApplyPendingTypedKey();
+    ApplyPendingInputKey();
     QCoreApplication::processEvents();
+}
+
+void VelnorWindow::ApplyPendingInputKey()
+{
+    if (!pendingInputKey_ || !inputBox_)
+        return;
+    std::unique_ptr<QKeyEvent> key = std::move(pendingInputKey_);
+    passThrough_ = true;
+    QCoreApplication::sendEvent(inputBox_->Edit(), key.get());
+    passThrough_ = false;
+}
+
+// A key in the open input box, as Text2's: the logic's first, the typed character applied while
+// it lets events run, a caret key after it. Enter, Escape and Tab go on to the dialog.
+void VelnorWindow::InputBoxKeyPress(QKeyEvent *event)
+{
+    QLineEdit *edit = inputBox_->Edit();
+    const int vk = editor::VirtualKeyFromQtKey(event->key());
+    const std::unique_ptr<QKeyEvent> copy = CopyOf(event);
+    if (editor::DialogTakesKey(vk)) {
+        passThrough_ = true; // the box ignores them and the dialog gets them
+        QCoreApplication::sendEvent(edit, copy.get());
+        passThrough_ = false;
+        return;
+    }
+    const editor::BoxApplies applies = BoxApplies(event);
+    if (applies == editor::BoxApplies::Typing)
+        pendingInputKey_ = CopyOf(event);
+    velnor_->prompts.InputKeyDown(*inputBox_,  vk,
+                                  editor::ShiftStateFromQt(static_cast<int>(event->modifiers()), event->key(), true));
+    ApplyPendingInputKey(); // in case nothing let events run
+    if (!velnor_ || !inputBox_)
+        return;
+    if (applies == editor::BoxApplies::CaretMove) {
+        if (!(event->modifiers() & Qt::ShiftModifier) &&
+            (event->key() == Qt::Key_Left || event->key() == Qt::Key_Right) && edit->hasSelectedText())
+            edit->setCursorPosition(edit->cursorPosition());
+        passThrough_ = true;
+        QCoreApplication::sendEvent(edit, copy.get());
+        passThrough_ = false;
+    }
+    velnor_->prompts.InputKeyUp(*inputBox_);
+}
+
+bool VelnorWindow::InputBoxKeyEvent(QKeyEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return true; // releases mean nothing to the box or the logic
+    if (handlingInputKey_) {
+        heldInputKeys_.push_back(CopyOf(event)); // after the key being handled, in order
+        return true;
+    }
+    handlingInputKey_ = true;
+    InputBoxKeyPress(event);
+    while (!heldInputKeys_.empty() && velnor_ && inputBox_) {
+        const std::unique_ptr<QKeyEvent> next = std::move(heldInputKeys_.front());
+        heldInputKeys_.pop_front();
+        InputBoxKeyPress(next.get());
+    }
+    heldInputKeys_.clear();
+    handlingInputKey_ = false;
+    return true;
+}
+
+void VelnorWindow::WaitForEvents(int ms)
+{
+    ApplyPendingTypedKey();
+    ApplyPendingInputKey();
+    QTimer wake; // ends the sleep when no event comes
+    wake.setSingleShot(true);
+    wake.start(ms);
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
 }
 
 void VelnorWindow::ApplyPendingTypedKey()
@@ -352,11 +406,12 @@ bool VelnorWindow::Text2KeyPress(QKeyEvent *event)
         velnor_->keyboard.KeyDown(vk, shift); // Escape stops the load; nothing reaches the box
         return true;
     }
-    if (TypesCharacter(event))
+    const editor::BoxApplies applies = BoxApplies(event);
+    if (applies == editor::BoxApplies::Typing)
         pendingTypedKey_ = CopyOf(event);
     velnor_->keyboard.KeyDown(vk, shift);
     ApplyPendingTypedKey(); // in case nothing let events run
-    if (velnor_ && BoxMovesCaret(event)) {
+    if (velnor_ && applies == editor::BoxApplies::CaretMove) {
         QLineEdit *edit = text2_->Edit();
         // Left and Right move one character from the caret, also out of a selection.
         if (!(event->modifiers() & Qt::ShiftModifier) && (key == Qt::Key_Left || key == Qt::Key_Right) &&
@@ -519,17 +574,27 @@ QString VelnorWindow::ShowInputBox(const QString &prompt, const QString &title, 
     QInputDialog dialog(this);
     dialog.setWindowTitle(title);
     dialog.setLabelText(prompt);
-    dialog.setTextValue(defaultText);
     dialog.setInputMode(QInputDialog::TextInput);
+    dialog.setTextValue(defaultText);
+    // Its keys are the logic's, as the current line's are: the answer is what was heard.
+    QtLineBox box(dialog.findChild<QLineEdit *>());
+    if (box.Edit()) {
+        box.Edit()->setMaxLength(std::numeric_limits<int>::max());
+        box.Edit()->setContextMenuPolicy(Qt::PreventContextMenu);
+        box.Edit()->setAcceptDrops(false);
+    }
     // The braille display follows the answer as it is typed.
-    inputEdit_ = dialog.findChild<QLineEdit *>();
+    inputEdit_ = box.Edit();
     if (inputEdit_ && velnor_) {
         Velnor *v = velnor_;
         connect(inputEdit_, &QLineEdit::textChanged, &dialog, [v] { v->braille.Refresh(); });
         connect(inputEdit_, &QLineEdit::cursorPositionChanged, &dialog, [v] { v->braille.Refresh(); });
     }
+    QtLineBox *outer = std::exchange(inputBox_, box.Edit() ? &box : nullptr);
     const int result = dialog.exec();
+    inputBox_ = outer;
     inputEdit_ = nullptr;
+    pendingInputKey_.reset();
     if (result != QDialog::Accepted)
         return {};
     return dialog.textValue();
@@ -630,6 +695,29 @@ bool VelnorWindow::eventFilter(QObject *watched, QEvent *event)
             velnor_->keyboard.MouseUp();
             return true;
         }
+        default:
+            break;
+        }
+    }
+    if (velnor_ && inputBox_ && watched == inputBox_->Edit() && !passThrough_) {
+        switch (type) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease:
+            return InputBoxKeyEvent(static_cast<QKeyEvent *>(event));
+        case QEvent::ShortcutOverride:
+            event->accept(); // every key reaches the press above, none a shortcut
+            return true;
+        case QEvent::ContextMenu:
+        case QEvent::DragEnter:
+        case QEvent::DragMove:
+        case QEvent::Drop:
+            return true;
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseButtonRelease:
+            if (static_cast<QMouseEvent *>(event)->button() != Qt::LeftButton)
+                return true; // no middle-click paste
+            break;
         default:
             break;
         }

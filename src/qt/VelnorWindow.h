@@ -51,6 +51,7 @@ public:
     QString Caption() const override { return windowTitle(); }
     void SetCaption(const QString &caption) override { setWindowTitle(caption); }
     void ProcessEvents() override;
+    void WaitForEvents(int ms) override;
     int ShowMessageBox(const QString &text, int buttons, const QString &title) override;
     QString ShowInputBox(const QString &prompt, const QString &title,
                          const QString &defaultText = QString()) override;
@@ -94,6 +95,10 @@ private:
     bool Text2KeyEvent(QKeyEvent *event);
     void Text2KeyRelease(QKeyEvent *event);
     void ApplyPendingTypedKey();
+    // The open input box's keys are the logic's too, each handled whole before the next.
+    bool InputBoxKeyEvent(QKeyEvent *event);
+    void InputBoxKeyPress(QKeyEvent *event);
+    void ApplyPendingInputKey();
     bool IsMenuShortcut(const QKeyEvent *event) const;
     // Alt pressed and released alone, or F10: into the menu bar.
     void WatchMenuBarKeys(QEvent *event);
@@ -119,6 +124,10 @@ private:
     std::unique_ptr<QtMenuTree> menuTree_;
     std::unique_ptr<QKeyEvent> pendingTypedKey_;
     std::deque<std::unique_ptr<QKeyEvent>> heldKeys_;
+    QtLineBox *inputBox_ = nullptr; // the open input box's text field
+    std::unique_ptr<QKeyEvent> pendingInputKey_;
+    std::deque<std::unique_ptr<QKeyEvent>> heldInputKeys_;
+    bool handlingInputKey_ = false; // an input box key's handler runs: further keys wait
     bool handlingKey_ = false;         // a Text2 key's handler runs: further keys wait in heldKeys_
     bool closeAsked_ = false;          // a close's question is open: another close waits for it
     bool passThrough_ = false;

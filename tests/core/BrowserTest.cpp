@@ -1,5 +1,5 @@
 // The spoken file browser against a real folder tree.
-#include "Harness.h"
+#include "KeySim.h"
 #include "files/FileNames.h"
 #include "speech/Pronunciation.h"
 
@@ -335,7 +335,7 @@ TEST(Browser, ChoosingAFileToOpen)
         {"the empty entry of a folder with files", "books", "", "{dir}/story.txt",
          "Hit Enter to Open  or type in your own file name and hit enter.", "{dir}/", "{dir}/story.txt", true},
         {"a folder without files", "empty", "", "x.txt",
-         "Please type a file name and hit enter to Open your file within the {dir}directory.", "{dir}/",
+         "Please type a file name and hit enter to Open your file within the {dir} directory.", "{dir}/",
          "", false}, // a name that cannot be loaded is not taken
         {"cancelled", "books", "story.txt", "", "Hit Enter to Open story.txt or type in your own file name and hit enter.",
          "{dir}/story.txt", "", false},
@@ -365,6 +365,29 @@ TEST(Browser, ChoosingAFileToOpen)
         EXPECT_FALSE(h.window.lstFiles.visible) << r.label;
         EXPECT_EQ(h.window.focused, QStringLiteral("Text2")) << r.label;
     }
+}
+
+TEST(Browser, TheFileNameIsEchoedAsItIsTyped)
+{
+    BrowserHarness h;
+    h.OpenAt(QStringLiteral("books"));
+    h.b.browseMode = QStringLiteral("Open");
+    h.b.Dir1KeyDown(KeyDown);
+    h.SelectFile(QStringLiteral("story.txt"));
+    QStringList heardInBox;
+    h.window.onInputBox = [&] {
+        h.Heard();
+        for (const QChar c : QStringLiteral("notes.v1"))
+            fakes::PressInInputBox(h, fakes::Typed(c));
+        fakes::PressInInputBox(h, {editor::VkLeft});
+        heardInBox = h.Heard();
+        h.window.inputBox.SetText(QStringLiteral("notes.v1.txt"));
+        fakes::PressInInputBox(h, {editor::VkReturn});
+    };
+    EXPECT_TRUE(h.b.lstFilesKeyDown(KeyEnter));
+    // The typed word starts at the caret, after the name the box was filled with.
+    EXPECT_EQ(heardInBox, (QStringList{Quick("notes."), Quick("1")}));
+    EXPECT_EQ(h.v.files.fileName, h.Path(QStringLiteral("books/notes.v1.txt")));
 }
 
 // Names that are not UTF-8 (a file from an old Latin-1 system): listed, heard as their letters,

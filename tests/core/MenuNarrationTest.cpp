@@ -185,3 +185,48 @@ TEST(Heartbeat, ReadingPausesWhileAMenuIsOpen)
 }
 
 } // namespace
+
+namespace {
+
+// Enter in the fake's open menu, as Qt's menus take it.
+QString PressEnterInMenu(Harness &h)
+{
+    return h.window.menuTree.ChooseHighlighted([&](const QString &item) { h.v.MenuCommand(item); });
+}
+
+TEST(MenuNarration, ADisabledItemIsHighlightedHeardAsUnavailableAndEnterDoesNothing)
+{
+    Harness h;
+    // As after a finished recording: Start Stop can no longer be chosen.
+    h.window.SetMenuEnabled(QStringLiteral("mnuReadToMeStartStop"), false);
+    h.v.menus.MenuTitleClick(QStringLiteral("mnuReadToMe"));
+    EXPECT_EQ(h.texts(), QStringList{QStringLiteral("reed to me menu, Start Stop is unavailable.")});
+    // The first item is highlighted although it is disabled.
+    h.window.menuTree.HighlightPath({QStringLiteral("mnuReadToMe"), QStringLiteral("mnuReadToMeStartStop")});
+    h.voices.spoken.clear();
+    h.v.menus.MenuWindowProc();
+    EXPECT_EQ(h.texts(), QStringList{h.v.pronunciation.SpeakableText(QStringLiteral("StartStop unavailable\tF5"))});
+    EXPECT_EQ(PressEnterInMenu(h), QString()) << "Enter on a disabled item does nothing";
+    EXPECT_FALSE(h.v.reader.readingActive);
+    EXPECT_FALSE(h.v.chapters.verseFilterOn);
+    EXPECT_TRUE(h.v.menus.menuHookInstalled) << "the menu stays open";
+
+    // The next item is heard as it is and Enter acts on that one.
+    h.window.menuTree.HighlightPath({QStringLiteral("mnuReadToMe"), QStringLiteral("mnuReadToMeVerseFilterOnOff")});
+    h.voices.spoken.clear();
+    h.v.menus.MenuWindowProc();
+    EXPECT_EQ(h.texts(), QStringList{h.v.pronunciation.SpeakableText(QStringLiteral("Verse Filter On/Off (is off)"))});
+    EXPECT_EQ(PressEnterInMenu(h), QStringLiteral("mnuReadToMeVerseFilterOnOff"));
+    EXPECT_TRUE(h.v.chapters.verseFilterOn);
+}
+
+TEST(MenuNarration, AnEnabledFirstItemIsActiveAgain)
+{
+    Harness h;
+    h.window.SetMenuEnabled(QStringLiteral("mnuReadToMeStartStop"), false);
+    h.window.SetMenuEnabled(QStringLiteral("mnuReadToMeStartStop"), true);
+    h.v.menus.MenuTitleClick(QStringLiteral("mnuReadToMe"));
+    EXPECT_EQ(h.texts(), QStringList{QStringLiteral("reed to me menu, Start Stop is active.")});
+}
+
+} // namespace

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using fakes::Harness;
 
 namespace {
@@ -55,6 +57,20 @@ TEST(Prompts, PromptsAreNeverSpelled)
     h.window.answers = {6};
     h.v.prompts.AskYesNo(QStringLiteral("Quit?"), 4);
     EXPECT_EQ(h.texts(), (QStringList{QStringLiteral("Quit? Y for yes, N for know. "), QStringLiteral("Yes.")}));
+}
+
+// While the program ends no box is shown and a notice is heard out, but not without limit: a
+// voice that never finishes (a stuck sound device) lets the ending go on after a minute of
+// 200 ms waits, the question unanswered.
+TEST(Prompts, WhileEndingANoticeIsWaitedForAMinuteAtMost)
+{
+    Harness h;
+    h.v.ending = true;
+    h.voice().busyWaits = std::numeric_limits<int>::max();
+    EXPECT_EQ(h.v.prompts.AskYesNo(QStringLiteral("Cannot write."), 0), platform::AnswerNone);
+    EXPECT_TRUE(h.window.messages.empty());
+    EXPECT_GE(h.voice().waitCalls, 1);
+    EXPECT_LE(h.voice().waitCalls, 300);
 }
 
 TEST(Prompts, AskTextSpeaksShowsAndThanks)

@@ -205,7 +205,7 @@ TEST(Wizard, RunTwiceInOneRun)
     const QStringList shown = Shown(h);
     EXPECT_EQ(shown.mid(0, 5),
               (QStringList{
-                  QStringLiteral("Do you want to create a Sound File Set from the text file presently loaded in Vel Nor?"),
+                  QStringLiteral("Do you want to create a Sound File Set from the text file presently loaded in Velnor?"),
                   QStringLiteral("Do you want me to create a special directory for your file set within the My "
                                  "Documents Folder? If you say No, you will have to make your MP3 file set without the "
                                  "wizard guiding you."),
@@ -281,7 +281,7 @@ TEST(Wizard, EndsEarly)
     const QString loadFirst =
         QStringLiteral("Please load a file or save what you may have written before using this Wizard.\r\n");
     const QString createSet =
-        QStringLiteral("Do you want to create a Sound File Set from the text file presently loaded in Vel Nor?");
+        QStringLiteral("Do you want to create a Sound File Set from the text file presently loaded in Velnor?");
     const Row rows[] = {
         {"no file, no bible", false, false, {AnswerOk}, loadFirst, false},
         {"no file, bible declined", false, true, {AnswerNo, AnswerOk}, loadFirst, false},

@@ -203,7 +203,7 @@ struct ExitRow {
 
 TEST(ExitCommand, QuestionsAndOutcomes)
 {
-    const QString emptyQ = QStringLiteral("Do you want to quit from Vel nor?");
+    const QString emptyQ = QStringLiteral("Do you want to quit from Velnor?");
     const QString textQ = QStringLiteral("Quitting now? If you need to save first say no.");
     const QStringList goodbye = {QStringLiteral("Yes."), QString(), QStringLiteral("Releasing resources."),
                                  QStringLiteral("Vel Nor is ending. Goodbye.")};
@@ -255,7 +255,7 @@ TEST(ExitCommand, QuestionIsSpokenWithItsTail)
     Harness h;
     h.window.answers = {AnswerNo};
     h.v.MenuCommand(QStringLiteral("mnuFileExit"));
-    EXPECT_EQ(h.texts().first(), QStringLiteral("Do you want to quit from Vel nor? Y for yes, N for know. "));
+    EXPECT_EQ(h.texts().first(), QStringLiteral("Do you want to quit from Vel Nor? Y for yes, N for know. "));
 }
 
 TEST(Resize, StacksTheBoxesAndSkipsImpossibleSizes)

@@ -94,7 +94,7 @@ TEST(Help, FivePagesInOrderEachReadAloud)
     ASSERT_EQ(h.window.messages.size(), 5u);
     EXPECT_EQ(h.v.editor.lines.Line(1), QStringLiteral("typed"));
     EXPECT_TRUE(h.window.messages[0].text.startsWith(
-        QStringLiteral(" Vel Nor is a keyboard driven talking text editor.  Most of the controls are similar to any notepad.")));
+        QStringLiteral(" Velnor is a keyboard driven talking text editor.  Most of the controls are similar to any notepad.")));
     EXPECT_TRUE(h.window.messages[0].text.contains(QStringLiteral("HearBlock and LineRead")));
     EXPECT_TRUE(h.window.messages[0].text.endsWith(QStringLiteral(" By default it will adjust spacing when editing between lines.")));
     EXPECT_TRUE(h.window.messages[1].text.startsWith(QStringLiteral(
@@ -118,6 +118,24 @@ TEST(Help, FivePagesInOrderEachReadAloud)
     EXPECT_TRUE(heard[4].endsWith(QStringLiteral("\r\n F12 = speed up voice. Hit Enter.")));
     for (int i = 1; i < 10; i += 2)
         EXPECT_EQ(heard[i], QStringLiteral("Thank you."));
+}
+
+TEST(Help, PagesShowThePlainWordsAndSpeakTheRespellings)
+{
+    Harness h;
+    h.window.answers = {1, 1, 1, 1, 1};
+    h.v.MenuCommand(QStringLiteral("mnuHelpInstructions"));
+    ASSERT_EQ(h.window.messages.size(), 5u);
+    const QStringList heard = h.texts();
+    for (int page : {0, 1}) {
+        EXPECT_TRUE(h.window.messages[page].text.contains(QStringLiteral(" Velnor "))) << page;
+        EXPECT_FALSE(h.window.messages[page].text.contains(QStringLiteral("Vel Nor"))) << page;
+        EXPECT_TRUE(heard[2 * page].contains(QStringLiteral("Vel Nor "))) << "the engine's two words, page " << page;
+    }
+    // One story about F10: the movement page and the function keys agree that it opens the menus.
+    EXPECT_TRUE(h.window.messages[1].text.contains(QStringLiteral("F10 or the Alt key alone open the menus")));
+    EXPECT_TRUE(h.window.messages[2].text.contains(QStringLiteral("\r\n F10 = open the menus.\r\n")));
+    EXPECT_FALSE(h.window.messages[2].text.contains(QStringLiteral("F10 = not assigned")));
 }
 
 TEST(Help, AboutSpellsTheEncoderSiteAndSplitsCamelCase)

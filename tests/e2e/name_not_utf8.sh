@@ -69,7 +69,7 @@ win_keys Down
 hear '^café\.txt$'
 sleep 0.3
 win_keys Return
-hear 'Hit Enter too Open café\.txt'
+hear 'Hit Enter to Open café\.txt'
 sleep 0.5
 press_in_box Return
 hear '^File is loaded$'

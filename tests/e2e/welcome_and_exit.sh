@@ -27,7 +27,7 @@ sleep 3 # let the welcome play into the sink
 press alt+f
 sleep 0.5
 press x
-wait_for_speech 'quit from Vel nor'
+wait_for_speech 'quit from Vel Nor'
 sleep 0.3
 press y
 for _ in $(seq 200); do kill -0 "$velnor_pid" 2>/dev/null || break; sleep 0.05; done

@@ -21,7 +21,7 @@ printf '%s\n' 'In the beginning God created the heaven and the earth.' \
 printf 'apple\n' >"$HOME/Apple pie.txt"
 VELNOR_AUDIO=instant VELNOR_SPEECH_LOG="$e2e_dir/speech.log" "$velnor" "$HOME/Genesis.txt" 2>"$e2e_dir/velnor.err" &
 e2e_pids+=($!)
-wait_for_speech $'\tWelcome too Vel Nor'
+wait_for_speech $'\tWelcome to Vel Nor'
 sleep 0.5
 main=$(xdotool search --onlyvisible --classname velnor | head -1)
 
@@ -114,7 +114,7 @@ sleep 0.3
 press alt+l
 wait_for_speech 'Line menu'
 press c
-wait_for_speech 'want too clear'
+wait_for_speech 'want to clear'
 shot question
 newest question 4
 check_text "$("$probe" text "$shots/question.png" "${rect[@]}")" "question"

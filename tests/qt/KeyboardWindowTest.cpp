@@ -314,6 +314,27 @@ TEST(MenusInTheWindow, F10AndAltAloneOpenTheMenuBarAndNarrate)
     }
 }
 
+TEST(MenusInTheWindow, ADisabledItemIsHighlightedAndEnterOnItDoesNothing)
+{
+    Typing t;
+    t.Lines({QStringLiteral("some line")});
+    t.window.SetMenuEnabled(QStringLiteral("mnuReadToMeStartStop"), false); // as after a recording
+    QTest::keyClick(&t.window, Qt::Key_R, Qt::AltModifier);
+    QMenu *menu = t.window.Menu(QStringLiteral("mnuReadToMe"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return menu->activeAction() == t.window.MenuAction(QStringLiteral("mnuReadToMeStartStop")); }, 2000));
+    EXPECT_TRUE(LastSpokenBecomes(t, t.v.pronunciation.SpeakableText(QStringLiteral("StartStop unavailable\tF5"))));
+    QTest::keyClick(menu, Qt::Key_Return);
+    QTest::qWait(200);
+    EXPECT_TRUE(menu->isVisible()) << "Enter on a disabled item leaves the menu open";
+    EXPECT_FALSE(t.v.chapters.verseFilterOn);
+    EXPECT_FALSE(t.v.reader.readingActive);
+    QTest::keyClick(menu, Qt::Key_Escape);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !menu->isVisible(); }, 2000));
+    QTest::qWait(300);
+}
+
 TEST(MenusInTheWindow, ChoosingAnItemSendsNoEscape)
 {
     Typing t;

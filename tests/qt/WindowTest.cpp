@@ -170,6 +170,26 @@ TEST(Window, InputBoxIsTitledAndReturnsTheTypedText)
     EXPECT_EQ(h.v.prompts.AskText(QStringLiteral("Again?")), QString());
 }
 
+TEST(Window, InputBoxKeysAreTheLogicsAndEchoed)
+{
+    WindowHarness h;
+    fakes::WhenModal([&](QWidget *modal) {
+        QWidget *field = modal->focusWidget();
+        h.voices.spoken.clear();
+        QTest::keyClicks(field, QStringLiteral("ab,"));
+        QTest::keyClick(field, Qt::Key_Backspace);
+        QTest::keyClick(field, Qt::Key_Left);
+        QTest::keyClick(field, Qt::Key_Up);
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier); // the box's select-all: nothing
+        QTest::keyClicks(field, QStringLiteral("c"));
+        QTest::keyClick(field, Qt::Key_Return);
+    });
+    // Had Ctrl+A selected all, the c would have replaced it.
+    EXPECT_EQ(h.v.prompts.AskText(QStringLiteral("Find what?")), QStringLiteral("acb"));
+    EXPECT_EQ(h.texts(), (QStringList{QStringLiteral("ab,"), QStringLiteral("comma"), QStringLiteral("b"),
+                                      QStringLiteral("ab"), QStringLiteral("Thank you.")}));
+}
+
 TEST(Window, ExitAnsweredYesEndsTheEventLoopAfterTheGoodbye)
 {
     WindowHarness h;

@@ -61,6 +61,7 @@ public:
     }
     bool WaitUntilDone(int) override
     {
+        ++waitCalls;
         if (busyLeft_ <= 0)
             return true;
         --busyLeft_;
@@ -93,6 +94,8 @@ public:
     int bytesPerCharacter = 0;
     // WaitUntilDone calls after each Speak that report the voice still busy (time running out).
     int busyWaits = 0;
+    // WaitUntilDone calls so far.
+    long long waitCalls = 0;
 
 private:
     int busyLeft_ = 0;

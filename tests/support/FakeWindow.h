@@ -87,12 +87,14 @@ public:
 struct FakeMenu {
     QStringList texts;
     std::vector<bool> highlighted;
+    std::vector<bool> enabled;
     std::vector<std::unique_ptr<FakeMenu>> subs;
 
     int Add(const QString &text)
     {
         texts << text;
         highlighted.push_back(false);
+        enabled.push_back(true);
         subs.push_back(nullptr);
         return static_cast<int>(texts.size()) - 1;
     }
@@ -133,6 +135,36 @@ public:
         return sub && !sub->texts.isEmpty() ? sub : nullptr;
     }
     QString ItemText(const void *menu, int position) override { return Menu(menu)->texts.at(position); }
+    bool IsEnabled(const void *menu, int position) override { return Menu(menu)->enabled.at(position); }
+
+    void SetEnabled(const QString &name, bool enabled)
+    {
+        if (const auto found = names.find(name); found != names.end())
+            found->first->enabled[found->second] = enabled;
+    }
+    // Enter in the open menu, as Qt's menus take it: the deepest highlighted item's command
+    // runs when it is enabled; on a disabled item nothing happens (the menu stays open).
+    // Returns the item acted on, or "" when none.
+    QString ChooseHighlighted(const std::function<void(const QString &)> &run)
+    {
+        QString deepest;
+        int depth = -1;
+        for (auto it = names.cbegin(); it != names.cend(); ++it) {
+            const auto [menu, position] = it.value();
+            const int level = menus::FindMenuItem(it.key())->level;
+            if (menu->highlighted[position] && level > depth) {
+                deepest = it.key();
+                depth = level;
+            }
+        }
+        if (depth < 1 || menus::IsSubmenu(deepest))
+            return {};
+        const auto [menu, position] = names.value(deepest);
+        if (!menu->enabled[position])
+            return {};
+        run(deepest);
+        return deepest;
+    }
 
     FakeMenu bar;
     bool hasBar = true;
@@ -240,6 +272,14 @@ public:
             whileInputBox();
         inputBoxOpen = false;
         inputDefaults.push_back(defaultText);
+        if (onInputBox) {
+            // Keys pressed in the box itself: the answer is what they left in it.
+            inputBox.text = defaultText;
+            inputBox.anchor = inputBox.cursor = static_cast<int>(defaultText.size());
+            inputAccepted = false;
+            onInputBox();
+            return inputAccepted ? inputBox.text : QString();
+        }
         if (typed.empty())
             return {};
         QString t = typed.front();
@@ -250,7 +290,11 @@ public:
     bool CtrlKeyDown() override { return ctrlDown; }
     void SetMenuChecked(const QString &item, bool checked) override { menuChecked[item] = checked; }
     void SetMenuCaption(const QString &item, const QString &c) override { menuCaption[item] = c; }
-    void SetMenuEnabled(const QString &item, bool e) override { menuEnabled[item] = e; }
+    void SetMenuEnabled(const QString &item, bool e) override
+    {
+        menuEnabled[item] = e;
+        menuTree.SetEnabled(item, e);
+    }
     platform::ListControl &DriveList() override { return drive1; }
     platform::ListControl &DirList() override { return dir1; }
     platform::ListControl &FileList() override { return lstFiles; }
@@ -291,6 +335,11 @@ public:
     }
     QStringList inputPrompts;
     QStringList inputDefaults; // the answer each input box was pre-filled with
+    // When set, an input box is answered by keys this presses in inputBox (PressInInputBox):
+    // its text once Enter accepted it, empty after Escape or no Enter.
+    std::function<void()> onInputBox;
+    FakeLineBox inputBox;
+    bool inputAccepted = false;
     FakeListControl drive1, dir1, lstFiles;
     QString focused = QStringLiteral("Text2");
     bool hasPrinter = true;

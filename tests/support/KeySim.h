@@ -4,6 +4,7 @@
 // caret key applied by the box, then the release steps.
 
 #include "Harness.h"
+#include "editor/BoxKeys.h"
 #include "editor/VirtualKeys.h"
 
 namespace fakes {
@@ -34,16 +35,17 @@ inline Key Typed(QChar c)
     return {c.toUpper().unicode(), upper ? editor::ShiftBit : 0, QString(c)};
 }
 
-// The box's own handling of a key that types no character: only Left, Right, Home and End
-// (with Shift; Home and End also with Ctrl) move its caret; every other key is the logic's.
-inline void ApplyCaretKey(FakeLineBox &box, int vk, int shift)
+// What the box applies of a key, as the real window asks.
+inline editor::BoxApplies Applies(const Key &key) { return editor::BoxAppliesKey(key.vk, key.shift, key.typed); }
+
+// The box's own handling of a caret key (Left, Right, Home, End; Shift extends).
+inline void ApplyCaretKey(FakeLineBox &box, const Key &key)
 {
-    const int length = static_cast<int>(box.text.size());
-    const bool extend = shift & editor::ShiftBit;
-    if ((shift & editor::AltBit) || ((shift & editor::CtrlBit) && vk != editor::VkHome && vk != editor::VkEnd))
+    if (Applies(key) != editor::BoxApplies::CaretMove)
         return;
+    const int length = static_cast<int>(box.text.size());
     int target = box.cursor;
-    switch (vk) {
+    switch (key.vk) {
     case editor::VkLeft:
         target = qMax(0, target - 1);
         break;
@@ -53,13 +55,11 @@ inline void ApplyCaretKey(FakeLineBox &box, int vk, int shift)
     case editor::VkHome:
         target = 0;
         break;
-    case editor::VkEnd:
+    default: // End
         target = length;
         break;
-    default:
-        return;
     }
-    if (!extend)
+    if (!(key.shift & editor::ShiftBit))
         box.anchor = target;
     box.cursor = target;
 }
@@ -67,6 +67,8 @@ inline void ApplyCaretKey(FakeLineBox &box, int vk, int shift)
 // The box's own handling of a key that types: insert over the selection, or Backspace.
 inline void ApplyTypedKey(FakeLineBox &box, const Key &key)
 {
+    if (Applies(key) != editor::BoxApplies::Typing)
+        return;
     if (key.vk == editor::VkBack) {
         if (box.SelLength() > 0) {
             box.text.remove(box.SelStart(), box.SelLength());
@@ -77,36 +79,52 @@ inline void ApplyTypedKey(FakeLineBox &box, const Key &key)
         }
         return;
     }
-    if (key.typed.isEmpty())
-        return;
     const int start = box.SelStart();
     box.text.remove(start, box.SelLength());
     box.text.insert(start, key.typed);
     box.anchor = box.cursor = start + static_cast<int>(key.typed.size());
 }
 
-inline bool TypesCharacter(const Key &key)
+// Runs a key's press in a box the logic owns, in the real window's order: keyDown (which lets
+// events run: the typed character goes in then), the caret key applied by the box.
+template <typename KeyDown>
+void PressInOwnedBox(FakeWindow &window, FakeLineBox &box, const Key &key, KeyDown keyDown)
 {
-    return key.vk == editor::VkBack || key.vk == editor::VkReturn || !key.typed.isEmpty();
-}
-
-// One key press and release in Text2. shiftAfter is the Shift state at the release.
-inline void Press(Harness &h, const Key &key, int shiftAfter = -1)
-{
-    FakeLineBox &box = h.window.text2;
-    bool applied = !TypesCharacter(key);
-    h.window.onProcessEvents = [&] {
+    bool applied = false;
+    window.onProcessEvents = [&] {
         if (!applied) {
             applied = true;
             ApplyTypedKey(box, key);
         }
     };
-    h.v.keyboard.KeyDown(key.vk, key.shift);
-    h.window.onProcessEvents = nullptr;
+    keyDown();
+    window.onProcessEvents = nullptr;
     if (!applied)
         ApplyTypedKey(box, key);
-    ApplyCaretKey(box, key.vk, key.shift);
+    ApplyCaretKey(box, key);
+}
+
+// One key press and release in Text2. shiftAfter is the Shift state at the release.
+inline void Press(Harness &h, const Key &key, int shiftAfter = -1)
+{
+    PressInOwnedBox(h.window, h.window.text2, key, [&] { h.v.keyboard.KeyDown(key.vk, key.shift); });
     h.v.keyboard.KeyUp(key.vk, shiftAfter < 0 ? key.shift : shiftAfter);
+}
+
+// One key in the open input box: Enter, Escape and Tab are its dialog's (Enter accepts,
+// Escape cancels); every other key is the logic's as in the real window.
+inline void PressInInputBox(Harness &h, const Key &key)
+{
+    FakeLineBox &box = h.window.inputBox;
+    if (editor::DialogTakesKey(key.vk)) {
+        if (key.vk == editor::VkReturn)
+            h.window.inputAccepted = true;
+        else if (key.vk == editor::VkEscape)
+            h.window.inputAccepted = false;
+        return;
+    }
+    PressInOwnedBox(h.window, box, key, [&] { h.v.prompts.InputKeyDown(box, key.vk, key.shift); });
+    h.v.prompts.InputKeyUp(box);
 }
 
 inline void TypeText(Harness &h, const QString &text)

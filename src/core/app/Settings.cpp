@@ -1,4 +1,5 @@
 #include "app/Settings.h"
+#include "menus/MenuItems.h"
 
 #include "app/Velnor.h"
 
@@ -177,7 +178,7 @@ void ApplySettings(Velnor &v, const Settings &s)
     v.speech.SetRate(s.rate);
     v.pronunciation.spellingOn = s.spelling;
     if (s.spelling != defaults.spelling)
-        v.window.SetMenuChecked(QStringLiteral("mnuSpellingOnOff"), s.spelling);
+        v.window.SetMenuChecked(QString::fromLatin1(menus::item::SpellingOnOff), s.spelling);
     v.reader.breathSize = s.breathSize;
     if (s.breathSize != defaults.breathSize)
         v.reader.MarkBreathSizeInMenu();

@@ -1,4 +1,5 @@
 #include "app/Velnor.h"
+#include "menus/MenuItems.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -24,7 +25,7 @@ Velnor::Velnor(platform::Window &w, platform::VoiceFactory &voices)
       keyboard(*this), blocks(*this), lineCommands(*this), reader(*this), voiceCommands(*this), help(*this),
       chapters(*this), recorder(*this), recorderSettings(*this), files(*this), browser(*this), search(*this), braille(*this)
 {
-    RegisterCommand(QStringLiteral("mnuFileExit"), [this] { FileExit(); });
+    RegisterCommand(QString::fromLatin1(menus::item::FileExit), [this] { FileExit(); });
     reader.RegisterCommands();
     files.RegisterCommands();
 }
@@ -212,7 +213,7 @@ void Velnor::FileExit()
     editor.StoreCurrentLine();
     const bool empty = editor.lines.IsEmpty() || (editor.lines.Count() == 1 && editor.lines.Line(1).isEmpty());
     if (empty) {
-        if (prompts.AskYesNo(QStringLiteral("Do you want to quit from Vel nor?"), platform::ButtonsYesNo) !=
+        if (prompts.AskYesNo(QStringLiteral("Do you want to quit from Velnor?"), platform::ButtonsYesNo) !=
             platform::AnswerYes)
             return;
     } else if (prompts.AskYesNo(QString::fromLatin1(kQuittingQuestion), platform::ButtonsYesNo) ==

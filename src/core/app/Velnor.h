@@ -29,7 +29,8 @@
 //
 // Not to be confused: recorderOn is a setting, recording_ a fact about this reading; ending
 // stops the work, quitting ends the process after it. The window adds its own, all about
-// delivering Qt's events (VelnorWindow.h): handlingKey_ (keys wait behind a key's handler),
+// delivering Qt's events (VelnorWindow.h): handlingKey_ and handlingInputKey_ (keys of the
+// line or of an input box wait behind a key's handler), inputBox_ (an input box is open),
 // closeAsked_ (a close's question is open), inTitleClick_ / selectionAfterTitle_ (a menu
 // title's narration runs before its menu is up), passThrough_ (an event the window hands to
 // the box itself).

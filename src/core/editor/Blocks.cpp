@@ -1,4 +1,5 @@
 #include "editor/Blocks.h"
+#include "menus/MenuItems.h"
 
 #include "app/Velnor.h"
 #include "editor/TextColumns.h"
@@ -32,15 +33,15 @@ QString Numbered(int n) { return QLatin1Char(' ') + QString::number(n); }
 
 Blocks::Blocks(Velnor &v) : v_(v)
 {
-    v.RegisterCommand(QStringLiteral("mnuEditCut"), [this] { Cut(); });
-    v.RegisterCommand(QStringLiteral("mnuEditCopy"), [this] { Copy(); });
-    v.RegisterCommand(QStringLiteral("mnuEditPasteInsert"), [this] { PasteInsert(); });
-    v.RegisterCommand(QStringLiteral("mnuEditBeginBlock"), [this] { BeginBlock(); });
-    v.RegisterCommand(QStringLiteral("mnuEditEndBlock"), [this] { EndBlock(); });
-    v.RegisterCommand(QStringLiteral("mnuEditHearBlock"), [this] { HearBlock(); });
-    v.RegisterCommand(QStringLiteral("mnuEditAutoSpaceAlways"), [this] { SetAutoSpace(kAlways); });
-    v.RegisterCommand(QStringLiteral("mnuEditAutoSpaceLineToLine"), [this] { SetAutoSpace(kLineToLine); });
-    v.RegisterCommand(QStringLiteral("mnuEditAutoSpaceNever"), [this] { SetAutoSpace(kNever); });
+    v.RegisterCommand(QString::fromLatin1(menus::item::EditCut), [this] { Cut(); });
+    v.RegisterCommand(QString::fromLatin1(menus::item::EditCopy), [this] { Copy(); });
+    v.RegisterCommand(QString::fromLatin1(menus::item::EditPasteInsert), [this] { PasteInsert(); });
+    v.RegisterCommand(QString::fromLatin1(menus::item::EditBeginBlock), [this] { BeginBlock(); });
+    v.RegisterCommand(QString::fromLatin1(menus::item::EditEndBlock), [this] { EndBlock(); });
+    v.RegisterCommand(QString::fromLatin1(menus::item::EditHearBlock), [this] { HearBlock(); });
+    v.RegisterCommand(QString::fromLatin1(menus::item::EditAutoSpaceAlways), [this] { SetAutoSpace(kAlways); });
+    v.RegisterCommand(QString::fromLatin1(menus::item::EditAutoSpaceLineToLine), [this] { SetAutoSpace(kLineToLine); });
+    v.RegisterCommand(QString::fromLatin1(menus::item::EditAutoSpaceNever), [this] { SetAutoSpace(kNever); });
 }
 
 bool Blocks::HasBlock() const

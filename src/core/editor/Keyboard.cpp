@@ -1,16 +1,15 @@
 #include "editor/Keyboard.h"
 
 #include "app/Velnor.h"
+#include "editor/Echo.h"
 #include "editor/TextColumns.h"
 #include "editor/VirtualKeys.h"
-#include "speech/Pronunciation.h"
 
 namespace editor {
 
 namespace {
 const char *const kUpALine = "up a line";
 const char *const kDownALine = "down a line";
-const char *const kEndOfLine = "end of line";
 const char *const kStartOfLine = "start of line";
 const char *const kSelecting = "Selecting ";
 const char *const kNewBlock = "new block ";
@@ -89,6 +88,10 @@ void Keyboard::PaintVertically(int delta)
 void Keyboard::Dispatch(int code)
 {
     LineWindow &e = v_.editor;
+    if (EndsTypedWord(code)) {
+        SpeakTypedWord();
+        return;
+    }
     switch (code) {
     case VkBack:
         if (e.CursorColumn() == 1) {
@@ -102,15 +105,6 @@ void Keyboard::Dispatch(int code)
         SplitLine();
         if (!TrimSpaces(LineText()).isEmpty())
             SayCurrentLine();
-        break;
-    case VkSpace:
-    case VkOem1:
-    case VkOemComma:
-    case VkOemPeriod:
-    case 1000 + '1': // !
-    case 1000 + VkOem1: // :
-    case 1000 + VkOem2: // ?
-        SpeakTypedWord();
         break;
     case VkPrior:
         MoveAndSay(-10);
@@ -294,10 +288,10 @@ void Keyboard::SayCurrentLine()
 void Keyboard::SpeakTypedWord()
 {
     LineWindow &e = v_.editor;
-    const int start = e.typedWordStart == 0 ? 1 : e.typedWordStart;
     const int end = e.CursorColumn();
+    const QString word = TypedWord(LineText(), e.typedWordStart, end);
     e.typedWordStart = end;
-    v_.speech.QuickSay(Mid(LineText(), start, qAbs(end - start)));
+    v_.speech.QuickSay(word);
 }
 
 void Keyboard::SplitLine()
@@ -392,22 +386,15 @@ void Keyboard::CursorRight()
 
 void Keyboard::CharacterLeft()
 {
-    LineWindow &e = v_.editor;
-    e.nameSpaces = true;
-    int c = e.CursorColumn() - 1;
-    if (c == 0)
-        c = 1;
-    SpeakSelectionStep(speech::CharacterName(Mid(LineText(), c, 1), e.nameSpaces), c, false);
-    e.nameSpaces = false;
+    const int column = v_.editor.CursorColumn();
+    SpeakSelectionStep(CharacterLeftOf(LineText(), column), qMax(1, column - 1), false);
 }
 
 void Keyboard::CharacterRight()
 {
     LineWindow &e = v_.editor;
-    e.nameSpaces = true;
-    const int c = e.CursorColumn() + (e.selecting ? 0 : 1);
-    SpeakSelectionStep(speech::CharacterName(Mid(LineText(), c, 1), e.nameSpaces), c + 1, true);
-    e.nameSpaces = false;
+    const int column = e.CursorColumn();
+    SpeakSelectionStep(CharacterRightOf(LineText(), column, e.selecting), column + (e.selecting ? 0 : 1) + 1, true);
 }
 
 void Keyboard::PreviousWord()

@@ -1,4 +1,5 @@
 #include "editor/LineCommands.h"
+#include "menus/MenuItems.h"
 
 #include "app/Velnor.h"
 
@@ -16,10 +17,10 @@ const char *const kDeletedReset = "Line deleted block reset";
 
 LineCommands::LineCommands(Velnor &v) : v_(v)
 {
-    v.RegisterCommand(QStringLiteral("mnuLineRead"), [this] { Read(); });
-    v.RegisterCommand(QStringLiteral("mnuLineClear"), [this] { Clear(); });
-    v.RegisterCommand(QStringLiteral("mnuLineInsert"), [this] { Insert(); });
-    v.RegisterCommand(QStringLiteral("mnuLineDelete"), [this] { Delete(); });
+    v.RegisterCommand(QString::fromLatin1(menus::item::LineRead), [this] { Read(); });
+    v.RegisterCommand(QString::fromLatin1(menus::item::LineClear), [this] { Clear(); });
+    v.RegisterCommand(QString::fromLatin1(menus::item::LineInsert), [this] { Insert(); });
+    v.RegisterCommand(QString::fromLatin1(menus::item::LineDelete), [this] { Delete(); });
 }
 
 void LineCommands::Begin()

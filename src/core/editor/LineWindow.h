@@ -42,7 +42,6 @@ public:
     bool selectionAtAnchor = false;
     bool verticalSelectionKey = false;
     bool lineWrapped = false;
-    bool nameSpaces = false;
     int blockStartLine = 0;
     int blockStartColumn = 0;
     int blockEndLine = 0;

@@ -422,9 +422,9 @@ void Browser::ChooseFile(const QString &entry, const QString &fullName)
         found ? QStringLiteral("Hit Enter to ") + browseMode + QLatin1Char(' ') + entry +
                     QStringLiteral(" or type in your own file name and hit enter.")
               : QStringLiteral("Please type a file name and hit enter to ") + browseMode +
-                    QStringLiteral(" your file within the ") + path_ + QStringLiteral("directory.");
+                    QStringLiteral(" your file within the ") + path_ + QStringLiteral(" directory.");
     v_.speech.QuickSay(prompt);
-    QString answer = v_.window.ShowInputBox(prompt, QStringLiteral(" "), fullName);
+    QString answer = v_.prompts.ShowInputBox(prompt, QStringLiteral(" "), fullName);
     if (answer.isEmpty()) {
         v_.speech.QuickSay(Aborting(browseMode));
         HideBrowser();

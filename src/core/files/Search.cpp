@@ -1,4 +1,5 @@
 #include "files/Search.h"
+#include "menus/MenuItems.h"
 
 #include "app/Velnor.h"
 #include "speech/Text.h"
@@ -38,10 +39,10 @@ bool Contains(const QString &line, const QString &text, Qt::CaseSensitivity cs)
 
 Search::Search(Velnor &v) : v_(v)
 {
-    v.RegisterCommand(QStringLiteral("mnuEditFind"), [this] { Find(); });
-    v.RegisterCommand(QStringLiteral("mnuEditFindNext"), [this] { FindNext(); });
-    v.RegisterCommand(QStringLiteral("mnuEditReplace"), [this] { Replace(); });
-    v.RegisterCommand(QStringLiteral("mnuEditFindAddress"), [this] { FindAddress(); });
+    v.RegisterCommand(QString::fromLatin1(menus::item::EditFind), [this] { Find(); });
+    v.RegisterCommand(QString::fromLatin1(menus::item::EditFindNext), [this] { FindNext(); });
+    v.RegisterCommand(QString::fromLatin1(menus::item::EditReplace), [this] { Replace(); });
+    v.RegisterCommand(QString::fromLatin1(menus::item::EditFindAddress), [this] { FindAddress(); });
 }
 
 void Search::BeginSearchCommand()

@@ -1,4 +1,5 @@
 #include "files/TextFiles.h"
+#include "menus/MenuItems.h"
 
 #include "app/Velnor.h"
 #include "speech/Text.h"
@@ -45,26 +46,26 @@ TextFiles::~TextFiles() = default;
 
 void TextFiles::RegisterCommands()
 {
-    v_.RegisterCommand(QStringLiteral("mnuFileNew"), [this] {
+    v_.RegisterCommand(QString::fromLatin1(menus::item::FileNew), [this] {
         BeginFileCommand();
         NewDocument();
     });
-    v_.RegisterCommand(QStringLiteral("mnuFleOpen"), [this] {
+    v_.RegisterCommand(QString::fromLatin1(menus::item::FleOpen), [this] {
         v_.browser.browseMode.clear();
         BeginFileCommand();
         v_.browser.ShowOpenBrowser();
     });
-    v_.RegisterCommand(QStringLiteral("mnuFileSave"), [this] {
+    v_.RegisterCommand(QString::fromLatin1(menus::item::FileSave), [this] {
         v_.browser.browseMode.clear();
         BeginFileCommand();
         SaveDocument();
     });
-    v_.RegisterCommand(QStringLiteral("mnuFileSaveAs"), [this] {
+    v_.RegisterCommand(QString::fromLatin1(menus::item::FileSaveAs), [this] {
         v_.browser.browseMode.clear();
         BeginFileCommand();
         SaveDocument(QStringLiteral("SaveAs"));
     });
-    v_.RegisterCommand(QStringLiteral("mnuFilePrint"), [this] {
+    v_.RegisterCommand(QString::fromLatin1(menus::item::FilePrint), [this] {
         BeginFileCommand();
         PrintDocument();
     });

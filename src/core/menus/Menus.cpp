@@ -1,6 +1,8 @@
 #include "menus/Menus.h"
+#include "menus/MenuItems.h"
 
 #include "app/Velnor.h"
+#include "menus/MenuBar.h"
 
 #include <utility>
 
@@ -8,16 +10,32 @@ namespace menus {
 
 namespace {
 const std::pair<const char *, const char *> kTitleAnnouncements[] = {
-    {"mnuFile", "File menu. new is active."},
-    {"mnuEdit", "Edit menu. cut is active."},
-    {"mnuHelp", "Help menu. Instructions is active."},
-    {"mnuLine", "Line menu. Reed is active."},
-    {"mnuSpeech", "Speech menu, Speed Up Voice   is active."},
-    {"mnuSpelling", "Spelling menu, Spelling On Off is active."},
-    {"mnuReadToMe", "reed to me menu, Start Stop is active."},
-    {"mnuMP3", "MP3 Menu, Recorder On Off is active."},
+    {item::File, "File menu. new is active."},
+    {item::Edit, "Edit menu. cut is active."},
+    {item::Help, "Help menu. Instructions is active."},
+    {item::Line, "Line menu. Reed is active."},
+    {item::Speech, "Speech menu, Speed Up Voice   is active."},
+    {item::Spelling, "Spelling menu, Spelling On Off is active."},
+    {item::ReadToMe, "reed to me menu, Start Stop is active."},
+    {item::MP3, "MP3 Menu, Recorder On Off is active."},
 };
 const char *const kLeavingMenu = "Leaving Menu";
+// A disabled item is highlighted like any other; it is said with this after its name.
+const char *const kUnavailable = " unavailable";
+const char *const kIsActive = " is active.";
+const char *const kIsUnavailable = " is unavailable.";
+
+// The text spoken for a highlighted item: a disabled one is said to be unavailable, before
+// its shortcut.
+QString SpokenItem(const QString &stored, bool enabled)
+{
+    QString spoken = SpokenMenuText(stored);
+    if (!enabled) {
+        const qsizetype tab = spoken.indexOf(QLatin1Char('\t'));
+        spoken.insert(tab < 0 ? spoken.size() : tab, QLatin1String(kUnavailable));
+    }
+    return spoken;
+}
 } // namespace
 
 QString SpokenMenuText(const QString &stored)
@@ -43,10 +61,36 @@ void Menus::MenuTitleClick(const QString &title)
         return;
     }
     v_.editor.EnsureFirstLine();
-    for (const auto &[name, announcement] : kTitleAnnouncements)
-        if (title == QLatin1String(name))
-            v_.speech.SystemSay(QString::fromLatin1(announcement));
+    for (const auto &[name, announcement] : kTitleAnnouncements) {
+        if (title != QLatin1String(name))
+            continue;
+        // The item named is the first, the one highlighted: said as it is.
+        QString said = QString::fromLatin1(announcement);
+        if (!FirstItemEnabled(title))
+            said.replace(QLatin1String(kIsActive), QLatin1String(kIsUnavailable));
+        v_.speech.SystemSay(said);
+    }
     InstallMenuHook();
+}
+
+bool Menus::FirstItemEnabled(const QString &title)
+{
+    platform::MenuTree &tree = v_.window.Menus();
+    const void *bar = tree.MenuBar();
+    if (!bar)
+        return true;
+    // The bar's titles stand in the order of the menu table.
+    int position = 0;
+    for (const MenuItemDef &item : MenuBarItems()) {
+        if (item.level != 0)
+            continue;
+        if (title == QLatin1String(item.name)) {
+            const void *menu = tree.SubMenu(bar, position);
+            return !menu || tree.ItemCount(menu) == 0 || tree.IsEnabled(menu, 0);
+        }
+        ++position;
+    }
+    return true;
 }
 
 void Menus::InstallMenuHook()
@@ -153,7 +197,7 @@ void Menus::SpeakHighlightedItem(const void *menu)
             continue;
         }
         itemSpoken = true;
-        v_.speech.QuickSay(SpokenMenuText(tree.ItemText(menu, position)));
+        v_.speech.QuickSay(SpokenItem(tree.ItemText(menu, position), tree.IsEnabled(menu, position)));
         return;
     }
 }

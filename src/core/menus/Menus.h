@@ -43,6 +43,9 @@ public:
     bool HasHighlightedItem(const void *menu);
 
 private:
+    // The first item of a title's menu, the one its announcement names, can be chosen.
+    bool FirstItemEnabled(const QString &title);
+
     Velnor &v_;
 };
 

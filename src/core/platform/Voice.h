@@ -28,7 +28,9 @@ public:
     virtual int Rate() const = 0;
     virtual void SetRate(int rate) = 0;
     // Speaks text with the SpeakFlag bits. Without SpeakAsync it returns once the text has
-    // been played or written to the output file. A text of blanks alone is a short silence.
+    // been played or written to the output file, or when the output has been stuck for far
+    // longer than the text takes (speaking then goes on in the background). A text of blanks
+    // alone is a short silence.
     virtual void Speak(const QString &text, int flags) = 0;
     // True once nothing is being spoken or queued; false when ms ran out first.
     virtual bool WaitUntilDone(int ms) = 0;
@@ -39,7 +41,8 @@ public:
     // is incomplete, and later speech goes nowhere. Call it after speech has been written.
     virtual bool OutputFileFailed() = 0;
     // Waits for queued speech, then completes the WAV file (header sizes right). True when
-    // the file is complete; false when no file was open or a write to it failed.
+    // the file is complete; false when no file was open, a write to it failed, or writing
+    // was stuck for seconds (a hung disk: what was queued is then dropped).
     virtual bool CloseOutputFile() = 0;
 };
 

@@ -18,14 +18,16 @@ enum MessageAnswer : int { AnswerNone = 0, AnswerOk = 1, AnswerCancel = 2, Answe
 // Keyboard::KeyDown runs first; a key that types (a printable character, Space, Backspace,
 // each without Ctrl, Alt or Meta) is applied by the box while the logic lets events run;
 // after the dispatch the box may apply only Left, Right, Home and End (with Shift; Home and
-// End also with Ctrl), which move the caret and the selection and nothing else; then
+// End also with Ctrl), which move the caret and the selection and nothing else (which keys
+// these are is editor::BoxAppliesKey's to say, for the window and the tests alike); then
 // Keyboard::KeyUp runs at once, because the key's release may never reach the box (a question
 // box opened by the press takes it); the real release runs it again, harmlessly. Everything
 // else (Delete, Shift+Insert, Ctrl+arrows, Tab, undo, redo, cut, copy, paste, the box's
 // other bindings, its context menu, middle-click paste, drag and drop) is the logic's or
 // nothing: no change reaches the line without the logic, so the line is always what gets
 // spoken and stored. The box has no length limit. Text1 and Text3 only show lines: they take
-// no focus and no typing.
+// no focus and no typing. An input box's text field is owned the same way, through
+// Prompts::InputKeyDown and InputKeyUp, except for the keys of its dialog (Enter, Escape, Tab).
 class LineBox {
 public:
     virtual ~LineBox() = default;
@@ -69,6 +71,8 @@ public:
     // The item is highlighted (the open title on the bar, the selected item in a menu).
     virtual bool IsHighlighted(const void *menu, int position) = 0;
     virtual const void *SubMenu(const void *menu, int position) = 0; // nullptr when none
+    // A disabled item may be highlighted, as on the classic desktop; choosing it does nothing.
+    virtual bool IsEnabled(const void *menu, int position) = 0;
     // The item's text as stored: access-key marks, and after a tab its shortcut (Ctrl+N).
     virtual QString ItemText(const void *menu, int position) = 0;
 };
@@ -87,10 +91,13 @@ public:
 
     // Lets pending window events run once (a nested event pump).
     virtual void ProcessEvents() = 0;
+    // As ProcessEvents, but when none is pending it first sleeps until one comes or ms pass:
+    // a wait on the user that neither spins nor holds the window up.
+    virtual void WaitForEvents(int /*ms*/) { ProcessEvents(); }
     // Modal message box; returns a MessageAnswer, AnswerNone when it could not be shown.
     virtual int ShowMessageBox(const QString &text, int buttons, const QString &title) = 0;
     // Modal input box with OK and Cancel, its answer pre-filled with defaultText; the typed
-    // text, empty when cancelled.
+    // text, empty when cancelled. Its keys go to the open box's logic (Prompts::InputKeyDown).
     virtual QString ShowInputBox(const QString &prompt, const QString &title,
                                  const QString &defaultText = QString()) = 0;
     // While an input box is open: the answer typed so far and its caret (0-based). False when

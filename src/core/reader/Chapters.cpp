@@ -1,4 +1,5 @@
 #include "reader/Chapters.h"
+#include "menus/MenuItems.h"
 
 #include "app/Velnor.h"
 #include "editor/TextColumns.h"
@@ -7,7 +8,7 @@ namespace reader {
 
 namespace {
 
-const char *const kVerseFilterItem = "mnuReadToMeVerseFilterOnOff";
+const char *const kVerseFilterItem = menus::item::ReadToMeVerseFilterOnOff;
 const char *const kDefaultPhrase = "Chapter";
 const char *const kFilterOnSaid = "Verse Filter is on";
 const char *const kFilterOffSaid = "Verse Filter is off";

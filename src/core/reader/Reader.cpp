@@ -1,10 +1,10 @@
 #include "reader/Reader.h"
+#include "menus/MenuItems.h"
 
 #include "app/Velnor.h"
 #include "reader/Pieces.h"
 
 #include <QScopedValueRollback>
-#include <QThread>
 #include <cmath>
 
 namespace reader {
@@ -14,9 +14,9 @@ namespace {
 using platform::SpeakAsync;
 using platform::SpeakPurge;
 
-const char *const kStartStopItem = "mnuReadToMeStartStop";
-const char *const kBreathSizeItem = "mnuReadToMeBreathSize";
-const char *const kVerseFilterItem = "mnuReadToMeVerseFilterOnOff";
+const char *const kStartStopItem = menus::item::ReadToMeStartStop;
+const char *const kBreathSizeItem = menus::item::ReadToMeBreathSize;
+const char *const kVerseFilterItem = menus::item::ReadToMeVerseFilterOnOff;
 
 const char *const kStarting = "starting to reed now.";
 const char *const kStopping = "stopping reeding now.";
@@ -34,7 +34,7 @@ const char *const kBreathQuestion[] = {
 const char *const kBreathChosenForYou =
     "Since you have not made a Sentence Breath Size selection, I have chosen for you.  ";
 
-constexpr int kMenuPollMs = 10;
+constexpr int kMenuHoldSliceMs = 250; // the hold sleeps until an event comes, this long at most
 constexpr int kDefaultBreathSize = 3;
 constexpr int kLargestBreathSize = 10;
 
@@ -247,15 +247,13 @@ void Reader::WaitForSpeech(int run)
 }
 
 // An open menu holds the reading: its menus do not block this step the way a menu loop
-// would, so the step itself waits, letting events run, until the menu is left or a command
-// chosen (which may be the stop). Quick record, which speaks almost nothing aloud, yields
-// between its steps instead.
+// would, so the step itself waits, sleeping until events come and letting them run, until the
+// menu is left or a command chosen (which may be the stop). Quick record, which speaks almost
+// nothing aloud, yields between its steps instead.
 void Reader::HoldWhileMenuOpen(int run)
 {
-    while (v_.menus.menuHookInstalled && StillReading(run) && !v_.recorder.quickRecord) {
-        v_.window.ProcessEvents();
-        QThread::msleep(kMenuPollMs);
-    }
+    while (v_.menus.menuHookInstalled && StillReading(run) && !v_.recorder.quickRecord)
+        v_.window.WaitForEvents(kMenuHoldSliceMs);
 }
 
 // ---- cutting the document into pieces ------------------------------------------------------

@@ -1,4 +1,5 @@
 #include "reader/Recorder.h"
+#include "menus/MenuItems.h"
 
 #include "app/Velnor.h"
 #include "speech/Text.h"
@@ -21,9 +22,9 @@ namespace reader {
 
 namespace {
 
-const char *const kStartStopItem = "mnuReadToMeStartStop";
-const char *const kMp3Menu = "mnuMP3";
-const char *const kRecorderOnOffItem = "mnuMP3RecorderOnOff";
+const char *const kStartStopItem = menus::item::ReadToMeStartStop;
+const char *const kMp3Menu = menus::item::MP3;
+const char *const kRecorderOnOffItem = menus::item::MP3RecorderOnOff;
 const char *const kEncoderName = "lame";
 
 const char *const kNoFreeNumber = "Please select a different sound file directory!";

@@ -1,4 +1,5 @@
 #include "reader/RecorderSettings.h"
+#include "menus/MenuItems.h"
 
 #include "app/Velnor.h"
 #include "speech/Text.h"
@@ -14,13 +15,13 @@ namespace reader {
 
 namespace {
 
-const char *const kRecorderOnOffItem = "mnuMP3RecorderOnOff";
-const char *const kQuickRecordItem = "mnuMP3QuickRecord";
-const char *const kMp3OrWaveItem = "mnuMP3SelectMP3OrWav";
-const char *const kChapterBreaksItem = "mnuMP3DefineChapterBreaks";
-const char *const kRecordingDirItem = "mnuMP3ChooseRecordingDirectory";
-const char *const kSoundQualityItem = "mnuMP3SoundQuality";
-const char *const kWizardItem = "mnuMP3Wizard";
+const char *const kRecorderOnOffItem = menus::item::MP3RecorderOnOff;
+const char *const kQuickRecordItem = menus::item::MP3QuickRecord;
+const char *const kMp3OrWaveItem = menus::item::MP3SelectMP3OrWav;
+const char *const kChapterBreaksItem = menus::item::MP3DefineChapterBreaks;
+const char *const kRecordingDirItem = menus::item::MP3ChooseRecordingDirectory;
+const char *const kSoundQualityItem = menus::item::MP3SoundQuality;
+const char *const kWizardItem = menus::item::MP3Wizard;
 
 const char *const kRecorderOn = "Read to me Recorder is on";
 const char *const kRecorderOff = "Read to me Recorder is off";
@@ -71,11 +72,11 @@ const char *const kChooseDirNotice =
 const char *const kBibleFile = "bible.txt";
 const char *const kLoadBible =
     "I notice that you have not loaded or saved any file.  Perhaps you have been typing something important.  But "
-    "if not, would you like to test Vel Nor's MP3 operation by loading the whole bible and making and MP3 file set "
+    "if not, would you like to test Velnor's MP3 operation by loading the whole bible and making and MP3 file set "
     "out of it? \r\n";
 const char *const kFileLoaded = "File is loaded.";
 const char *const kLoadFirst = "Please load a file or save what you may have written before using this Wizard.\r\n";
-const char *const kCreateSet = "Do you want to create a Sound File Set from the text file presently loaded in Vel Nor?";
+const char *const kCreateSet = "Do you want to create a Sound File Set from the text file presently loaded in Velnor?";
 const char *const kSpecialDir =
     "Do you want me to create a special directory for your file set within the My Documents Folder? If you say No, "
     "you will have to make your MP3 file set without the wizard guiding you.";

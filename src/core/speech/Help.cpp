@@ -1,4 +1,5 @@
 #include "speech/Help.h"
+#include "menus/MenuItems.h"
 
 #include "app/Velnor.h"
 
@@ -7,7 +8,7 @@ namespace speech {
 QStringList InstructionPages()
 {
     const QString overview = QStringLiteral(
-        " Vel Nor is a keyboard driven talking text editor. "
+        " Velnor is a keyboard driven talking text editor. "
         " Most of the controls are similar to any notepad."
         " Feel free to explore the menus, every item is read out loud as you arrow to it."
         " Here are the noteworthy differences."
@@ -23,11 +24,11 @@ QStringList InstructionPages()
         " you want to hear something spelled out, turn on spelling."
         " Up and down move one line and say it, page up and page down move ten lines,"
         " and left and right say the character you move onto."
-        " Vel Nor is not designed for the mouse, but it does not get in the way of a screen reader"
-        " such as Orca: while one runs, it stays quiet inside Vel Nor, so that you hear every thing once,"
+        " Velnor is not designed for the mouse, but it does not get in the way of a screen reader"
+        " such as Orca: while one runs, it stays quiet inside Velnor, so that you hear every thing once,"
         " and speaks again in other windows."
-        " VELNOR_SCREEN_READER set to share lets it read Vel Nor too; set to quiet, it keeps any"
-        " screen reader out. When sharing, F10 or the Alt key alone always open the menus."
+        " VELNOR_SCREEN_READER set to share lets it read Velnor too; set to quiet, it keeps any"
+        " screen reader out. F10 or the Alt key alone open the menus, also when sharing."
         " A braille display shows the line, menus and questions through BRLTTY, and its keys work"
         " as yours do; VELNOR_BRAILLE set to off leaves it alone, set to on says why it cannot connect."
         " Blocks of several lines cannot be selected with the mouse: use the shift key with the"
@@ -46,7 +47,7 @@ QStringList InstructionPages()
         QStringLiteral(" F7 = spelling on off."),
         QStringLiteral(" F8 = say full path name during browse for file."),
         QStringLiteral(" F9 = not assigned."),
-        QStringLiteral(" F10 = not assigned."),
+        QStringLiteral(" F10 = open the menus."),
         QStringLiteral(" F11 = slow down voice."),
         QStringLiteral(" F12 = speed up voice."),
     };
@@ -80,8 +81,8 @@ QStringList AboutPages()
 
 Help::Help(Velnor &v) : v_(v)
 {
-    v.RegisterCommand(QStringLiteral("mnuHelpInstructions"), [this] { Instructions(); });
-    v.RegisterCommand(QStringLiteral("mnuHelpAbout"), [this] { About(); });
+    v.RegisterCommand(QString::fromLatin1(menus::item::HelpInstructions), [this] { Instructions(); });
+    v.RegisterCommand(QString::fromLatin1(menus::item::HelpAbout), [this] { About(); });
 }
 
 void Help::ShowPages(const QStringList &pages)

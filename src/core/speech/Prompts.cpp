@@ -1,9 +1,12 @@
 #include "speech/Prompts.h"
 
 #include "app/Velnor.h"
+#include "editor/Echo.h"
+#include "editor/VirtualKeys.h"
 #include "platform/Window.h"
 
 #include <QRegularExpression>
+#include <utility>
 
 namespace speech {
 
@@ -11,8 +14,11 @@ namespace {
 // The encoder's web site, in groups the engine reads letter by letter or as words.
 const char *const kEncoderHost = "lame.sourceforge.io";
 const char *const kEncoderHostSpoken = "lame dot source forge dot i o";
-// While the program ends nothing else runs between a prompt's waits: longer slices do.
+// While the program ends nothing else runs between a prompt's waits: longer slices do. A
+// notice is heard out for a minute at most (a long one at the slowest rate); then the ending
+// goes on, and the notice with it.
 constexpr int kEndingPromptSlice = 200;
+constexpr int kEndingPromptSlices = 300;
 } // namespace
 
 QString SpokenPromptForm(const QString &prompt)
@@ -58,7 +64,7 @@ int Prompts::AskYesNo(const QString &prompt, int buttons)
         // No box waits for the user while the program ends: a notice is heard out, and a
         // question counts as unanswered.
         v_.speech.SystemSay(SpokenPromptForm(prompt));
-        while (!v_.speech.WaitUntilDone(kEndingPromptSlice)) {
+        for (int slice = 0; slice < kEndingPromptSlices && !v_.speech.WaitUntilDone(kEndingPromptSlice); ++slice) {
         }
         return platform::AnswerNone;
     }
@@ -88,10 +94,116 @@ QString Prompts::AskText(const QString &prompt)
         return {};
     openQuestion = prompt;
     v_.speech.SystemSay(prompt + QStringLiteral(" When you're done typing it, please hit enter."));
-    const QString typed = v_.window.ShowInputBox(prompt, QStringLiteral("Input Box"));
+    const QString typed = ShowInputBox(prompt, QStringLiteral("Input Box"));
     openQuestion.reset();
     v_.speech.SystemSay(QStringLiteral("Thank you."));
     return typed;
+}
+
+QString Prompts::ShowInputBox(const QString &prompt, const QString &title, const QString &defaultText)
+{
+    inputWordStart_ = 0;
+    inputColumn_ = 0;
+    // The braille display shows the question while its box is open.
+    const std::optional<QString> outer = std::exchange(openQuestion, prompt);
+    const QString answer = v_.window.ShowInputBox(prompt, title, defaultText);
+    openQuestion = outer;
+    return answer;
+}
+
+namespace {
+int CaretColumn(const platform::LineBox &box) { return box.SelStart() + 1; }
+} // namespace
+
+void Prompts::InputKeyDown(platform::LineBox &box, int keyCode, int shift)
+{
+    if (v_.ending)
+        return;
+    const int column = CaretColumn(box);
+    // A fresh box, or a click elsewhere since the last key: the typed word starts here.
+    if (column != inputColumn_)
+        inputWordStart_ = column;
+    inputTextBeforeKey_ = box.Text();
+    inputColumnBeforeKey_ = column;
+    v_.window.ProcessEvents(); // the typed character goes in here
+    InputDispatch(box, shift * 1000 + keyCode);
+}
+
+void Prompts::InputDispatch(platform::LineBox &box, int code)
+{
+    using namespace editor;
+    const QString text = box.Text();
+    const int column = CaretColumn(box);
+    if (EndsTypedWord(code)) {
+        v_.speech.QuickSay(TypedWord(text, inputWordStart_, column));
+        inputWordStart_ = column;
+        return;
+    }
+    switch (code) {
+    case VkBack:
+        SayRemoved(inputTextBeforeKey_, text);
+        inputWordStart_ = qMin(inputWordStart_, column);
+        break;
+    case VkDelete: {
+        // The box leaves Delete to the logic: the selection, or the character after the caret.
+        const int start = box.SelStart();
+        const int length = box.SelLength() > 0 ? box.SelLength() : 1;
+        if (start >= text.size())
+            break;
+        box.SetText(QString(text).remove(start, length));
+        box.SetSelection(start, 0);
+        SayRemoved(text, box.Text());
+        break;
+    }
+    case 2000 + 'V':
+    case 1000 + VkInsert: {
+        // Paste: the clipboard's first line replaces the selection, and is heard.
+        QString pasted = v_.window.ClipboardText();
+        const qsizetype lineEnd = pasted.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
+        if (lineEnd >= 0)
+            pasted.truncate(lineEnd);
+        const int start = box.SelStart();
+        box.SetText(QString(text).replace(start, box.SelLength(), pasted));
+        box.SetSelection(start + static_cast<int>(pasted.size()), 0);
+        v_.speech.QuickSay(pasted);
+        break;
+    }
+    case VkLeft:
+        v_.speech.QuickSay(CharacterLeftOf(text, column));
+        break;
+    case VkRight:
+        v_.speech.QuickSay(column == text.size() ? QString::fromLatin1(kEndOfLine)
+                                                 : CharacterRightOf(text, column, false));
+        break;
+    case VkUp:
+    case VkDown:
+        v_.speech.QuickSay(text);
+        break;
+    default:
+        break;
+    }
+}
+
+void Prompts::SayRemoved(const QString &before, const QString &after)
+{
+    const qsizetype removed = before.size() - after.size();
+    if (removed <= 0)
+        return;
+    // The first place the two differ is where the text went.
+    qsizetype at = 0;
+    while (at < after.size() && before.at(at) == after.at(at))
+        ++at;
+    const QString gone = before.mid(at, removed);
+    v_.speech.QuickSay(removed == 1 ? CharacterName(gone, true) : gone);
+}
+
+void Prompts::InputKeyUp(platform::LineBox &box)
+{
+    const int column = CaretColumn(box);
+    // A caret moved without typing starts a new typed word where it stands.
+    if (box.Text() == inputTextBeforeKey_ && column != inputColumnBeforeKey_)
+        inputWordStart_ = column;
+    inputColumn_ = column;
 }
 
 } // namespace speech

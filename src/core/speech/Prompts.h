@@ -7,6 +7,10 @@
 
 class Velnor;
 
+namespace platform {
+class LineBox;
+}
+
 namespace speech {
 
 // The text AskYesNo speaks for a prompt (before its tail): words the engine would misread
@@ -27,9 +31,31 @@ public:
     int AskYesNo(const QString &prompt, int buttons);
     // Shows an input box titled "Input Box" and reads its prompt; the typed text or empty.
     QString AskText(const QString &prompt);
+    // Shows an input box as it is (no prompt spoken); every input box opens here, so that its
+    // keys start afresh. The typed text, empty when cancelled.
+    QString ShowInputBox(const QString &prompt, const QString &title, const QString &defaultText = QString());
+
+    // The keys of the open input box, owned by the logic as the current line's are (the order
+    // is written at platform::LineBox): InputKeyDown before the box applies the key, the typed
+    // character going in while it lets events run; InputKeyUp once the box has applied a
+    // caret key. The echo is the current line's: a word when finished, the character Left or
+    // Right passes over, the character Backspace or Delete takes away; Up or Down say the
+    // whole answer so far. Enter, Escape and Tab are the dialog's, never these.
+    void InputKeyDown(platform::LineBox &box, int keyCode, int shift);
+    void InputKeyUp(platform::LineBox &box);
 
 private:
+    void InputDispatch(platform::LineBox &box, int code);
+    // What Backspace or Delete took away, said as a character passed over is.
+    void SayRemoved(const QString &before, const QString &after);
+
     Velnor &v_;
+    // The open input box's typed word starts at this 1-based column (0: not known yet, the
+    // caret's column at the next key); the text and caret before the key being handled.
+    int inputWordStart_ = 0;
+    int inputColumn_ = 0; // the caret's column after the last key: a click elsewhere moves it
+    QString inputTextBeforeKey_;
+    int inputColumnBeforeKey_ = 0;
 };
 
 } // namespace speech

@@ -1,4 +1,5 @@
 #include "speech/VoiceCommands.h"
+#include "menus/MenuItems.h"
 
 #include "app/Velnor.h"
 
@@ -42,12 +43,12 @@ VoiceCommands::VoiceCommands(Velnor &v) : v_(v)
     for (const PersonaTexts &t : kPersonas) {
         const QString name = QString::fromLatin1(t.name);
         const Persona x = t.persona;
-        v.RegisterCommand(QStringLiteral("mnuSpeechSelectMainVoice") + name, [this, x] { SelectMainVoice(x); });
-        v.RegisterCommand(QStringLiteral("mnuSpeechSelectSpecialVoice") + name, [this, x] { SelectSpecialVoice(x); });
+        v.RegisterCommand(QString::fromLatin1(menus::item::SpeechSelectMainVoicePrefix) + name, [this, x] { SelectMainVoice(x); });
+        v.RegisterCommand(QString::fromLatin1(menus::item::SpeechSelectSpecialVoicePrefix) + name, [this, x] { SelectSpecialVoice(x); });
     }
-    v.RegisterCommand(QStringLiteral("mnuSpeechSpeedUpVoice"), [this] { SpeedUpVoice(); });
-    v.RegisterCommand(QStringLiteral("mnuSpeechSlowDownVoice"), [this] { SlowDownVoice(); });
-    v.RegisterCommand(QStringLiteral("mnuSpellingOnOff"), [this] { SpellingOnOff(); });
+    v.RegisterCommand(QString::fromLatin1(menus::item::SpeechSpeedUpVoice), [this] { SpeedUpVoice(); });
+    v.RegisterCommand(QString::fromLatin1(menus::item::SpeechSlowDownVoice), [this] { SlowDownVoice(); });
+    v.RegisterCommand(QString::fromLatin1(menus::item::SpellingOnOff), [this] { SpellingOnOff(); });
 }
 
 int VoiceCommands::PositionOf(Persona x) const
@@ -116,11 +117,11 @@ void VoiceCommands::SpellingOnOff()
     if (v_.pronunciation.spellingOn) {
         v_.pronunciation.spellingOn = false;
         v_.speech.QuickSay(QStringLiteral("spelling is off"));
-        v_.window.SetMenuChecked(QStringLiteral("mnuSpellingOnOff"), false);
+        v_.window.SetMenuChecked(QString::fromLatin1(menus::item::SpellingOnOff), false);
     } else {
         v_.speech.QuickSay(QStringLiteral("spelling is awn"));
         v_.pronunciation.spellingOn = true;
-        v_.window.SetMenuChecked(QStringLiteral("mnuSpellingOnOff"), true);
+        v_.window.SetMenuChecked(QString::fromLatin1(menus::item::SpellingOnOff), true);
     }
 }
 
