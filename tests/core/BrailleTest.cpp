@@ -224,7 +224,7 @@ TEST(Braille, TheInputBoxQuestion)
 {
     BrailleHarness h;
     QString shownWhileOpen;
-    h.window.onInputBox = [&](const QString &) { shownWhileOpen = h.Row(); };
+    h.window.onInputBoxShown = [&](const QString &) { shownWhileOpen = h.Row(); };
     h.window.typed = {QStringLiteral("12")};
     h.v.prompts.AskText(QStringLiteral("Go to which line?"));
     EXPECT_EQ(shownWhileOpen, QStringLiteral("Go to which line?"));

@@ -265,8 +265,8 @@ public:
     QString ShowInputBox(const QString &prompt, const QString &title, const QString &defaultText = QString()) override
     {
         inputPrompts.push_back(prompt + QLatin1Char('|') + title);
-        if (onInputBox)
-            onInputBox(prompt);
+        if (onInputBoxShown)
+            onInputBoxShown(prompt);
         inputBoxOpen = true;
         if (whileInputBox)
             whileInputBox();
@@ -319,7 +319,7 @@ public:
     std::deque<QString> typed;
     std::vector<ShownMessage> messages;
     std::function<void(const QString &)> onMessageBox; // runs as each message box is shown
-    std::function<void(const QString &)> onInputBox; // runs while the input box is up
+    std::function<void(const QString &)> onInputBoxShown; // runs as each input box comes up
     // The answer being typed in an open input box, and a step that runs while it is open.
     bool inputBoxOpen = false;
     QString inputAnswer;

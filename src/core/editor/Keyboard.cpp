@@ -264,9 +264,7 @@ void Keyboard::RouteCaret(int column)
     e.SetCaretColumn(column);
     MouseUp();
     v_.braille.SetLineSpeech(true);
-    e.nameSpaces = true;
-    v_.speech.QuickSay(speech::CharacterName(Mid(LineText(), column, 1), e.nameSpaces));
-    e.nameSpaces = false;
+    v_.speech.QuickSay(speech::CharacterName(Mid(LineText(), column, 1), true)); // as Left and Right name it
     v_.braille.SetLineSpeech(false);
 }
 
