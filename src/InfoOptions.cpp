@@ -32,6 +32,8 @@ const char *const kHelp =
     "  VELNOR_AUDIO          device (the default), silent, instant or wav:FILE\n"
     "  VELNOR_SCREEN_READER  auto (the default), share or quiet: whether a running screen\n"
     "                        reader also speaks inside Velnor\n"
+    "  VELNOR_BRAILLE        auto (the default), on or off: the braille display through\n"
+    "                        BRLTTY; on also says why it cannot connect\n"
     "\n"
     "velnor-record makes audiobooks from text files without the window.\n"
     "The manual pages: man velnor, man velnor-record.\n";

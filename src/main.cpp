@@ -1,5 +1,6 @@
 // Velnor: a talking text editor. Wires the speech engine, the window and the logic together.
 
+#include "BrlapiDisplay.h"
 #include "DisplayCheck.h"
 #include "EndSignals.h"
 #include "EspeakVoiceFactory.h"
@@ -59,5 +60,30 @@ int main(int argc, char *argv[])
     velnor.Load(QApplication::applicationDirPath(), commandLine);
     if (!velnor.settingsProblem.isEmpty())
         std::fprintf(stderr, "%s\n", qUtf8Printable(velnor.settingsProblem));
-    return QApplication::exec();
+
+    // The braille display, when BRLTTY has one: found in the background, so the window
+    // never waits for it.
+    std::unique_ptr<brl::BrlapiDisplay> braille;
+    const brl::Mode brailleMode = brl::ModeFrom(qEnvironmentVariable("VELNOR_BRAILLE"));
+    if (brailleMode != brl::Mode::Off) {
+        velnor.braille.pressKey = [&window](int vk, int shift, const QString &typed) {
+            window.PressKey(vk, shift, typed);
+        };
+        brl::BrlapiDisplay::Hooks hooks;
+        hooks.windowId = [&window]() -> unsigned long {
+            return QGuiApplication::platformName() == QLatin1String("xcb") ? static_cast<unsigned long>(window.winId())
+                                                                           : 0;
+        };
+        hooks.windowActive = [] { return QGuiApplication::applicationState() == Qt::ApplicationActive; };
+        hooks.tell = [&velnor](const QString &problem) { velnor.speech.SystemSay(problem); };
+        braille = std::make_unique<brl::BrlapiDisplay>(velnor.braille, brailleMode, std::move(hooks));
+        QObject::connect(&app, &QGuiApplication::applicationStateChanged, braille.get(),
+                         [&braille] { braille->ActiveChanged(); });
+        QObject::connect(&app, &QCoreApplication::aboutToQuit, braille.get(), [&braille] { braille->Stop(); });
+        braille->Start();
+    }
+    const int exitCode = QApplication::exec();
+    if (braille)
+        braille->Stop(); // tty mode left and the connection closed before the window goes
+    return exitCode;
 }

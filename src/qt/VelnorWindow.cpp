@@ -250,6 +250,49 @@ void VelnorWindow::BuildMenuBar()
     }
 }
 
+void VelnorWindow::PressKey(int vk, int shift, const QString &typed)
+{
+    int key = 0;
+    switch (vk) {
+    case editor::VkUp:
+        key = Qt::Key_Up;
+        break;
+    case editor::VkDown:
+        key = Qt::Key_Down;
+        break;
+    case editor::VkHome:
+        key = Qt::Key_Home;
+        break;
+    case editor::VkEnd:
+        key = Qt::Key_End;
+        break;
+    case editor::VkReturn:
+        key = Qt::Key_Return;
+        break;
+    case editor::VkBack:
+        key = Qt::Key_Backspace;
+        break;
+    default:
+        // Qt's keys for printable ASCII characters are their upper-case codes.
+        if (!typed.isEmpty() && typed.at(0).toUpper().unicode() < 0x7f)
+            key = typed.at(0).toUpper().unicode();
+        break;
+    }
+    Qt::KeyboardModifiers modifiers;
+    if (shift & editor::ShiftBit)
+        modifiers |= Qt::ShiftModifier;
+    if (shift & editor::CtrlBit)
+        modifiers |= Qt::ControlModifier;
+    QString text = typed;
+    if (vk == editor::VkReturn)
+        text = QStringLiteral("\r");
+    else if (vk == editor::VkBack)
+        text = QStringLiteral("\b");
+    QLineEdit *edit = text2_->Edit();
+    QCoreApplication::postEvent(edit, new QKeyEvent(QEvent::KeyPress, key, modifiers, text));
+    QCoreApplication::postEvent(edit, new QKeyEvent(QEvent::KeyRelease, key, modifiers, text));
+}
+
 void VelnorWindow::ProcessEvents()
 {
     ApplyPendingTypedKey();
@@ -540,13 +583,30 @@ QString VelnorWindow::ShowInputBox(const QString &prompt, const QString &title, 
         box.Edit()->setContextMenuPolicy(Qt::PreventContextMenu);
         box.Edit()->setAcceptDrops(false);
     }
+    // The braille display follows the answer as it is typed.
+    inputEdit_ = box.Edit();
+    if (inputEdit_ && velnor_) {
+        Velnor *v = velnor_;
+        connect(inputEdit_, &QLineEdit::textChanged, &dialog, [v] { v->braille.Refresh(); });
+        connect(inputEdit_, &QLineEdit::cursorPositionChanged, &dialog, [v] { v->braille.Refresh(); });
+    }
     QtLineBox *outer = std::exchange(inputBox_, box.Edit() ? &box : nullptr);
     const int result = dialog.exec();
     inputBox_ = outer;
+    inputEdit_ = nullptr;
     pendingInputKey_.reset();
     if (result != QDialog::Accepted)
         return {};
     return dialog.textValue();
+}
+
+bool VelnorWindow::InputBoxAnswer(QString &text, int &caret) const
+{
+    if (!inputEdit_)
+        return false;
+    text = inputEdit_->text();
+    caret = inputEdit_->cursorPosition();
+    return true;
 }
 
 bool VelnorWindow::AltKeyDown() { return QGuiApplication::queryKeyboardModifiers() & Qt::AltModifier; }

@@ -29,6 +29,9 @@ public:
 
     // The logic that receives this window's events; set once, before start-up.
     void Attach(Velnor *velnor) { velnor_ = velnor; }
+    // A key from the braille display: pressed and released in the current line box, queued
+    // behind the keyboard's keys, so that it takes the very path a typed key takes.
+    void PressKey(int vk, int shift, const QString &typed);
 
     QLineEdit *Text1Edit() const { return text1_->Edit(); }
     QLineEdit *Text2Edit() const { return text2_->Edit(); }
@@ -52,6 +55,7 @@ public:
     int ShowMessageBox(const QString &text, int buttons, const QString &title) override;
     QString ShowInputBox(const QString &prompt, const QString &title,
                          const QString &defaultText = QString()) override;
+    bool InputBoxAnswer(QString &text, int &caret) const override;
     bool AltKeyDown() override;
     bool CtrlKeyDown() override;
     void SetMenuChecked(const QString &item, bool checked) override;
@@ -107,6 +111,7 @@ private:
     Velnor *velnor_ = nullptr;
     QWidget *client_ = nullptr;
     std::unique_ptr<QtLineBox> text1_, text2_, text3_;
+    QLineEdit *inputEdit_ = nullptr; // the open input box's answer, for the braille display
     QComboBox *drive1_ = nullptr;
     QListWidget *dir1_ = nullptr;
     QListWidget *lstFiles_ = nullptr;

@@ -265,6 +265,12 @@ public:
     QString ShowInputBox(const QString &prompt, const QString &title, const QString &defaultText = QString()) override
     {
         inputPrompts.push_back(prompt + QLatin1Char('|') + title);
+        if (onInputBoxShown)
+            onInputBoxShown(prompt);
+        inputBoxOpen = true;
+        if (whileInputBox)
+            whileInputBox();
+        inputBoxOpen = false;
         inputDefaults.push_back(defaultText);
         if (onInputBox) {
             // Keys pressed in the box itself: the answer is what they left in it.
@@ -313,6 +319,20 @@ public:
     std::deque<QString> typed;
     std::vector<ShownMessage> messages;
     std::function<void(const QString &)> onMessageBox; // runs as each message box is shown
+    std::function<void(const QString &)> onInputBoxShown; // runs as each input box comes up
+    // The answer being typed in an open input box, and a step that runs while it is open.
+    bool inputBoxOpen = false;
+    QString inputAnswer;
+    int inputCaret = 0;
+    std::function<void()> whileInputBox;
+    bool InputBoxAnswer(QString &text, int &caret) const override
+    {
+        if (!inputBoxOpen)
+            return false;
+        text = inputAnswer;
+        caret = inputCaret;
+        return true;
+    }
     QStringList inputPrompts;
     QStringList inputDefaults; // the answer each input box was pre-filled with
     // When set, an input box is answered by keys this presses in inputBox (PressInInputBox):

@@ -23,7 +23,7 @@ double RoundHalfEven(double x) { return std::nearbyint(x); }
 Velnor::Velnor(platform::Window &w, platform::VoiceFactory &voices)
     : window(w), voiceFactory(voices), speech(*this), prompts(*this), editor(*this), menus(*this),
       keyboard(*this), blocks(*this), lineCommands(*this), reader(*this), voiceCommands(*this), help(*this),
-      chapters(*this), recorder(*this), recorderSettings(*this), files(*this), browser(*this), search(*this)
+      chapters(*this), recorder(*this), recorderSettings(*this), files(*this), browser(*this), search(*this), braille(*this)
 {
     RegisterCommand(QString::fromLatin1(menus::item::FileExit), [this] { FileExit(); });
     reader.RegisterCommands();
@@ -88,6 +88,11 @@ void Velnor::WaitWhileAltHeld(qint64 startSeconds)
 
 void Velnor::Timer1Tick()
 {
+    // Whatever the tick changed (a piece read, a menu left) reaches the braille display.
+    struct RefreshAfter {
+        braille::Braille &b;
+        ~RefreshAfter() { b.Refresh(); }
+    } refreshAfter{braille};
     // After the goodbye nothing is spoken, not even an announcement queued meanwhile, and
     // nothing may keep the program from ending.
     if (quitting) {
@@ -178,6 +183,7 @@ void Velnor::MenuCommand(const QString &item)
         (*command)();
         keyboard.RestoreAfterKey(); // the shortcut key's release may go to a question box
         RememberSettings();
+        braille.Refresh();
         return;
     }
     // An item whose own work is not there yet still ends menu narration like any command.

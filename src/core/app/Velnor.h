@@ -35,6 +35,7 @@
 // title's narration runs before its menu is up), passThrough_ (an event the window hands to
 // the box itself).
 
+#include "braille/Braille.h"
 #include "editor/Blocks.h"
 #include "editor/Keyboard.h"
 #include "editor/LineCommands.h"
@@ -87,6 +88,7 @@ public:
     files::TextFiles files;
     files::Browser browser;
     files::Search search;
+    braille::Braille braille;
 
     QString appDir;           // the program's own folder, no trailing separator
     QString myDocumentsShort; // the user's Documents folder, as the browser names it

@@ -33,6 +33,7 @@ void Keyboard::KeyDown(int keyCode, int shift)
         return;
     }
     LineWindow &e = v_.editor;
+    v_.braille.SetLineSpeech(true); // what the key says is about the line, not a message
     e.lineTextBeforeKey = LineText();
     e.columnBeforeKey = e.CursorColumn();
     // Shift going down takes the painting anchor where the caret stands.
@@ -214,8 +215,10 @@ void Keyboard::RestoreAfterKey()
 
 void Keyboard::KeyUp(int, int shift)
 {
-    if (v_.files.loading)
+    if (v_.files.loading) {
+        v_.braille.SetLineSpeech(false);
         return; // its press did nothing
+    }
     LineWindow &e = v_.editor;
     RestoreAfterKey();
     if (e.verticalMoveColumn > 0) {
@@ -237,6 +240,8 @@ void Keyboard::KeyUp(int, int shift)
     // The echo is of what was typed where the caret now stands, not of the text it moved over.
     if (!keyTyped_ && (e.cursorColumn != e.columnBeforeKey || e.currentLine != lineBeforeKey_))
         e.typedWordStart = e.cursorColumn;
+    v_.braille.SetLineSpeech(false);
+    v_.braille.Refresh();
 }
 
 void Keyboard::MouseUp()
@@ -246,6 +251,21 @@ void Keyboard::MouseUp()
     if (column != e.cursorColumn)
         e.typedWordStart = column; // a click elsewhere starts a new typed word
     e.cursorColumn = column;
+    v_.braille.Refresh();
+}
+
+void Keyboard::RouteCaret(int column)
+{
+    if (v_.ending || v_.files.loading || v_.reader.readingActive)
+        return;
+    LineWindow &e = v_.editor;
+    if (e.selecting)
+        return; // a block being painted follows Shift and the arrows only
+    e.SetCaretColumn(column);
+    MouseUp();
+    v_.braille.SetLineSpeech(true);
+    v_.speech.QuickSay(speech::CharacterName(Mid(LineText(), column, 1), true)); // as Left and Right name it
+    v_.braille.SetLineSpeech(false);
 }
 
 void Keyboard::SayCurrentLine()

@@ -25,6 +25,9 @@ public:
     // command asked to be put back never waits for a later key.
     void RestoreAfterKey();
     void MouseUp();
+    // A routing key on the braille display: the caret goes to a 1-based column, as a click
+    // puts it, and the character there is spoken as Left and Right speak it.
+    void RouteCaret(int column);
 
     void SayCurrentLine();
     void SpeakTypedWord();

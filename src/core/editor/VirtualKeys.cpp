@@ -1,5 +1,6 @@
 #include "editor/VirtualKeys.h"
 
+#include <QString>
 #include <Qt>
 #include <utility>
 
@@ -59,6 +60,25 @@ int ShiftStateFromQt(int qtModifiers, int qtKey, bool press)
         if (qtKey == key)
             bits = press ? (bits | bit) : (bits & ~bit);
     return bits;
+}
+
+} // namespace editor
+
+namespace editor {
+
+int VirtualKeyForCharacter(QChar c)
+{
+    // Qt's key values for the printable ASCII characters are their upper-case codes.
+    const char16_t u = c.toUpper().unicode();
+    if (u >= 0x20 && u < 0x7f)
+        return VirtualKeyFromQtKey(u);
+    return 0; // a character no US key types: it goes in with no key code, as a composed one
+}
+
+int ShiftForCharacter(QChar c)
+{
+    static const QString shifted = QStringLiteral("~!@#$%^&*()_+{}|:\"<>?");
+    return c.isUpper() || shifted.contains(c) ? ShiftBit : 0;
 }
 
 } // namespace editor

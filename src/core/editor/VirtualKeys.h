@@ -2,6 +2,8 @@
 // Keys as the classic desktop numbered them: the key handler dispatches on
 // Shift state x 1000 + virtual-key code, so Qt's keys are translated once, here.
 
+#include <QChar>
+
 namespace editor {
 
 enum ShiftBits : int { ShiftBit = 1, CtrlBit = 2, AltBit = 4 };
@@ -21,5 +23,10 @@ int VirtualKeyFromQtKey(int qtKey);
 // The Shift state bits for Qt keyboard modifiers, with the key itself counted: pressing
 // Shift reports Shift held, releasing it reports Shift up.
 int ShiftStateFromQt(int qtModifiers, int qtKey, bool press);
+
+// The key that types a character on a US layout, and whether Shift is held for it: a
+// character typed on a braille display goes in as that key would.
+int VirtualKeyForCharacter(QChar c);
+int ShiftForCharacter(QChar c);
 
 } // namespace editor

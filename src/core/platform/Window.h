@@ -100,6 +100,14 @@ public:
     // text, empty when cancelled. Its keys go to the open box's logic (Prompts::InputKeyDown).
     virtual QString ShowInputBox(const QString &prompt, const QString &title,
                                  const QString &defaultText = QString()) = 0;
+    // While an input box is open: the answer typed so far and its caret (0-based). False when
+    // no input box is open, or the window cannot tell.
+    virtual bool InputBoxAnswer(QString &text, int &caret) const
+    {
+        (void)text;
+        (void)caret;
+        return false;
+    }
 
     // Whether Alt / Ctrl is held right now (the asynchronous key state).
     virtual bool AltKeyDown() = 0;

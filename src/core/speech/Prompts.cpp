@@ -6,6 +6,7 @@
 #include "platform/Window.h"
 
 #include <QRegularExpression>
+#include <utility>
 
 namespace speech {
 
@@ -68,9 +69,11 @@ int Prompts::AskYesNo(const QString &prompt, int buttons)
         return platform::AnswerNone;
     }
     const QString question = SpokenQuestion(prompt, buttons);
+    openQuestion = prompt;
     if (!question.isEmpty())
         v_.speech.SystemSay(question);
     const int answer = v_.window.ShowMessageBox(prompt, buttons, QString());
+    openQuestion.reset();
     switch (answer) {
     case platform::AnswerYes:
         v_.speech.SystemSay(QStringLiteral("Yes."));
@@ -89,8 +92,10 @@ QString Prompts::AskText(const QString &prompt)
 {
     if (v_.ending)
         return {};
+    openQuestion = prompt;
     v_.speech.SystemSay(prompt + QStringLiteral(" When you're done typing it, please hit enter."));
     const QString typed = ShowInputBox(prompt, QStringLiteral("Input Box"));
+    openQuestion.reset();
     v_.speech.SystemSay(QStringLiteral("Thank you."));
     return typed;
 }
@@ -99,7 +104,11 @@ QString Prompts::ShowInputBox(const QString &prompt, const QString &title, const
 {
     inputWordStart_ = 0;
     inputColumn_ = 0;
-    return v_.window.ShowInputBox(prompt, title, defaultText);
+    // The braille display shows the question while its box is open.
+    const std::optional<QString> outer = std::exchange(openQuestion, prompt);
+    const QString answer = v_.window.ShowInputBox(prompt, title, defaultText);
+    openQuestion = outer;
+    return answer;
 }
 
 namespace {

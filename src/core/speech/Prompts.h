@@ -3,6 +3,7 @@
 // the answer.
 
 #include <QString>
+#include <optional>
 
 class Velnor;
 
@@ -21,6 +22,9 @@ QString SpokenQuestion(const QString &prompt, int buttons);
 class Prompts {
 public:
     explicit Prompts(Velnor &v) : v_(v) {}
+
+    // The question of the message or input box that is open, as the box shows it.
+    std::optional<QString> openQuestion;
 
     // Shows a message box with buttons 0 (OK), 3 (Yes/No/Cancel) or 4 (Yes/No) and reads it
     // aloud; returns 1 (OK), 2 (Cancel), 6 (Yes), 7 (No), or 0 when it could not be shown.

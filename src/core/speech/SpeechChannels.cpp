@@ -12,6 +12,8 @@ void SpeechChannels::Speak(const QString &text, int flags)
     // The goodbye is the last thing said.
     if (voice && !v_.quitting)
         voice->Speak(text, flags);
+    if (!v_.quitting)
+        v_.braille.Spoken(text);
 }
 
 void SpeechChannels::SetVoice(int position)

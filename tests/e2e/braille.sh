@@ -1,0 +1,151 @@
+#!/usr/bin/env bash
+# The braille display through a real BRLTTY started here with its Virtual driver: this
+# script plays a 40-cell display on the driver's socket, reads what BRLTTY puts on it and
+# presses its keys (routing, panning, line down, a typed character). The line with its caret
+# cell, a message, a menu item, a question, and the display given back when Velnor ends are
+# checked on the display; the speech log proves the spoken side.
+set -euo pipefail
+velnor=$1
+here=$(cd "$(dirname "$0")" && pwd)
+. "$here/lib.sh"
+. "$here/window_keys_lib.sh"
+command -v brltty >/dev/null || fail "brltty is not installed (scripts/deps --test)"
+
+start_display
+
+# A private BRLTTY: its own API socket number, pid file, folders and no screen driver, in
+# the foreground, never the system's.
+api=$((300 + $$ % 600))
+while [ -e "/var/lib/BrlAPI/$api" ]; do api=$((api + 1)); done
+brl="$e2e_dir/brl"
+mkdir -p "$brl/updatable" "$brl/writable"
+mkfifo "$brl/keys"
+export BRLAPI_HOST=":$api"
+start_brltty() {
+  rm -f "$brl/vr.sock" "$brl/visual"
+  brltty -n -e -l info,server -b vr -d "server:$brl/vr.sock" -x no -s no -A "auth=none,host=:$api" \
+    -f /dev/null -F "$brl/prefs" -P "$brl/pid" -U "$brl/updatable" -W "$brl/writable" \
+    >>"$brl/brltty.log" 2>&1 &
+  brltty_pid=$!
+  e2e_pids+=($brltty_pid)
+  for _ in $(seq 100); do [ -S "$brl/vr.sock" ] && break; sleep 0.05; done
+  /usr/bin/python3 "$here/braille_display.py" "$brl/vr.sock" "$brl" 2>>"$brl/display.err" &
+  player_pid=$!
+  e2e_pids+=($player_pid)
+}
+stop_brltty() {
+  kill "$brltty_pid" "$player_pid" 2>/dev/null || true
+  wait "$brltty_pid" "$player_pid" 2>/dev/null || true
+}
+# Opened here for reading and writing, the keys pipe stays open between keys.
+exec 7<>"$brl/keys"
+
+# Waits up to 10 s for the display's text (trailing blanks dropped) to match the regex $1.
+shows() {
+  local _ now
+  for _ in $(seq 200); do
+    now=$(sed 's/ *$//' "$brl/visual" 2>/dev/null || true)
+    [[ "$now" =~ $1 ]] && return 0
+    sleep 0.05
+  done
+  { echo "--- the display's changes"; cat "$brl/visual.log"; echo "--- brltty"; tail -20 "$brl/brltty.log"; } >&2
+  fail "the display shows '$now', not '$1'"
+}
+# Waits for the display to show exactly the text $1 (trailing blanks aside).
+shows_text() { shows "^$(printf '%s' "$1" | sed 's/[][\.*^$+?(){}|]/\\&/g; s/ *$//')\$"; }
+# The dots of cell $1 (1-based) on the display.
+cell() { cut -d'|' -f"$1" "$brl/braille"; }
+display_key() { echo "$1" >&7; }
+
+# No BRLTTY: by default not a word about braille; with VELNOR_BRAILLE=on the cause and the fix.
+start_on "one line\r\n"
+sleep 3
+grep -q -i 'braille' "$e2e_dir/speech.log" && fail "braille was spoken of with no BRLTTY in auto"
+stop_velnor
+VELNOR_BRAILLE=on start_on "one line\r\n"
+wait_for_speech 'Braille is off: BRLTTY is not running. To fix it, start BRLTTY'
+stop_velnor
+
+start_brltty
+shows '^[Nn]o screen$'
+
+long="The quick brown fox jumps over the lazy dog and then runs far away."
+start_on "$long\r\nsecond line\r\nthird\r\n"
+# A message is held for BRLTTY's message time, then the line comes back with the caret.
+grep -q 'File is loaded' "$brl/visual.log" || shows '^File is loaded$'
+shows_text "${long:0:40}"
+[[ "$(cell 1)" == *78 ]] || fail "no caret (dots 7 and 8) on the first cell: $(cell 1)"
+[[ "$(cell 2)" != *7* ]] || fail "a second cursor on cell 2: $(cell 2)"
+
+# Routing: the caret goes under the key and the character is spoken, as Left and Right do.
+mark
+display_key "Route 4" # the Virtual driver counts cells from 0 (its log: "character #5")
+hear '^q$'
+sleep 0.3
+[[ "$(cell 5)" == *78 ]] || fail "the caret is not on cell 5 after routing: $(cell 5)"
+[[ "$(cell 1)" != *78 ]] || fail "the caret stayed on cell 1"
+# The caret moved: Right goes on from there and speaks the next character.
+win_keys Right
+hear '^u$'
+
+# Panning shows the rest of the long line, and past its end the next line, spoken.
+display_key FWinRt
+shows_text "${long:40:40}"
+display_key FWinRt
+shows '^second line$'
+hear '^second line$'
+display_key FWinLt
+shows_text "${long:40:40}"
+display_key FWinLt
+shows_text "${long:0:40}"
+
+# Line down, as Down: moves a line and speaks it.
+display_key LnDn
+shows '^second line$'
+hear '^second line$'
+
+# A character typed on the display's keyboard goes in as a typed key: the word is echoed.
+win_keys End
+for c in 0x20 0x6f 0x6b 0x20; do display_key "PassChar $c"; sleep 0.1; done
+hear '^ok$'
+shows '^second line ok$' # the blank typed last is the caret's cell
+
+# A menu item as it is narrated, then a question while its box is up.
+win_keys alt+f
+hear 'File'
+sleep 0.5
+# The item as it was narrated (the log writes its tab as \t; a cell shows it as a blank).
+last=$(tail -1 "$e2e_dir/speech.log" | cut -f6 | sed 's/\\t/ /g')
+shows_text "${last:0:40}"
+keys x
+hear '^Quitting now'
+box_up
+shows '^Quitting now\? If you need to save'
+keys n
+hear '^No\.$'
+
+# An input box: its question, then the answer as it is typed, with its caret; the part of
+# them that holds the caret is shown.
+win_keys ctrl+f
+hear '^Please enter text to find'
+box_up
+focus_window '^Input Box$'
+xdotool type --delay 40 fox
+question="Please enter text to find. It can be small or caps. Case is not important."
+asked="$question fox"
+shows_text "${asked:40:40}"
+at=$(( ${#asked} - 40 + 1 )) # the cell just after fox
+[[ "$(cell $at)" == *78 ]] || fail "the answer's caret is not after fox (cell $at): $(cat "$brl/braille")"
+xdotool key Escape
+hear 'Thank you'
+
+# BRLTTY restarted: Velnor finds it again within a few seconds and shows the line.
+stop_brltty
+start_brltty
+shows '^second line ok$'
+
+# Velnor ends: tty mode is left, and BRLTTY's own display comes back at its next key.
+stop_velnor
+display_key TOP
+shows '^[Nn]o screen$'
+echo "braille: line, caret, routing, panning, typing, menu, question and hand-back seen on the display"
