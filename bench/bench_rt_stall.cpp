@@ -12,6 +12,7 @@
 // Each run speaks W words (4,000) for S seconds (10), then stops the speech.
 
 #include "EspeakVoiceFactory.h"
+#include "RealTime.h"
 #include "SpeechText.h"
 #include "TimingSink.h"
 
@@ -76,29 +77,6 @@ private:
     Clock::time_point playedUntil_{};
 };
 
-bool RealTimeGranted()
-{
-    bool granted = false;
-    std::thread probe([&] {
-        sched_param param{};
-        param.sched_priority = sched_get_priority_min(SCHED_RR);
-        granted = pthread_setschedparam(pthread_self(), SCHED_RR, &param) == 0;
-    });
-    probe.join();
-    return granted;
-}
-
-// The process's threads that run at a real-time policy now.
-int RealTimeThreads()
-{
-    int count = 0;
-    for (const QString &task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const int policy = sched_getscheduler(task.toInt());
-        count += policy == SCHED_RR || policy == SCHED_FIFO;
-    }
-    return count;
-}
-
 double Median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
@@ -128,7 +106,7 @@ int main(int argc, char **argv)
     if (sched_setaffinity(0, sizeof one, &one) != 0)
         std::perror("sched_setaffinity");
     QCoreApplication app(argc, argv);
-    std::printf("one core; real-time priority %s\n", RealTimeGranted() ? "granted" : "NOT granted");
+    std::printf("one core; real-time priority %s\n", fakes::RealTimeGrantable() ? "granted" : "NOT granted");
 
     auto dropouts = std::make_shared<Dropouts>();
     espeak::EspeakVoiceFactory factory(
@@ -168,7 +146,7 @@ int main(int argc, char **argv)
             }
             const Clock::time_point after = before;
             if (realTime == 0 && after > end - std::chrono::seconds(seconds) / 2)
-                realTime = RealTimeThreads();
+                realTime = static_cast<int>(fakes::RealTimeThreads().size());
         }
         voice->Speak(QString(), platform::SpeakAsync | platform::SpeakPurge);
         voice->WaitUntilDone(5000);

@@ -252,32 +252,9 @@ void VelnorWindow::BuildMenuBar()
 
 void VelnorWindow::PressKey(int vk, int shift, const QString &typed)
 {
-    int key = 0;
-    switch (vk) {
-    case editor::VkUp:
-        key = Qt::Key_Up;
-        break;
-    case editor::VkDown:
-        key = Qt::Key_Down;
-        break;
-    case editor::VkHome:
-        key = Qt::Key_Home;
-        break;
-    case editor::VkEnd:
-        key = Qt::Key_End;
-        break;
-    case editor::VkReturn:
-        key = Qt::Key_Return;
-        break;
-    case editor::VkBack:
-        key = Qt::Key_Backspace;
-        break;
-    default:
-        // Qt's keys for printable ASCII characters are their upper-case codes.
-        if (!typed.isEmpty() && typed.at(0).toUpper().unicode() < 0x7f)
-            key = typed.at(0).toUpper().unicode();
-        break;
-    }
+    // Qt's keys for printable ASCII characters are their upper-case codes.
+    const bool printable = !typed.isEmpty() && typed.at(0).toUpper().unicode() < 0x7f;
+    const int key = printable ? typed.at(0).toUpper().unicode() : editor::QtKeyFromVirtualKey(vk);
     Qt::KeyboardModifiers modifiers;
     if (shift & editor::ShiftBit)
         modifiers |= Qt::ShiftModifier;

@@ -373,3 +373,20 @@ TEST(CursorColumnTracking, ReportsTheMovingEndWhilePainting)
 }
 
 } // namespace
+
+// A display key is posted as the Qt key that gives its code: each code's key gives it back.
+TEST(VirtualKeys, EachCodesQtKeyGivesTheCodeBack)
+{
+    int mapped = 0;
+    for (int vk = 1; vk < 256; ++vk) {
+        const int qtKey = editor::QtKeyFromVirtualKey(vk);
+        if (qtKey == 0)
+            continue;
+        ++mapped;
+        EXPECT_EQ(editor::VirtualKeyFromQtKey(qtKey), vk) << "code " << vk;
+    }
+    EXPECT_EQ(editor::QtKeyFromVirtualKey(editor::VkReturn), Qt::Key_Return) << "the unshifted key, not Enter";
+    EXPECT_EQ(editor::QtKeyFromVirtualKey(editor::VkUp), Qt::Key_Up);
+    EXPECT_EQ(editor::QtKeyFromVirtualKey(0), 0);
+    EXPECT_GT(mapped, 80) << "letters, digits, F-keys and the table";
+}

@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "RealTime.h"
+
 #include <atomic>
 #include <set>
 
@@ -19,33 +21,12 @@ using namespace espeak;
 using namespace espeak::testing;
 using Clock = std::chrono::steady_clock;
 
+using fakes::RealTimeGrantable;
+using fakes::RealTimeThreads;
+
 namespace {
 
 double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-// The process's threads that run at a real-time policy now.
-std::set<pid_t> RealTimeThreads()
-{
-    std::set<pid_t> found;
-    for (const QString &task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        const int policy = sched_getscheduler(task.toInt());
-        if (policy == SCHED_RR || policy == SCHED_FIFO)
-            found.insert(task.toInt());
-    }
-    return found;
-}
-
-bool RealTimeGrantable()
-{
-    bool granted = false;
-    std::thread probe([&] {
-        sched_param param{};
-        param.sched_priority = sched_get_priority_min(SCHED_RR);
-        granted = pthread_setschedparam(pthread_self(), SCHED_RR, &param) == 0;
-    });
-    probe.join();
-    return granted;
-}
 
 // Plays at real-time pace and notes which thread feeds it.
 class ThreadNotingSink : public Sink {

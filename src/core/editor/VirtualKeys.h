@@ -19,6 +19,8 @@ enum VirtualKey : int {
 // The virtual-key code for a Qt::Key value (US layout for the punctuation keys: a shifted
 // symbol gives the code of the key it is on, so "!" is 49), or 0 when there is none.
 int VirtualKeyFromQtKey(int qtKey);
+// The Qt key that gives a virtual-key code (the unshifted one), 0 when none does.
+int QtKeyFromVirtualKey(int vk);
 
 // The Shift state bits for Qt keyboard modifiers, with the key itself counted: pressing
 // Shift reports Shift held, releasing it reports Shift up.
