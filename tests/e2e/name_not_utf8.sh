@@ -37,14 +37,7 @@ mkdir -p "$e2e_dir/Documents"
 doc="$e2e_dir/Documents/$latin.txt"
 printf 'one\ntwo\n' >"$doc"
 printf 'other\n' >"$e2e_dir/Documents/plain.txt"
-: >"$e2e_dir/speech.log"
-VELNOR_AUDIO=instant VELNOR_SPEECH_LOG="$e2e_dir/speech.log" "$velnor" "$doc" 2>"$e2e_dir/velnor.err" &
-velnor_pid=$!
-e2e_pids+=($velnor_pid)
-wait_for_speech $'\tFile is loaded$'
-sleep 0.3
-focus_window '^Velnor$'
-mark
+start_velnor "$doc"
 win_keys End; type_text X
 win_keys Down; hear '^two$'
 save_document

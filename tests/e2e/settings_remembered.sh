@@ -44,12 +44,7 @@ stop_velnor
 
 # --defaults: a remembered rate of 8 is not used, and the file after the option is opened.
 printf 'format=1\n[speech]\nrate=8\n' >"$conf"
-: >"$e2e_dir/speech.log"
-VELNOR_AUDIO=instant VELNOR_SPEECH_LOG="$e2e_dir/speech.log" \
-  "$velnor" --defaults "$e2e_dir/Documents/doc.txt" 2>"$e2e_dir/velnor.err" &
-velnor_pid=$!
-e2e_pids+=($velnor_pid)
-wait_for_speech $'\tFile is loaded$'
+start_velnor --defaults "$e2e_dir/Documents/doc.txt"
 [ "$(welcome_rate)" = 3 ] || fail "--defaults started at rate $(welcome_rate), not 3"
 stop_velnor
 grep -q '^rate=8$' "$conf" || fail "--defaults changed the settings file though nothing was changed"

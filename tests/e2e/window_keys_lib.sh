@@ -9,9 +9,14 @@ start_on() {
   rm -rf "$e2e_dir/Documents"
   mkdir -p "$e2e_dir/Documents"
   printf "$1" >"$e2e_dir/Documents/doc.txt"
+  start_velnor "$e2e_dir/Documents/doc.txt"
+}
+
+# Starts Velnor with the arguments given (a file to open last) and waits until it is loaded.
+start_velnor() {
   : >"$e2e_dir/speech.log"
   VELNOR_AUDIO=${VELNOR_AUDIO:-instant} VELNOR_SPEECH_LOG="$e2e_dir/speech.log" \
-    "$velnor" "$e2e_dir/Documents/doc.txt" 2>"$e2e_dir/velnor.err" &
+    "$velnor" "$@" 2>"$e2e_dir/velnor.err" &
   velnor_pid=$!
   e2e_pids+=($velnor_pid)
   wait_for_speech $'\tFile is loaded$'
