@@ -46,6 +46,7 @@
 #include "menus/Menus.h"
 #include "platform/Voice.h"
 #include "platform/Window.h"
+#include "reader/BookInfo.h"
 #include "reader/Chapters.h"
 #include "reader/Reader.h"
 #include "speech/Help.h"
@@ -89,6 +90,7 @@ public:
     files::Browser browser;
     files::Search search;
     braille::Braille braille;
+    reader::BookInfo book; // the open document's title, author and language
 
     QString appDir;           // the program's own folder, no trailing separator
     QString myDocumentsShort; // the user's Documents folder, as the browser names it
