@@ -12,4 +12,11 @@ struct BookInfo {
     QString language; // an eSpeak NG language code such as "fr"; empty: none given
 };
 
+// A passage of a line that the book marks as written in another language (lang, xml:lang).
+struct LanguageSpan {
+    int start = 0;    // in the line's characters (UTF-16 units)
+    int length = 0;
+    QString language; // an eSpeak NG language code
+};
+
 } // namespace reader
