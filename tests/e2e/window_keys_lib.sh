@@ -84,11 +84,16 @@ save_document() {
 
 saved() { cat "$e2e_dir/Documents/doc.txt"; }
 
-# Fails the row $1 unless the saved document is exactly the lines (printf format) $2.
+# Fails the row $1 unless the saved document is exactly the lines (printf format) $2. The file
+# is written a moment after the last answer is spoken, so it is given up to 10 seconds.
 expect_saved() {
   local want got
   want=$(printf "$2" | od -c)
-  got=$(saved | od -c)
+  for _ in $(seq 200); do
+    got=$(saved | od -c)
+    [ "$want" = "$got" ] && return 0
+    sleep 0.05
+  done
   [ "$want" = "$got" ] || fail "$1: saved"$'\n'"$(saved | cat -A | cut -c1-200)"$'\n'"expected"$'\n'"$(printf "$2" | cat -A)"
 }
 
