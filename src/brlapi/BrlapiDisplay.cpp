@@ -1,6 +1,7 @@
 #include "BrlapiDisplay.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSocketNotifier>
 
@@ -18,6 +19,8 @@ namespace brl {
 
 namespace {
 constexpr int kRetryMs = 2000;   // a restarted BRLTTY or a display plugged in again is found by then
+constexpr int kQuickRetryMs = 100; // a working connection that broke: BRLTTY may refuse a write
+                                   // made while the display was being resized
 constexpr int kPollMs = 250;     // changes that come without a key or speech
 constexpr int kAttemptPollMs = 20;
 constexpr brlapi_param_clientPriority_t kFocusedPriority = 70;
@@ -27,6 +30,18 @@ constexpr brlapi_param_clientPriority_t kUnfocusedPriority = 20;
 // marked broken and found so by the next call.
 std::atomic<bool> g_exception{false};
 void OnException(brlapi_handle_t *, int, brlapi_packetType_t, const void *, size_t) { g_exception = true; }
+
+void OnDisplayParameter(brlapi_param_t parameter, brlapi_param_subparam_t, brlapi_param_flags_t, void *priv,
+                        const void *data, size_t len)
+{
+    auto *display = static_cast<BrlapiDisplay *>(priv);
+    if (parameter == BRLAPI_PARAM_DISPLAY_SIZE && len >= sizeof(brlapi_param_displaySize_t)) {
+        const auto *size = static_cast<const brlapi_param_displaySize_t *>(data);
+        display->DisplayParameterChanged(static_cast<int>(size->columns), true, -1);
+    } else if (parameter == BRLAPI_PARAM_DEVICE_ONLINE && len >= sizeof(brlapi_param_deviceOnline_t)) {
+        display->DisplayParameterChanged(0, false, *static_cast<const brlapi_param_deviceOnline_t *>(data) ? 1 : 0);
+    }
+}
 
 bool XbrlapiRunning()
 {
@@ -181,7 +196,7 @@ void BrlapiDisplay::CheckAttempt()
         else if (a.noDisplay)
             TellOnce(QStringLiteral("Braille is off: BRLTTY has no braille display. Velnor connects as soon as "
                                     "one is there."));
-        retry_.start();
+        retry_.start(kRetryMs);
     }
     attempt_.reset();
 }
@@ -193,14 +208,54 @@ void BrlapiDisplay::Adopt(Attempt &a)
     g_exception = false;
     handle_ = a.handle;
     cells_ = a.cells;
+    announcedCells_ = a.cells;
+    connectedCells_ = a.cells;
+    connectedFor_.start();
     rootPath_ = a.rootPath;
     a.handle = nullptr;
     notifier_ = new QSocketNotifier(a.fd, QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, [this] { ReadKeys(); });
     SetPriority();
+    online_ = true;
+    // A display plugged in again, perhaps another size, is told here; BRLTTY's own
+    // reconnection keeps this connection.
+    auto *h = static_cast<brlapi_handle_t *>(handle_);
+    brlapi__watchParameter(h, BRLAPI_PARAM_DISPLAY_SIZE, 0, BRLAPI_PARAMF_GLOBAL, OnDisplayParameter, this, nullptr, 0);
+    brlapi__watchParameter(h, BRLAPI_PARAM_DEVICE_ONLINE, 0, BRLAPI_PARAMF_GLOBAL, OnDisplayParameter, this, nullptr, 0);
     core_.display = this;
     core_.DisplayChanged();
     poll_.start();
+}
+
+void BrlapiDisplay::DisplayParameterChanged(int cells, bool sized, int online)
+{
+    // A smaller display at once, so that nothing is written past its end.
+    if (sized && cells > 0) {
+        announcedCells_ = cells;
+        cells_ = qMin(cells_, cells);
+    }
+    if (online >= 0)
+        online_ = online == 1;
+    if (changeQueued_)
+        return;
+    changeQueued_ = true;
+    // Never from inside the core's refresh, where BrlAPI may be reading this.
+    QTimer::singleShot(0, this, [this] {
+        changeQueued_ = false;
+        if (!handle_)
+            return;
+        if (announcedCells_ > connectedCells_) {
+            // The library keeps the size it was told on connecting and refuses to write past
+            // it: a new connection learns the larger display.
+            Lost();
+            retry_.stop();
+            Start();
+            return;
+        }
+        cells_ = announcedCells_;
+        if (online_)
+            core_.DisplayChanged();
+    });
 }
 
 void BrlapiDisplay::Lost()
@@ -216,8 +271,9 @@ void BrlapiDisplay::Lost()
     handle_ = nullptr;
     brlapi__closeConnection(h);
     std::free(h);
+    // Quickly once for a connection that had worked a while; never in a tight loop.
     if (!stopped_)
-        retry_.start();
+        retry_.start(connectedFor_.isValid() && connectedFor_.elapsed() > 1000 ? kQuickRetryMs : kRetryMs);
 }
 
 void BrlapiDisplay::Stop()

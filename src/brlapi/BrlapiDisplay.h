@@ -9,6 +9,7 @@
 #include "braille/Braille.h"
 #include "platform/BrailleDisplay.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -46,6 +47,9 @@ public:
     void WakeAfter(int ms) override;
 
     struct Attempt;
+    // BRLTTY's word that the display changed: a new size, or the display unplugged or plugged
+    // in again (called by BrlAPI while it reads a packet, possibly inside Show).
+    void DisplayParameterChanged(int cells, bool sized, int online);
 
 private:
     void CheckAttempt();
@@ -60,6 +64,11 @@ private:
     Hooks hooks_;
     void *handle_ = nullptr; // brlapi_handle_t, owned
     int cells_ = 0;
+    bool online_ = true;       // the display is plugged in
+    int announcedCells_ = 0;   // the size BRLTTY last told
+    int connectedCells_ = 0;   // the size when this connection was made
+    QElapsedTimer connectedFor_;
+    bool changeQueued_ = false; // a redraw for a new size or a display back is on its way
     bool rootPath_ = false; // tty mode on the terminal, not the window: priority decides
     bool stopped_ = false;
     bool told_ = false;

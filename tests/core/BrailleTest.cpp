@@ -116,6 +116,28 @@ TEST(Braille, RoutingAfterPanningPutsTheCaretUnderTheCellAndSpeaksIt)
     EXPECT_EQ(h.display.cursor, 6);
 }
 
+TEST(Braille, ADisplayOfAnotherWidthShowsTheCaretsPartInItsWidth)
+{
+    BrailleHarness h;
+    const QString line = LongLine();
+    h.SetLines({line});
+    ClickAt(h, 51); // column 50, in the second part of 40
+    h.v.braille.Key(DisplayKey::PanRight); // the caret is off the display, pinned there
+    EXPECT_EQ(h.display.text, line.mid(80, 40));
+    // A 12-cell display plugged in instead: the 12 cells that hold the caret.
+    h.display.cells = 12;
+    h.v.braille.DisplayChanged();
+    EXPECT_EQ(h.display.text, line.mid(48, 12));
+    EXPECT_EQ(h.display.cursor, 2);
+    h.v.braille.Key(DisplayKey::PanRight);
+    EXPECT_EQ(h.display.text, line.mid(60, 12));
+    // Back to 40 cells: the caret's part again, not the part panned to.
+    h.display.cells = 40;
+    h.v.braille.DisplayChanged();
+    EXPECT_EQ(h.display.text, line.mid(40, 40));
+    EXPECT_EQ(h.display.cursor, 10);
+}
+
 TEST(Braille, RoutingPastTheLineEndGoesNowhere)
 {
     BrailleHarness h;

@@ -29,7 +29,11 @@ start_brltty() {
   brltty_pid=$!
   e2e_pids+=($brltty_pid)
   for _ in $(seq 100); do [ -S "$brl/vr.sock" ] && break; sleep 0.05; done
-  /usr/bin/python3 "$here/braille_display.py" "$brl/vr.sock" "$brl" 2>>"$brl/display.err" &
+  plug_display 40
+}
+# A display of $1 cells plugged into the running driver.
+plug_display() {
+  /usr/bin/python3 "$here/braille_display.py" "$brl/vr.sock" "$brl" "$1" 2>>"$brl/display.err" &
   player_pid=$!
   e2e_pids+=($player_pid)
 }
@@ -99,6 +103,14 @@ shows_text "${long:40:40}"
 display_key FWinLt
 shows_text "${long:0:40}"
 
+# The display told of a new size: the line is shown in parts of that many cells.
+display_key "cells 20"
+shows_text "${long:0:20}"
+display_key FWinRt
+shows_text "${long:20:20}"
+display_key "cells 40" # the caret's part, in the new width
+shows_text "${long:0:40}"
+
 # Line down, as Down: moves a line and speaks it.
 display_key LnDn
 shows '^second line$'
@@ -138,6 +150,20 @@ at=$(( ${#asked} - 40 + 1 )) # the cell just after fox
 [[ "$(cell $at)" == *78 ]] || fail "the answer's caret is not after fox (cell $at): $(cat "$brl/braille")"
 xdotool key Escape
 hear 'Thank you'
+
+# The display unplugged, and a smaller one plugged in while BRLTTY runs on: the line comes
+# back on it, in its own width, and nothing is spoken of it.
+mark
+display_key Quit # the driver lets the display go and waits for the next
+wait "$player_pid" 2>/dev/null || true
+for _ in $(seq 100); do [ -S "$brl/vr.sock" ] && break; sleep 0.05; done
+plug_display 12
+shows '^ok$' # the 12 cells that hold the caret, after "second line ok "
+display_key FWinLt
+shows '^second line$'
+display_key FWinRt
+shows '^ok$'
+said_since_mark | grep -q -i braille && fail "the new display was spoken of: $(said_since_mark)"
 
 # BRLTTY restarted: Velnor finds it again within a few seconds and shows the line.
 stop_brltty

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
-"""Plays a 40-cell braille display on BRLTTY's Virtual driver (its server end, a Unix socket).
+"""Plays a braille display (40 cells unless told) on BRLTTY's Virtual driver (its server end, a Unix socket).
 
-Usage: braille_display.py SOCKET DIR
+Usage: braille_display.py SOCKET DIR [CELLS]
 The latest "Visual" and "Braille" lines from BRLTTY are written to DIR/visual and DIR/braille
 (each replaced whole, a line appended to DIR/visual.log for every change); every line written
 into the named pipe DIR/keys is sent to BRLTTY as a command ("Route 5", "FWinRt", "LnDn").
@@ -13,6 +13,7 @@ import threading
 import time
 
 sock_path, out_dir = sys.argv[1], sys.argv[2]
+cells = int(sys.argv[3]) if len(sys.argv) > 3 else 40
 
 conn = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
 for _ in range(200):
@@ -23,7 +24,7 @@ for _ in range(200):
         time.sleep(0.05)
 else:
     sys.exit("no BRLTTY virtual driver at " + sock_path)
-conn.sendall(b"cells 40\n")
+conn.sendall(b"cells %d\n" % cells)
 
 
 def replace(name, text):

@@ -60,6 +60,12 @@ Cells Braille::LineContent()
     }
     if (pinned_ && (line_ != pinLine_ || caret != pinCaret_ || line != pinText_))
         pinned_ = false;
+    if (width != offsetWidth_) {
+        // Another display, or the same one resized: the caret's part in the new width.
+        pinned_ = false;
+        offsetWidth_ = width;
+        offset_ = (caret / width) * width;
+    }
     if (!pinned_ && (caret < offset_ || caret >= offset_ + width))
         offset_ = (caret / width) * width;
 

@@ -66,6 +66,7 @@ private:
 
     Velnor &v_;
     int offset_ = 0;
+    int offsetWidth_ = 0; // the display's width offset_ was found for
     // After a pan the caret may be off the display: it stays so until the line, caret or
     // text changes.
     bool pinned_ = false;
