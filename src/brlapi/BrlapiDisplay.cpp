@@ -23,6 +23,7 @@ constexpr int kQuickRetryMs = 100; // a working connection that broke: BRLTTY ma
                                    // made while the display was being resized
 constexpr int kPollMs = 250;     // changes that come without a key or speech
 constexpr int kAttemptPollMs = 20;
+constexpr int kFocusSettleMs = 300;
 constexpr brlapi_param_clientPriority_t kFocusedPriority = 70;
 constexpr brlapi_param_clientPriority_t kUnfocusedPriority = 20;
 
@@ -310,7 +311,19 @@ void BrlapiDisplay::SetPriority()
                          BRLAPI_PARAMF_LOCAL, &priority, sizeof priority);
 }
 
-void BrlapiDisplay::ActiveChanged() { SetPriority(); }
+void BrlapiDisplay::ActiveChanged()
+{
+    SetPriority();
+    if (!hooks_.windowActive || !hooks_.windowActive())
+        return;
+    // BRLTTY shows the newly focused window's client only once it writes again: once now, and
+    // once after xbrlapi has had time to tell BRLTTY of the focus.
+    for (const int ms : {0, kFocusSettleMs})
+        QTimer::singleShot(ms, this, [this] {
+            if (handle_ && online_)
+                core_.DisplayChanged();
+        });
+}
 
 void BrlapiDisplay::TellOnce(const QString &problem)
 {

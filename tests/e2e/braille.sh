@@ -170,8 +170,44 @@ stop_brltty
 start_brltty
 shows '^second line ok$'
 
+# Read To Me: the display follows the reading, piece by piece, and the line comes back.
+win_keys F5
+hear 'stopping reeding now'
+# The last two lines make one sentence, read as one piece.
+grep -q '^second line ok  third *$' "$brl/visual.log" || fail "the piece read was not shown: $(tail -5 "$brl/visual.log")"
+
+# The painted block: dot 8 under each of its cells, and under no other.
+win_keys ctrl+Home
+hear '^The quick'
+paint_right 9
+hear 'block set'
+shows_text "${long:0:40}" # once the spoken "block set" has been held
+for n in 1 2 3 4 5 6 7 8 9; do [[ "$(cell $n)" == *8 ]] || fail "no dot 8 under cell $n of the block: $(cat "$brl/braille")"; done
+[[ "$(cell 11)" != *8 ]] || fail "dot 8 under cell 11, past the block: $(cat "$brl/braille")"
+
 # Velnor ends: tty mode is left, and BRLTTY's own display comes back at its next key.
 stop_velnor
 display_key TOP
 shows '^[Nn]o screen$'
-echo "braille: line, caret, routing, panning, typing, menu, question and hand-back seen on the display"
+
+# With xbrlapi telling BRLTTY which X window has the focus, Velnor takes the display for its
+# own window: the first window's line, then a second Velnor window focused and its line.
+command -v xbrlapi >/dev/null || fail "xbrlapi is not installed (scripts/deps --test)"
+xbrlapi -n -q -b ":$api" -d "$DISPLAY" >"$e2e_dir/xbrlapi.log" 2>&1 &
+e2e_pids+=($!)
+start_on "first window\r\n"
+shows '^first window$'
+printf 'second window\n' >"$e2e_dir/second.txt"
+VELNOR_AUDIO=instant VELNOR_SPEECH_LOG="$e2e_dir/second.log" "$velnor" "$e2e_dir/second.txt" \
+  2>"$e2e_dir/second.err" &
+second_pid=$!
+e2e_pids+=($second_pid)
+for _ in $(seq 300); do grep -q $'\tFile is loaded$' "$e2e_dir/second.log" 2>/dev/null && break; sleep 0.05; done
+window_of() { xdotool search --all --onlyvisible --pid "$1" --name '^Velnor$' 2>/dev/null | head -1; }
+xdotool windowfocus --sync "$(window_of "$second_pid")"
+shows '^second window$'
+grep -q 'taking control of tty 0x' "$brl/brltty.log" || fail "Velnor did not take the display for its X window"
+kill "$second_pid" 2>/dev/null || true
+wait "$second_pid" 2>/dev/null || true
+stop_velnor
+echo "braille: line, caret, routing, panning, typing, menu, question, a new display, the focused window and hand-back seen on the display"
