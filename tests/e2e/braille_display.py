@@ -3,7 +3,8 @@
 
 Usage: braille_display.py SOCKET DIR [CELLS]
 The latest "Visual" and "Braille" lines from BRLTTY are written to DIR/visual and DIR/braille
-(each replaced whole, a line appended to DIR/visual.log for every change); every line written
+(each replaced whole, a line appended to DIR/visual.log for every change, and to
+DIR/visual.times with the moment it came, in seconds since the epoch); every line written
 into the named pipe DIR/keys is sent to BRLTTY as a command ("Route 5", "FWinRt", "LnDn").
 """
 import os
@@ -88,5 +89,7 @@ while True:
             replace("visual", visual)
             with open(os.path.join(out_dir, "visual.log"), "a", encoding="utf-8") as f:
                 f.write(visual + "\n")
+            with open(os.path.join(out_dir, "visual.times"), "a", encoding="utf-8") as f:
+                f.write("%.6f\t%s\n" % (time.time(), visual))
         elif word == "Braille":
             replace("braille", unquote(rest))
