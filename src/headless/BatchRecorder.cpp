@@ -531,7 +531,8 @@ int Run(const QStringList &arguments, StopSignals &stops)
         if (!v.reader.readingActive)
             return; // the end came first; its conversions are finishing
         stoppedAt = v.editor.currentLine;
-        Say(recorder.recordWave
+        Say(oneFile ? QStringLiteral("stopping: finishing the book with what was read")
+            : recorder.recordWave
                 ? QStringLiteral("stopping: closing the current file")
                 : QStringLiteral("stopping: closing the current file and finishing the conversions under way "
                                  "(stop again to end the encoders at once)"));
