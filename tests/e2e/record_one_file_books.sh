@@ -84,6 +84,21 @@ assert f.tags["\xa9alb"] == ["story"] and f.tags["\xa9ART"] == ["Ann Writer"], f
 assert f.tags["\xa9gen"] == ["Audiobook"] and f.tags["covr"][0].imageformat == m.MP4Cover.FORMAT_PNG' "$book" || fail "m4b: mutagen reads other tags"
 marks_on_headings "$book"
 
+# ---- chapters long enough to be encoded side by side, each by an encoder of its own, and joined
+# in the silence before the next heading: the joins are neither heard nor move a mark
+for c in 1 2 3; do
+  printf 'Chapter %d\r\n' "$c"
+  for s in 1 2 3 4 5 6 7 8; do
+    printf 'Sentence %d of chapter %d goes on for a while, so that the chapter takes more than half a minute to say.\r\n' "$s" "$c"
+  done
+done >"$work/long.txt"
+"$record" "$work/long.txt" --to "$work/long" --format m4b --rate 0 >"$work/out" 2>"$work/err" || fail "long m4b: exit $?"
+book="$work/long/long.m4b"
+[ "$(chapters "$book" | cut -f3)" = $'Chapter 1\nChapter 2\nChapter 3' ] || fail "long m4b chapters: $(chapters "$book")"
+awk -v d="$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$book")" 'BEGIN { exit !(d > 90) }' ||
+  fail "long m4b: too short to be encoded in parts"
+marks_on_headings "$book"
+
 # ---- MP3 book: two books of scripture, JPEG cover, a title of its own
 "$record" "$work/kjv.txt" --to "$work/mp3" --format mp3-book --verse-filter --title "Genesis and Exodus" \
   --cover "$work/cover.jpg" --rate 0 >"$work/out" 2>"$work/err" || fail "mp3-book: exit $?"
