@@ -130,7 +130,9 @@ class Book : public platform::BookSink {
 public:
     Book(BookFormat format, int sampleRate, int bitRate)
         : format_(format), rate_(sampleRate), bitRate_(bitRate),
-          slots_(static_cast<std::ptrdiff_t>(std::max(1u, std::thread::hardware_concurrency())))
+          // Two at least: the stretch being recorded holds one while it waits for the voice,
+          // and the one before it must still be able to finish.
+          slots_(static_cast<std::ptrdiff_t>(std::max(2u, std::thread::hardware_concurrency())))
     {
     }
     ~Book() override
@@ -154,7 +156,7 @@ public:
 
 private:
     void Fail(const QString &what);
-    AVCodecContext *OpenCodec();
+    AVCodecContext *OpenCodec(QString *problem) const;
     bool StartStretch(std::unique_ptr<Stretch> stretch);
     void SplitAt(std::int64_t at);
     void EncodeStretch(Stretch &s, std::size_t index);
@@ -208,9 +210,12 @@ bool Book::Begin(const QString &path, const platform::BookTags &tags)
         return false;
     }
     auto first = std::make_unique<Stretch>();
-    first->codec = OpenCodec();
-    if (!first->codec)
+    QString problem;
+    first->codec = OpenCodec(&problem);
+    if (!first->codec) {
+        Fail(problem);
         return false;
+    }
     audio_ = avformat_new_stream(out_, nullptr);
     audio_->time_base = first->codec->time_base;
     avcodec_parameters_from_context(audio_->codecpar, first->codec);
@@ -258,12 +263,13 @@ bool Book::Begin(const QString &path, const platform::BookTags &tags)
     return StartStretch(std::move(first));
 }
 
-AVCodecContext *Book::OpenCodec()
+// An encoder for the book's stretches; null, with *problem saying why, when there is none.
+AVCodecContext *Book::OpenCodec(QString *problem) const
 {
     const AVCodec *codec = avcodec_find_encoder_by_name(format_ == BookFormat::M4b ? "aac" : "libmp3lame");
     if (!codec) {
-        Fail(format_ == BookFormat::M4b ? QStringLiteral("FFmpeg has no AAC encoder")
-                                        : QStringLiteral("FFmpeg has no MP3 encoder (libmp3lame)"));
+        *problem = format_ == BookFormat::M4b ? QStringLiteral("FFmpeg has no AAC encoder")
+                                              : QStringLiteral("FFmpeg has no MP3 encoder (libmp3lame)");
         return nullptr;
     }
     AVCodecContext *c = avcodec_alloc_context3(codec);
@@ -287,7 +293,7 @@ AVCodecContext *Book::OpenCodec()
     const int code = avcodec_open2(c, codec, &options);
     av_dict_free(&options);
     if (code < 0) {
-        Fail(AvError(code));
+        *problem = AvError(code);
         avcodec_free_context(&c);
     }
     return c;
@@ -361,7 +367,8 @@ void Book::SplitAt(std::int64_t at)
     next->first = join;
     next->inputStart = join - kWarmUp;
     next->input.assign(s.input.begin() + (next->inputStart - heldFrom), s.input.end());
-    next->codec = OpenCodec();
+    QString problem;
+    next->codec = OpenCodec(&problem);
     if (!next->codec)
         return; // the stretch under way goes on
     waiting_ += static_cast<std::int64_t>(next->input.size());

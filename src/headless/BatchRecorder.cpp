@@ -415,6 +415,8 @@ int Run(const QStringList &arguments, StopSignals &stops)
         return Fail(QStringLiteral("--wave makes a file per chapter; it does not go with --format %1").arg(formatName));
     if (!oneFile && parser.isSet(cover))
         return Fail(QStringLiteral("--cover goes with --format m4b or mp3-book"));
+    if (parser.isSet(title) && parser.value(title).trimmed().isEmpty())
+        return Fail(QStringLiteral("--title takes the book's title, not an empty text"));
     const QString voiceName = parser.value(voice).toLower();
     if (!voiceName.isEmpty() && voiceName != QLatin1String("mary") && voiceName != QLatin1String("mike") &&
         voiceName != QLatin1String("sam"))
