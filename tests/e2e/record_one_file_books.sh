@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # velnor-record --format m4b and --format mp3-book make one file per book, read back as players
 # read them (ffprobe, mutagen, eyeD3): the chapters' count, titles and starts, each start within
-# 50 ms of the first sound of its heading in the decoded audio, the tags and the cover; and the
+# 50 ms of the first sound of its heading in the decoded audio, the tags and the cover, chapters
+# encoded side by side and joined unheard, a stop that finishes the book; and the
 # bad inputs: a cover that is not an image, a book already there, a disk that fills while the
 # M4B is written.
 set -euo pipefail
@@ -136,6 +137,29 @@ done
 status=0
 "$record" "$work/story.txt" --to "$work/m4b" --format m4b >"$work/out" 2>"$work/err" || status=$?
 [ $status -ne 0 ] && grep -qF "$work/m4b/story.m4b is already there" "$work/err" || fail "a book already there was replaced"
+
+# ---- Ctrl+C mid-book: reading stops, and the book is finished with what was read, its chapters
+# up to there
+for c in $(seq 60); do
+  printf 'Chapter %d\r\n' "$c"
+  for s in $(seq 8); do printf 'This is sentence %d of chapter %d, which goes on for a while so that it takes some time.\r\n' "$s" "$c"; done
+done >"$work/sixty.txt"
+setsid "$record" "$work/sixty.txt" --to "$work/stopped" --format m4b >"$work/out" 2>"$work/err" &
+pid=$!
+for _ in $(seq 600); do
+  [ "$(stat -c %s "$work/stopped/sixty.m4b.part" 2>/dev/null || echo 0)" -gt 100000 ] && break
+  kill -0 "$pid" 2>/dev/null || fail "stop: velnor-record ended before it could be stopped"
+  sleep 0.1
+done
+kill -INT -- "-$(ps -o pgid= -p "$pid" | tr -d ' ')"
+rc=0
+wait "$pid" || rc=$?
+[ $rc -eq 130 ] || fail "stop: exit status $rc, not 130"
+grep -q "sixty.m4b is complete but ends where reading stopped" "$work/err" || fail "stop: the book is not named"
+[ "$(ls "$work/stopped")" = sixty.m4b ] || fail "stop: the folder holds $(ls "$work/stopped")"
+marked=$(chapters "$work/stopped/sixty.m4b" | wc -l)
+[ "$marked" -ge 2 ] && [ "$marked" -lt 60 ] || fail "stop: $marked chapters"
+ffmpeg -v error -i "$work/stopped/sixty.m4b" -f null - || fail "stop: the book does not decode"
 
 # ---- a disk that fills while the M4B is written
 disk="$work/disk"
