@@ -2,7 +2,8 @@
 # Records scripture into chapter MP3 files with velnor-record and with a reference pipeline
 # on the same machine (the eSpeak NG command line per chapter into WAV, one chapter after
 # another, and LAME on two cores as the WAV files come), and prints both wall times, their
-# medians over RUNS runs and the ratio.
+# medians over RUNS runs and the ratio; then the same text as one M4B book (--format m4b), which
+# must take no longer than the chapter MP3 set.
 #   bench/bench_record.sh [RANGE]      RANGE as the bible program takes it; default the five
 #                                      books of Moses (Gen1:1-Deu34:12); "all" for the whole Bible
 # Both read the same text with the same voice (Mary is eSpeak NG's en+f3) at 175 words a minute
@@ -47,18 +48,27 @@ reference() {
   done | xargs -P 2 -I{} sh -c 'lame --quiet -mm -q1 -v -b0 -F -B32 "$1.wav" "$1.mp3" && rm "$1.wav"' _ {}
 }
 
+velnor_m4b() {
+  rm -rf "$work/m4b"
+  "$here/build/velnor-record" "$work/text.txt" --to "$work/m4b" --format m4b --verse-filter --rate 0 --breath 1 \
+    >/dev/null 2>"$work/m4b.err"
+}
+
 velnor() {
   rm -rf "$work/velnor"
   "$here/build/velnor-record" "$work/text.txt" --to "$work/velnor" --verse-filter --rate 0 --breath 1 \
     --quality 2 >/dev/null 2>"$work/velnor.err"
 }
 
-: > "$work/ref.times"; : > "$work/vel.times"; : > "$work/limit.times"
+: > "$work/ref.times"; : > "$work/vel.times"; : > "$work/limit.times"; : > "$work/m4b.times"
 for i in $(seq "$runs"); do
   t0=$(now); vcpu=$( { TIMEFORMAT='%U %S'; time velnor; } 2>&1 >/dev/null | tail -1 ); t1=$(now)
   awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.2f\n", b - a }' >> "$work/vel.times"
   t0=$(now); cpu=$( { TIMEFORMAT='%U %S'; time reference; } 2>&1 >/dev/null | tail -1 ); t1=$(now)
   awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.2f\n", b - a }' >> "$work/ref.times"
+  t0=$(now); mcpu=$( { TIMEFORMAT='%U %S'; time velnor_m4b; } 2>&1 >/dev/null | tail -1 ); t1=$(now)
+  awk -v a="$t0" -v b="$t1" 'BEGIN { printf "%.2f\n", b - a }' >> "$work/m4b.times"
+  echo "run $i: velnor-record --format m4b $(tail -1 "$work/m4b.times") s (CPU $mcpu s)" >&2
   # The machine's limit: the reference's CPU seconds spread over every core.
   awk -v c="$cpu" -v n="$(nproc)" 'BEGIN { split(c, t, " "); printf "%.2f\n", (t[1] + t[2]) / n }' >> "$work/limit.times"
   echo "run $i: velnor-record $(tail -1 "$work/vel.times") s (CPU $vcpu s), reference $(tail -1 "$work/ref.times") s" \
@@ -72,3 +82,7 @@ echo "reference:     median $ref s over $runs run(s), $ref_made MP3 files"
 echo "ratio velnor/reference: $(awk -v a="$vel" -v b="$ref" 'BEGIN { printf "%.3f", a / b }')"
 limit=$(median < "$work/limit.times")
 echo "machine's limit (reference CPU / $(nproc) cores): median $limit s; ratio velnor/limit: $(awk -v a="$vel" -v b="$limit" 'BEGIN { printf "%.3f", a / b }')"
+m4b=$(median < "$work/m4b.times")
+chapters_marked=$(ffprobe -v error -show_chapters -of csv "$work/m4b"/*.m4b | grep -c '^chapter' || true)
+echo "velnor-record --format m4b: median $m4b s over $runs run(s), $chapters_marked chapter marks;" \
+  "ratio m4b/chapter MP3 set: $(awk -v a="$m4b" -v b="$vel" 'BEGIN { printf "%.3f", a / b }')"

@@ -97,7 +97,7 @@ void EspeakVoice::Speak(const QString &text, int flags)
     auto job = std::make_shared<Job>();
     job->owner = core_;
     if (toFile_)
-        job->sink = file_ ? std::shared_ptr<Sink>(file_) : Nowhere();
+        job->sink = file_ ? std::shared_ptr<Sink>(file_) : book_ ? std::shared_ptr<Sink>(book_) : Nowhere();
     else
         job->player = speaker_.get();
     job->persona = persona_;
@@ -128,7 +128,23 @@ bool EspeakVoice::OpenOutputFile(const QString &path)
     return file_ != nullptr;
 }
 
-bool EspeakVoice::OutputFileFailed() { return toFile_ && (!file_ || file_->Failed()); }
+bool EspeakVoice::OpenOutputBook(std::shared_ptr<platform::BookSink> book)
+{
+    CloseOutputFile();
+    if (!book)
+        return false;
+    toFile_ = true;
+    fileName_ = QStringLiteral("book");
+    book_ = std::make_shared<BookSampleSink>(std::move(book));
+    return true;
+}
+
+bool EspeakVoice::OutputFileFailed()
+{
+    if (book_)
+        return book_->Failed();
+    return toFile_ && (!file_ || file_->Failed());
+}
 
 bool EspeakVoice::CloseOutputFile()
 {
@@ -139,6 +155,8 @@ bool EspeakVoice::CloseOutputFile()
         if (file_) {
             file_->Close();
             complete = !file_->Failed();
+        } else if (book_) {
+            complete = !book_->Failed();
         }
     } else {
         // The file could not be written in time (a hung disk): what is queued for it is
@@ -147,6 +165,7 @@ bool EspeakVoice::CloseOutputFile()
         engine_->Purge(core_);
     }
     file_.reset();
+    book_.reset();
     toFile_ = false;
     fileName_.clear();
     return complete;

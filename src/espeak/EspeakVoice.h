@@ -28,6 +28,7 @@ public:
     bool OpenOutputFile(const QString &path) override;
     bool OutputFileFailed() override;
     bool CloseOutputFile() override;
+    bool OpenOutputBook(std::shared_ptr<platform::BookSink> book) override;
 
 private:
     // Drops this voice's queued and playing speech everywhere.
@@ -41,6 +42,7 @@ private:
     int rate_ = 0;
     bool toFile_ = false;
     std::shared_ptr<WavFileSink> file_; // null in output-file mode when the file could not be made
+    std::shared_ptr<BookSampleSink> book_; // in output-file mode, speech into a book instead
     QString fileName_;
 };
 

@@ -2,6 +2,7 @@
 // The stock sinks behind VELNOR_AUDIO and the output files of recording voices.
 
 #include "Sink.h"
+#include "platform/BookSink.h"
 
 #include <QString>
 #include <atomic>
@@ -9,6 +10,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 
 namespace espeak {
@@ -69,6 +71,17 @@ private:
     const std::uint64_t maxDataBytes_;
     std::uint64_t dataBytes_ = 0;
     std::atomic<bool> failed_ = false;
+};
+
+// A recording voice's speech as samples of a one-file book.
+class BookSampleSink : public Sink {
+public:
+    explicit BookSampleSink(std::shared_ptr<platform::BookSink> book) : book_(std::move(book)) {}
+    void Write(const int16_t *samples, std::size_t count) override { book_->Append(samples, count); }
+    bool Failed() const { return book_->Failed(); }
+
+private:
+    std::shared_ptr<platform::BookSink> book_;
 };
 
 // Process-wide settings for the sound server's client library (the stream's latency, 20 ms

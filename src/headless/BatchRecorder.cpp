@@ -1,6 +1,7 @@
 #include "BatchRecorder.h"
 
 #include "EspeakVoiceFactory.h"
+#include "FfmpegBook.h"
 #include "HeadlessWindow.h"
 #include "app/Velnor.h"
 #include "files/DiskFiles.h"
@@ -28,6 +29,8 @@ const char *const kSeparateFilesQuestion =
     "Do you want a separate MP3 file for every chapter? (To make only one MP3 file for each book, say no.)";
 constexpr int kProgressMs = 250;
 constexpr int kBarWidth = 30;
+// Speech in AAC: 48 kbit/s mono is clear at the engine's 22 kHz and keeps a long book small.
+constexpr int kBookAacBitRate = 48000;
 // Lowers the size at which a sound file goes on in the next one (tests record a few seconds).
 const char *const kMaxWavBytesVariable = "VELNOR_MAX_WAV_BYTES";
 const int kStopSignals[] = {SIGINT, SIGTERM, SIGHUP};
@@ -239,6 +242,35 @@ void TellWhatWasFinished(const reader::Recorder &recorder, const QStringList &ma
         Say(QStringLiteral("not converted, so they stay WAV files: %1").arg(Names(keptWave)));
 }
 
+// The end of a one-file book: the book named, or why it is not there.
+int FinishBook(const reader::Recorder &recorder, StopSignals &stops, int stoppedAt, int lines, const QString &fileName,
+               qint64 seconds)
+{
+    const bool made = recorder.failedFile.isEmpty() && files::Exists(recorder.bookPath);
+    if (made) {
+        const QByteArray listing = "Folder: " + files::NameBytes(files::FolderOf(recorder.bookPath)) + "\n  " +
+                                   files::NameBytes(files::LastName(recorder.bookPath)) + '\n';
+        std::fwrite(listing.constData(), 1, static_cast<size_t>(listing.size()), stdout);
+        std::fflush(stdout);
+    }
+    if (!recorder.failedFile.isEmpty()) {
+        const QString why = recorder.book->Error();
+        return Fail(QStringLiteral("cannot write the book %1%2; nothing of it is left")
+                        .arg(recorder.failedFile, why.isEmpty() ? QString() : QStringLiteral(" (") + why + QLatin1Char(')')));
+    }
+    if (const int signal = stops.Signal()) {
+        if (stoppedAt > 0)
+            Say(QStringLiteral("stopped by %1 at line %2 of %3").arg(SignalName(signal)).arg(stoppedAt).arg(lines));
+        if (made)
+            Say(QStringLiteral("%1 is complete but ends where reading stopped").arg(files::LastName(recorder.bookPath)));
+        return 128 + signal;
+    }
+    if (!made)
+        return Fail(QStringLiteral("no book could be made at %1").arg(recorder.bookPath));
+    Say(QStringLiteral("recorded %1 into %2 (%3)").arg(fileName, recorder.bookPath, Duration(seconds)));
+    return 0;
+}
+
 // The folders that making folder would create, outermost first.
 QStringList MissingFolders(const QString &folder)
 {
@@ -249,6 +281,32 @@ QStringList MissingFolders(const QString &folder)
             break;
     }
     return missing;
+}
+
+// The cover's bytes when it is a JPEG or PNG image; otherwise *problem says what is wrong.
+QByteArray ReadCover(const QString &path, QString *problem)
+{
+    QFile file;
+    if (!files::IsFile(path) || !files::OpenFile(file, path, QIODevice::ReadOnly)) {
+        *problem = QStringLiteral("cannot read the cover %1").arg(path);
+        return {};
+    }
+    const QByteArray image = file.readAll();
+    if (!image.startsWith("\xFF\xD8\xFF") && !image.startsWith("\x89PNG\r\n\x1a\n")) {
+        *problem = QStringLiteral("the cover %1 is not a JPEG or PNG image").arg(path);
+        return {};
+    }
+    return image;
+}
+
+// The book's file name: its title, without what a file name cannot hold.
+QString BookFileName(const QString &title, const QString &extension, const QString &folder)
+{
+    QString name = title;
+    name.replace(QLatin1Char('/'), QLatin1Char('-'));
+    if (name.startsWith(QLatin1Char('.')))
+        name.prepend(QLatin1Char('_')); // not hidden
+    return files::FitName(name, files::NameMaxBytes(folder) - static_cast<int>(extension.size()) - 5) + extension;
 }
 
 int Run(const QStringList &arguments, StopSignals &stops);
@@ -302,7 +360,19 @@ int Run(const QStringList &arguments, StopSignals &stops)
                                   QStringLiteral("N"));
     const QCommandLineOption breath(QStringLiteral("breath"), QStringLiteral("Breath between sentences 1..10 (default 3)."),
                                     QStringLiteral("N"));
-    parser.addOptions({to, wave, quality, verseFilter, perBook, phrase, voice, rate, breath});
+    const QCommandLineOption format(
+        QStringLiteral("format"),
+        QStringLiteral("mp3 (default: a file per chapter), m4b (one audiobook file with chapter marks) or "
+                       "mp3-book (one MP3 file with chapter marks)."),
+        QStringLiteral("FORMAT"));
+    const QCommandLineOption title(QStringLiteral("title"),
+                                   QStringLiteral("The book's title (default the file's name without its extension)."),
+                                   QStringLiteral("TEXT"));
+    const QCommandLineOption author(QStringLiteral("author"), QStringLiteral("The book's author."), QStringLiteral("TEXT"));
+    const QCommandLineOption cover(QStringLiteral("cover"),
+                                   QStringLiteral("A JPEG or PNG image shown as the book's cover (m4b, mp3-book)."),
+                                   QStringLiteral("FILE"));
+    parser.addOptions({to, wave, quality, verseFilter, perBook, phrase, voice, rate, breath, format, title, author, cover});
     if (!parser.parse(QStringList{QStringLiteral("velnor-record")} + arguments))
         return Fail(parser.errorText());
     if (parser.isSet(QStringLiteral("help"))) {
@@ -335,6 +405,18 @@ int Run(const QStringList &arguments, StopSignals &stops)
         return Fail(QStringLiteral("--rate takes a whole number from -10 to 10"));
     if (!number(breath, 1, 10, 3, &breathValue))
         return Fail(QStringLiteral("--breath takes a whole number from 1 to 10"));
+    const QString formatName = parser.isSet(format) ? parser.value(format) : QStringLiteral("mp3");
+    if (formatName != QLatin1String("mp3") && formatName != QLatin1String("m4b") &&
+        formatName != QLatin1String("mp3-book"))
+        return Fail(QStringLiteral("--format is mp3, m4b or mp3-book"));
+    const bool oneFile = formatName != QLatin1String("mp3");
+    const auto bookFormat = formatName == QLatin1String("m4b") ? ffmpeg::BookFormat::M4b : ffmpeg::BookFormat::Mp3;
+    if (oneFile && parser.isSet(wave))
+        return Fail(QStringLiteral("--wave makes a file per chapter; it does not go with --format %1").arg(formatName));
+    if (!oneFile && parser.isSet(cover))
+        return Fail(QStringLiteral("--cover goes with --format m4b or mp3-book"));
+    if (parser.isSet(title) && parser.value(title).trimmed().isEmpty())
+        return Fail(QStringLiteral("--title takes the book's title, not an empty text"));
     const QString voiceName = parser.value(voice).toLower();
     if (!voiceName.isEmpty() && voiceName != QLatin1String("mary") && voiceName != QLatin1String("mike") &&
         voiceName != QLatin1String("sam"))
@@ -346,6 +428,13 @@ int Run(const QStringList &arguments, StopSignals &stops)
     const QString fileName = files::LastName(filePath);
     if (!files::IsFile(filePath) || !files::IsReadable(filePath))
         return Fail(QStringLiteral("cannot read the file %1").arg(filePath));
+    QByteArray coverImage;
+    if (parser.isSet(cover)) {
+        QString problem;
+        coverImage = ReadCover(parser.value(cover), &problem);
+        if (coverImage.isEmpty())
+            return Fail(problem);
+    }
     const QString mp3Name = QStringLiteral("MP3") + fileName;
     const QString here = files::CurrentFolder();
     const QString folder = files::AbsolutePath(
@@ -362,7 +451,7 @@ int Run(const QStringList &arguments, StopSignals &stops)
 
     reader::Recorder &recorder = v.recorder;
     recorder.recordWave = parser.isSet(wave);
-    if (!recorder.recordWave && recorder.EncoderPath().isEmpty())
+    if (!oneFile && !recorder.recordWave && recorder.EncoderPath().isEmpty())
         return Fail(QStringLiteral("the MP3 encoder lame is neither in %1 nor on PATH; install lame or use --wave")
                         .arg(v.appDir));
     recorder.mp3Quality = qualityValue;
@@ -389,6 +478,22 @@ int Run(const QStringList &arguments, StopSignals &stops)
     if (v.files.loadedNotText)
         return Fail(QStringLiteral("%1 does not look like text; nothing was recorded").arg(filePath));
     v.files.fileName = files::AbsolutePath(filePath);
+    const QString baseName = fileName.lastIndexOf(QLatin1Char('.')) > 0 ? fileName.left(fileName.lastIndexOf(QLatin1Char('.')))
+                                                                        : fileName;
+    v.book.title = parser.isSet(title) ? parser.value(title) : baseName;
+    v.book.author = parser.value(author);
+    if (oneFile) {
+        const int bitRate = bookFormat == ffmpeg::BookFormat::M4b ? kBookAacBitRate
+                                                                  : reader::QualitySettings(qualityValue).maxBitRate * 1000;
+        recorder.book = ffmpeg::MakeBookSink(bookFormat, voices.SampleRate(), bitRate);
+        recorder.bookPath =
+            files::JoinPath(folder, BookFileName(v.book.title, ffmpeg::BookExtension(bookFormat), folder));
+        recorder.bookCover = coverImage;
+        // A book already there is the user's: never replaced without a word.
+        if (files::Exists(recorder.bookPath))
+            return Fail(QStringLiteral("%1 is already there; remove it or record into another folder")
+                            .arg(recorder.bookPath));
+    }
     if (v.editor.lines.IsEmpty())
         return Fail(QStringLiteral("%1 holds no text to record").arg(filePath));
     QCoreApplication::processEvents();
@@ -428,13 +533,16 @@ int Run(const QStringList &arguments, StopSignals &stops)
         if (!v.reader.readingActive)
             return; // the end came first; its conversions are finishing
         stoppedAt = v.editor.currentLine;
-        Say(recorder.recordWave
+        Say(oneFile ? QStringLiteral("stopping: finishing the book with what was read")
+            : recorder.recordWave
                 ? QStringLiteral("stopping: closing the current file")
                 : QStringLiteral("stopping: closing the current file and finishing the conversions under way "
                                  "(stop again to end the encoders at once)"));
         v.reader.StartStopReading();
     };
     stops.onAgain = [&] {
+        if (oneFile)
+            return;
         if (!recorder.pendingConversions.empty())
             Say(QStringLiteral("stopping the MP3 encoders; their files stay WAV files"));
         recorder.AbandonConversions();
@@ -446,6 +554,9 @@ int Run(const QStringList &arguments, StopSignals &stops)
     // Every conversion has settled: a later signal has nothing left to stop.
     stops.onFirst = nullptr;
     stops.onAgain = nullptr;
+
+    if (oneFile)
+        return FinishBook(recorder, stops, stoppedAt, v.editor.lines.Count(), fileName, progress.Seconds());
 
     QByteArray listing = "Folder: " + files::NameBytes(folder) + '\n';
     const QStringList made = SoundFilesMade(recorder);

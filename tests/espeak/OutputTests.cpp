@@ -1,6 +1,7 @@
 // Output files, the speaker's WAV and silent modes, and the speech log.
 
 #include "Engine.h"
+#include "FakeBookSink.h"
 #include "Helpers.h"
 #include "SpeechLog.h"
 
@@ -154,6 +155,30 @@ TEST(OutputFile, SpeechReturnsToTheSpeakerAfterClosingAndFailuresAreReported)
     ASSERT_TRUE(b.ok) << qPrintable(b.problem);
     EXPECT_PRED2(NearCount, a.samples.size(), Render(QStringLiteral("Into A."), 0, 0).size());
     EXPECT_PRED2(NearCount, b.samples.size(), Render(QStringLiteral("Into B, which is longer."), 0, 0).size());
+}
+
+// A recording voice's speech as samples of a one-file book: all of it, nothing to the speaker,
+// and a book that fails (a full disk) is told as the file's failure is.
+TEST(OutputFile, SpeechIntoABookGivesItEverySample)
+{
+    Rig rig;
+    auto book = std::make_shared<fakes::FakeBookSink>();
+    ASSERT_TRUE(rig.voice->OpenOutputBook(book));
+    rig.voice->Speak(QStringLiteral("Into the book."), 0);
+    EXPECT_EQ(rig.capture->Count(), 0u);
+    EXPECT_PRED2(NearCount, static_cast<std::size_t>(book->samples), Render(QStringLiteral("Into the book."), 0, 0).size());
+    EXPECT_FALSE(rig.voice->OutputFileFailed());
+    EXPECT_TRUE(rig.voice->CloseOutputFile());
+    EXPECT_FALSE(book->finished) << "the book is its owner's to finish";
+
+    auto full = std::make_shared<fakes::FakeBookSink>();
+    full->failAfterSamples = 100;
+    ASSERT_TRUE(rig.voice->OpenOutputBook(full));
+    rig.voice->Speak(QStringLiteral("More than a hundred samples."), 0);
+    EXPECT_TRUE(rig.voice->OutputFileFailed());
+    EXPECT_FALSE(rig.voice->CloseOutputFile());
+    rig.voice->Speak(QStringLiteral("Speaker."), 0);
+    EXPECT_GT(rig.capture->Count(), 0u);
 }
 
 TEST(OutputFile, MainAndRecordingVoicesInterleave)

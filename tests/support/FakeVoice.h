@@ -43,6 +43,13 @@ public:
         log_->push_back({current_, flags, text});
         ratesSpoken.push_back(rate_);
         busyLeft_ = busyWaits;
+        if (book) {
+            // A blank is a breath of kBreathSamples; text takes kSamplesPerCharacter a character.
+            const bool blank = text.trimmed().isEmpty();
+            const std::vector<std::int16_t> samples(blank ? kBreathSamples : text.size() * kSamplesPerCharacter, 1);
+            book->Append(samples.data(), samples.size());
+            return;
+        }
         if (bytesPerCharacter > 0 && !outputFile.isEmpty()) {
             QFile file(outputFile);
             if (file.open(QIODevice::ReadWrite)) {
@@ -75,13 +82,32 @@ public:
         QFile file; // by the name's bytes, as the real sink opens it
         return files::OpenFile(file, path, QIODevice::WriteOnly | QIODevice::Truncate) && file.write(WavHeader(0)) == 44;
     }
-    bool OutputFileFailed() override { return !outputFile.isEmpty() && writeFailed; }
+    bool OutputFileFailed() override
+    {
+        if (book)
+            return book->Failed();
+        return !outputFile.isEmpty() && writeFailed;
+    }
     bool CloseOutputFile() override
     {
+        if (book) {
+            const bool complete = !book->Failed();
+            book.reset();
+            return complete;
+        }
         const bool complete = !outputFile.isEmpty() && !writeFailed;
         outputFile.clear();
         return complete;
     }
+    bool OpenOutputBook(std::shared_ptr<platform::BookSink> into) override
+    {
+        book = std::move(into);
+        return book != nullptr;
+    }
+
+    static constexpr int kBreathSamples = 100;
+    static constexpr int kSamplesPerCharacter = 10;
+    std::shared_ptr<platform::BookSink> book; // speech goes here as samples while set
 
     int voiceSwitches = 0;
     std::vector<int> ratesSpoken; // the rate of each Speak call, in order

@@ -2,6 +2,8 @@
 // The speech engine as the editor sees it: one voice object per role (the main voice, a
 // recording voice per sound file), all speaking through one engine.
 
+#include "platform/BookSink.h"
+
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -44,6 +46,15 @@ public:
     // the file is complete; false when no file was open, a write to it failed, or writing
     // was stuck for seconds (a hung disk: what was queued is then dropped).
     virtual bool CloseOutputFile() = 0;
+
+    // What an engine may provide: from now on speech goes as samples into book instead of the
+    // speaker. OutputFileFailed then tells of the book's failure, and CloseOutputFile waits for
+    // queued speech and leaves the book to its owner. False when the engine cannot (the default).
+    virtual bool OpenOutputBook(std::shared_ptr<BookSink> book)
+    {
+        (void)book;
+        return false;
+    }
 };
 
 // Makes voice objects. One factory per engine.

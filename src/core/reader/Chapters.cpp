@@ -68,6 +68,7 @@ QString Chapters::CheckHeading(const QString &line)
     while (cut < heading.size() && heading.at(cut) != QLatin1Char(' '))
         ++cut;
     chapterName = LettersAndDigits(editor::TrimSpaces(heading.left(cut).left(kChapterNameLength)));
+    chapterTitle = heading; // the heading line as it stands
     chapterStart = true;
     return line;
 }
@@ -110,6 +111,7 @@ QString Chapters::CheckVerse(const QString &line)
     if (oneFilePerBook && chapter > 1)
         return line;
     chapterName = LettersAndDigits(line.left(verseStart - 1));
+    chapterTitle = chapterName;
     chapterStart = true;
     return chapterName + QStringLiteral(", ") + text;
 }

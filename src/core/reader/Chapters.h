@@ -18,11 +18,12 @@ public:
     bool verseFilterOn = false;  // scripture mode
     bool chapterStart = false;   // the piece being prepared or spoken begins a chapter
     QString chapterName;         // the chapter last found, letters and digits only
+    QString chapterTitle;        // the same chapter as a listener would say it; empty before the first
     QString chapterPhrase;       // what every heading line begins with; empty means "Chapter"
     bool oneFilePerBook = false; // scripture mode: a sound file per book, not per chapter
 
-    // The line to read for a document line, rewritten in scripture mode; sets chapterStart
-    // and chapterName when the line begins a chapter (and never clears chapterStart).
+    // The line to read for a document line, rewritten in scripture mode; sets chapterStart,
+    // chapterName and chapterTitle when the line begins a chapter (and never clears chapterStart).
     QString CheckChapterStart(const QString &line);
 
     // Read To Me > Verse Filter On/Off.

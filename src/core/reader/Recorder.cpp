@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QLockFile>
 #include <QScopedValueRollback>
 #include <QSet>
@@ -49,6 +50,9 @@ const char *const kRecordingStops = ". The recording stops.";
 const char *const kFinishingOne = "Velnor is finishing 1 sound file. Please wait.";
 const char *const kFinishingMany = "Velnor is finishing %1 sound files. Please wait.";
 const char *const kRecorderOffCaption = "Recorder is off";
+const char *const kBookGenre = "Audiobook";
+const char *const kEnglishCode = "eng";
+const char *const kUnknownLanguageCode = "und";
 // What a sound file's name holds besides the chapter: "!", five digits, "_" and ".wav" (its
 // MP3 file and playlist have extensions as long).
 constexpr int kSoundFileNameBytes = 11;
@@ -139,6 +143,17 @@ QStringList EncoderArguments(int quality, const QString &wavPath, const QString 
             wavPath, mp3Path};
 }
 
+QString TagLanguage(const QString &language)
+{
+    if (language.isEmpty())
+        return QString::fromLatin1(kEnglishCode);
+    QString name = language;
+    const QLocale locale(name.replace(QLatin1Char('-'), QLatin1Char('_')));
+    if (locale.language() == QLocale::C || locale.language() == QLocale::AnyLanguage)
+        return QString::fromLatin1(kUnknownLanguageCode);
+    return QLocale::languageToCode(locale.language(), QLocale::ISO639Part2);
+}
+
 // ---- the recorder --------------------------------------------------------------------------
 
 Recorder::Recorder(Velnor &v)
@@ -165,6 +180,10 @@ QString Recorder::RecordingFolder() const
 
 void Recorder::RecorderStep()
 {
+    if (book) {
+        OpenBook();
+        return;
+    }
     const QString folder = RecordingFolder();
     files::MakePath(folder); // with its parents; a folder that cannot be made fails below, aloud
     QString &chapterName = v_.chapters.chapterName;
@@ -203,6 +222,38 @@ void Recorder::RecorderStep()
     recordingVoice->SetVoice(v_.speech.mainVoiceIndex);
 }
 
+// The book is begun at the reading's first step; what comes before the first chapter heading
+// is a chapter named after the book.
+void Recorder::OpenBook()
+{
+    if (!bookOpen_) {
+        files::MakePath(files::FolderOf(bookPath)); // one that cannot be made fails below, aloud
+        if (!book->Begin(bookPath, BookTags())) {
+            SoundFileFailed(bookPath);
+            return;
+        }
+        bookOpen_ = true;
+        bookHeard_ = false;
+        markPending_ = false;
+        book->MarkChapter(v_.book.title);
+    }
+    recordingVoice = v_.voiceFactory.CreateVoice();
+    if (!recordingVoice)
+        return;
+    if (!recordingVoice->OpenOutputBook(book)) {
+        SoundFileFailed(bookPath);
+        return;
+    }
+    recording_ = true;
+    recordingVoice->SetRate(v_.speech.Rate());
+    recordingVoice->SetVoice(v_.speech.mainVoiceIndex);
+}
+
+platform::BookTags Recorder::BookTags() const
+{
+    return {v_.book.title, v_.book.author, QString::fromLatin1(kBookGenre), TagLanguage(v_.book.language), bookCover};
+}
+
 bool Recorder::WritePlaylist(const QString &wavPath, const QString &named)
 {
     QFile playlist;
@@ -219,10 +270,20 @@ void Recorder::Record(const QString &text, int breaths)
 {
     if (!recordingVoice)
         return;
+    if (book && !bookHeard_)
+        breaths = 0; // a book does not begin with a pause
     for (int n = breaths; n > 0; --n)
         recordingVoice->Speak(QStringLiteral(" "), platform::SpeakAsync);
     if (!WaitForRecordingVoice())
         return; // stopped meanwhile: the stop closed the file
+    // The mark goes after the breath, where the heading's first sound is.
+    if (book && markPending_) {
+        markPending_ = false;
+        const Chapters &chapters = v_.chapters;
+        book->MarkChapter(chapters.chapterTitle.isEmpty() ? chapters.chapterName : chapters.chapterTitle);
+    }
+    if (book && !text.trimmed().isEmpty())
+        bookHeard_ = true;
     // A very long text (a sentence of pages) is spoken in parts, so that a full file can go on
     // in the next one between them instead of passing the WAV format's limit.
     for (const QString &part : SplitForRecording(text)) {
@@ -233,7 +294,7 @@ void Recorder::Record(const QString &text, int breaths)
         if (!WaitForRecordingVoice())
             return;
         if (recordingVoice->OutputFileFailed()) {
-            SoundFileFailed(soundFilePath);
+            SoundFileFailed(book ? bookPath : soundFilePath);
             return;
         }
     }
@@ -257,9 +318,14 @@ void Recorder::SoundFileFailed(const QString &path)
         recordingVoice->CloseOutputFile();
         recordingVoice.reset();
     }
-    files::RemoveFile(soundFilePath);
-    files::RemoveFile(WithExtension(soundFilePath, QStringLiteral(".m3u")));
-    soundFiles.removeAll(soundFilePath);
+    if (book) {
+        book->Abandon(); // no part of the book is left
+        bookOpen_ = false;
+    } else {
+        files::RemoveFile(soundFilePath);
+        files::RemoveFile(WithExtension(soundFilePath, QStringLiteral(".m3u")));
+        soundFiles.removeAll(soundFilePath);
+    }
     failedFile = path;
     recording_ = false; // what the stop finishes is not a recording made
     v_.prompts.AskYesNo(Text(kCannotWrite) + path + Text(kRecordingStops), platform::ButtonsOk);
@@ -272,6 +338,12 @@ void Recorder::SoundFileFailed(const QString &path)
 
 void Recorder::NextSoundFile()
 {
+    if (book) {
+        // The book goes on; the chapter is marked where its heading will begin.
+        v_.chapters.chapterStart = false;
+        markPending_ = true;
+        return;
+    }
     CloseSoundFile();
     // A stop while the last file was being closed leaves no file to open.
     if (recorderOn && v_.reader.readingActive)
@@ -280,7 +352,7 @@ void Recorder::NextSoundFile()
 
 void Recorder::SplitWhenFull()
 {
-    if (!recordingVoice || files::FileSize(soundFilePath) < maxSoundFileBytes)
+    if (book || !recordingVoice || files::FileSize(soundFilePath) < maxSoundFileBytes)
         return;
     // The chapter name is kept, so the next number carries the same name.
     NextSoundFile();
@@ -294,6 +366,10 @@ void Recorder::CloseSoundFile()
     if (closing_)
         return;
     QScopedValueRollback<bool> guard(closing_, true);
+    if (book) {
+        CloseBook();
+        return;
+    }
     const bool complete = CompleteSoundFile();
     if (recordWave) {
         if (!v_.reader.readingActive)
@@ -303,6 +379,32 @@ void Recorder::CloseSoundFile()
     if (complete)
         ConvertToMp3();
     TrackConversions();
+}
+
+// The reading has stopped: what was said goes into the book, which is finished with its
+// chapters and tags, or given up with nothing left of it.
+void Recorder::CloseBook()
+{
+    if (!recordingVoice && !bookOpen_)
+        return; // it failed and has said so
+    if (recordingVoice) {
+        recordingVoice->Speak(QStringLiteral(" "), 0); // the book ends on a breath, not mid-sound
+        WaitForRecordingVoice();
+        if (!recordingVoice)
+            return;
+        const bool written = recordingVoice->CloseOutputFile();
+        recordingVoice.reset();
+        if (!written) {
+            SoundFileFailed(bookPath);
+            return;
+        }
+    }
+    bookOpen_ = false;
+    if (!book->Finish()) {
+        SoundFileFailed(bookPath);
+        return;
+    }
+    FinishRecording();
 }
 
 // Completes the file being written; false when none was open or it could not be completed.
@@ -425,7 +527,10 @@ void Recorder::TellFailedConversions()
 
 void Recorder::FinishForEnding()
 {
-    if (!closing_ && recordingVoice) {
+    if (!closing_ && book && (recordingVoice || bookOpen_)) {
+        QScopedValueRollback<bool> guard(closing_, true);
+        CloseBook();
+    } else if (!closing_ && recordingVoice) {
         QScopedValueRollback<bool> guard(closing_, true);
         if (CompleteSoundFile() && !recordWave)
             ConvertToMp3();

@@ -4,6 +4,7 @@
 // chosen, every finished file is handed to the LAME encoder, and its WAV file is deleted once
 // the encoder has made the MP3 file.
 
+#include "platform/BookSink.h"
 #include "platform/Process.h"
 #include "platform/Voice.h"
 
@@ -42,6 +43,8 @@ struct EncoderQuality {
 EncoderQuality QualitySettings(int quality);
 // The encoder's arguments for one file, each path one argument.
 QStringList EncoderArguments(int quality, const QString &wavPath, const QString &mp3Path);
+// The ISO 639-2 code of an eSpeak NG language code ("fr", "en-gb"), as tags take it; empty: English.
+QString TagLanguage(const QString &language);
 
 class Recorder {
 public:
@@ -80,6 +83,11 @@ public:
     // An encoder gets this long before it is taken to have hung: a base and more per MB of WAV.
     qint64 encoderLimitBaseMs = 120000;
     qint64 encoderLimitPerMbMs = 30000;
+    // A book in one file instead of numbered files, when set: the recording voice speaks into
+    // it, and every chapter start marks a chapter there where its heading begins.
+    std::shared_ptr<platform::BookSink> book;
+    QString bookPath;     // where the book is made
+    QByteArray bookCover; // its cover, a JPEG or PNG image; empty: none
     // Once the current sound file holds this many bytes, the chapter goes on in the next file.
     qint64 maxSoundFileBytes = kMaxSoundFileBytes;
 
@@ -120,6 +128,9 @@ private:
     bool closing_ = false;    // CloseSoundFile is under way (it pumps events)
     bool backToBack_ = false; // QuickRecordSteps is under way
     bool recording_ = false;  // a sound file was made since the reading started
+    bool bookOpen_ = false;   // the book is begun and neither finished nor given up
+    bool bookHeard_ = false;  // something has been said into the book
+    bool markPending_ = false; // a chapter begins with the next text recorded into the book
 
     bool WritePlaylist(const QString &wavPath, const QString &named);
     bool CompleteSoundFile();
@@ -134,6 +145,9 @@ private:
     int RunningEncoders();
     void WaitForAnEncoder(int ms);
     void FinishRecording();
+    void OpenBook();
+    void CloseBook();
+    platform::BookTags BookTags() const;
 };
 
 } // namespace reader
