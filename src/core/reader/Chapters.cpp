@@ -149,12 +149,13 @@ QString Chapters::CheckVerse(const QString &line)
     const QString reference = LettersAndDigits(line.left(verseStart - 1));
     QString book = line.left(chapterLast);
     qsizetype digits = book.size();
-    while (digits > 1 && IsAsciiDigit(book.at(digits - 1)))
+    while (digits > 0 && IsAsciiDigit(book.at(digits - 1)))
         --digits;
     const QString number = book.mid(digits);
     book = ScriptureBookName(book.left(digits));
-    chapterTitle = oneFilePerBook ? book : book + QLatin1Char(' ') + number;
-    chapterName = oneFilePerBook ? LettersAndDigits(book) : reference;
+    const bool named = !LettersAndDigits(book).isEmpty();
+    chapterTitle = !named ? number : oneFilePerBook ? book : book + QLatin1Char(' ') + number;
+    chapterName = oneFilePerBook && named ? LettersAndDigits(book) : reference;
     chapterStart = true;
     return reference + QStringLiteral(", ") + text;
 }
