@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <taglib/id3v2tag.h>
@@ -28,16 +29,13 @@ QString TrackText(const platform::SoundTags &tags)
                                : QString::number(tags.track);
 }
 
-// Copies from into a new file to, checking every write: a full disk shows here, before the
-// original is touched.
-bool CopyWhole(const QByteArray &from, const QByteArray &to)
+// Copies from into the new file open as out (and closes it), checking every write: a full disk
+// shows here, before the original is touched.
+bool CopyWhole(const QByteArray &from, int out)
 {
     const int in = open(from.constData(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
-        return false;
-    const int out = open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (out < 0) {
-        close(in);
+    if (in < 0) {
+        close(out);
         return false;
     }
     bool ok = true;
@@ -122,16 +120,21 @@ public:
         // Tags are written into a copy beside the file, which then takes its place: the first
         // ID3v2 tag moves the whole sound, and a disk that fills meanwhile must not leave a
         // file cut short under the name a playlist gives.
+        // A short name of its own, whatever the length of the file's.
         const QByteArray target = files::NameBytes(path);
-        const qsizetype slash = target.lastIndexOf('/');
-        const QByteArray copy = target.left(slash + 1) + ".velnor-tagging-" + target.mid(slash + 1);
-        unlink(copy.constData());
-        bool ok = CopyWhole(target, copy);
+        QByteArray copy = target.left(target.lastIndexOf('/') + 1) + ".velnor-tagging-XXXXXX";
+        const int out = mkstemp(copy.data());
+        if (out < 0)
+            return false;
+        struct stat original = {};
+        bool ok = stat(target.constData(), &original) == 0 && fchmod(out, original.st_mode & 07777) == 0;
+        ok = CopyWhole(target, out) && ok;
+        const bool mp3 = IsMp3(path);
         if (ok)
-            ok = path.endsWith(QLatin1String(".mp3"), Qt::CaseInsensitive) ? TagMp3(copy, tags) : TagWav(copy, tags);
+            ok = mp3 ? TagMp3(copy, tags) : TagWav(copy, tags);
         // TagLib does not check its writes: the copy must read back as tagged sound.
         if (ok)
-            ok = Album(copy) == tags.album;
+            ok = ReadAlbum(copy, mp3) == tags.album;
         if (ok)
             ok = rename(copy.constData(), target.constData()) == 0;
         if (!ok)
@@ -139,14 +142,16 @@ public:
         return ok;
     }
 
-    QString Album(const QString &path) override { return Album(files::NameBytes(path)); }
+    QString Album(const QString &path) override { return ReadAlbum(files::NameBytes(path), IsMp3(path)); }
 
 private:
     static QString Text(const TagLib::String &text) { return QString::fromStdString(text.to8Bit(true)); }
 
-    static QString Album(const QByteArray &path)
+    static bool IsMp3(const QString &path) { return path.endsWith(QLatin1String(".mp3"), Qt::CaseInsensitive); }
+
+    static QString ReadAlbum(const QByteArray &path, bool mp3)
     {
-        if (path.toLower().endsWith(".mp3")) {
+        if (mp3) {
             TagLib::MPEG::File file(path.constData(), true, TagLib::AudioProperties::Fast);
             return file.isValid() && file.audioProperties() && file.hasID3v2Tag() ? Text(file.ID3v2Tag()->album())
                                                                                  : QString();
