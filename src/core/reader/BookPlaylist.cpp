@@ -2,7 +2,11 @@
 
 #include "files/FileNames.h"
 
-#include <QSaveFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace reader {
 
@@ -33,15 +37,27 @@ QString BookPlaylistName(const QString &title, int maxBytes)
 
 bool WriteBookPlaylist(const QString &path, const std::vector<BookPlaylistEntry> &entries)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // By the name's bytes, as the sound files are made: a folder named in no UTF-8 is no
+    // obstacle. Written beside the playlist under a short name of its own, then renamed over it.
+    const QByteArray target = files::NameBytes(path);
+    QByteArray temporary = target.left(target.lastIndexOf('/') + 1) + ".velnor-playlist-XXXXXX";
+    const int fd = mkstemp(temporary.data());
+    if (fd < 0)
         return false;
     const QByteArray text = BookPlaylistText(entries);
-    if (file.write(text) != text.size()) {
-        file.cancelWriting();
-        return false;
+    bool ok = fchmod(fd, 0644) == 0;
+    for (qsizetype done = 0; ok && done < text.size();) {
+        const ssize_t put = write(fd, text.constData() + done, static_cast<size_t>(text.size() - done));
+        if (put < 0 && errno == EINTR)
+            continue;
+        ok = put > 0;
+        done += put > 0 ? put : 0;
     }
-    return file.commit();
+    ok = close(fd) == 0 && ok;
+    ok = ok && rename(temporary.constData(), target.constData()) == 0;
+    if (!ok)
+        unlink(temporary.constData());
+    return ok;
 }
 
 } // namespace reader
