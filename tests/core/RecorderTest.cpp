@@ -767,6 +767,8 @@ TEST(BookPlaylist, TextTable)
     EXPECT_EQ(reader::BookPlaylistName(QStringLiteral("  "), 255), QStringLiteral("book.m3u8"));
     EXPECT_EQ(reader::BookTitleFromFileName(QStringLiteral("/texts/my.story.txt")), QStringLiteral("my.story"));
     EXPECT_EQ(reader::BookTitleFromFileName(QStringLiteral("/texts/.hidden")), QStringLiteral(".hidden"));
+    EXPECT_EQ(reader::BookTitleFromFileName(files::NameFromBytes("/texts/caf\xE9.txt")), QStringLiteral("caf\u00e9"))
+        << "a name that is not UTF-8 is read as it is shown";
     EXPECT_EQ(reader::TagLanguage(QString()), QStringLiteral("eng"));
     EXPECT_EQ(reader::TagLanguage(QStringLiteral("en-us")), QStringLiteral("eng"));
     EXPECT_EQ(reader::TagLanguage(QStringLiteral("fr")), QStringLiteral("fra"));

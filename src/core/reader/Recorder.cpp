@@ -150,7 +150,8 @@ QString TagLanguage(const QString &language)
 
 QString BookTitleFromFileName(const QString &path)
 {
-    const QString name = files::LastName(path);
+    // A tag is text: a byte of the name that is not UTF-8 is its Windows-1252 letter, as shown.
+    const QString name = files::ReadableName(files::LastName(path));
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     return dot > 0 ? name.left(dot) : name;
 }
