@@ -8,6 +8,7 @@
 #include "Look.h"
 #include "ScreenReaderProbe.h"
 #include "Sinks.h"
+#include "TagLibTagger.h"
 #include "VelnorWindow.h"
 #include "app/ScreenReader.h"
 #include "app/Velnor.h"
@@ -47,6 +48,7 @@ int main(int argc, char *argv[])
     qtui::VelnorWindow window;
     Velnor velnor(window, *voices);
     window.Attach(&velnor);
+    velnor.recorder.tagger = taglib::MakeTagLibTagger();
     window.show();
     const qtui::EndSignals endSignals([&window] { window.EndBySignal(); });
 

@@ -3,6 +3,7 @@
 #include "EspeakVoiceFactory.h"
 #include "FfmpegBook.h"
 #include "HeadlessWindow.h"
+#include "TagLibTagger.h"
 #include "app/Velnor.h"
 #include "files/DiskFiles.h"
 #include "files/FileNames.h"
@@ -188,20 +189,6 @@ QString SignalName(int signal)
     }
 }
 
-// The complete sound file of each file opened, in order: its MP3 file once converted, else the
-// WAV file; empty where neither is there.
-QStringList SoundFilesMade(const reader::Recorder &recorder)
-{
-    QStringList made;
-    for (const QString &wav : recorder.soundFiles) {
-        const QString mp3 = reader::WithExtension(wav, QStringLiteral(".mp3"));
-        made << (!recorder.recordWave && files::Exists(mp3) && !files::Exists(wav) ? mp3
-                 : files::Exists(wav)                                              ? wav
-                                                                                   : QString());
-    }
-    return made;
-}
-
 QString Names(const QStringList &paths)
 {
     QStringList names;
@@ -366,13 +353,18 @@ int Run(const QStringList &arguments, StopSignals &stops)
                        "mp3-book (one MP3 file with chapter marks)."),
         QStringLiteral("FORMAT"));
     const QCommandLineOption title(QStringLiteral("title"),
-                                   QStringLiteral("The book's title (default the file's name without its extension)."),
+                                   QStringLiteral("The book's title in its tags and playlist (default: the file's name without "
+                                                  "its extension)."),
                                    QStringLiteral("TEXT"));
-    const QCommandLineOption author(QStringLiteral("author"), QStringLiteral("The book's author."), QStringLiteral("TEXT"));
+    const QCommandLineOption author(QStringLiteral("author"), QStringLiteral("The book's author, as its tags' artist."), QStringLiteral("TEXT"));
     const QCommandLineOption cover(QStringLiteral("cover"),
                                    QStringLiteral("A JPEG or PNG image shown as the book's cover (m4b, mp3-book)."),
                                    QStringLiteral("FILE"));
-    parser.addOptions({to, wave, quality, verseFilter, perBook, phrase, voice, rate, breath, format, title, author, cover});
+    const QCommandLineOption resume(QStringLiteral("resume"),
+                                    QStringLiteral("Go on with an interrupted run in the same folder: its complete "
+                                                   "files are kept, the rest is recorded."));
+    parser.addOptions({to, wave, quality, verseFilter, perBook, phrase, voice, rate, breath, format, title, author, cover,
+                       resume});
     if (!parser.parse(QStringList{QStringLiteral("velnor-record")} + arguments))
         return Fail(parser.errorText());
     if (parser.isSet(QStringLiteral("help"))) {
@@ -413,6 +405,9 @@ int Run(const QStringList &arguments, StopSignals &stops)
     const auto bookFormat = formatName == QLatin1String("m4b") ? ffmpeg::BookFormat::M4b : ffmpeg::BookFormat::Mp3;
     if (oneFile && parser.isSet(wave))
         return Fail(QStringLiteral("--wave makes a file per chapter; it does not go with --format %1").arg(formatName));
+    if (oneFile && parser.isSet(resume))
+        return Fail(QStringLiteral("--resume goes on with a file per chapter; it does not go with --format %1")
+                        .arg(formatName));
     if (!oneFile && parser.isSet(cover))
         return Fail(QStringLiteral("--cover goes with --format m4b or mp3-book"));
     if (parser.isSet(title) && parser.value(title).trimmed().isEmpty())
@@ -450,6 +445,8 @@ int Run(const QStringList &arguments, StopSignals &stops)
     v.Load(QCoreApplication::applicationDirPath(), QString());
 
     reader::Recorder &recorder = v.recorder;
+    recorder.tagger = taglib::MakeTagLibTagger();
+    recorder.resume = parser.isSet(resume);
     recorder.recordWave = parser.isSet(wave);
     if (!oneFile && !recorder.recordWave && recorder.EncoderPath().isEmpty())
         return Fail(QStringLiteral("the MP3 encoder lame is neither in %1 nor on PATH; install lame or use --wave")
@@ -478,9 +475,7 @@ int Run(const QStringList &arguments, StopSignals &stops)
     if (v.files.loadedNotText)
         return Fail(QStringLiteral("%1 does not look like text; nothing was recorded").arg(filePath));
     v.files.fileName = files::AbsolutePath(filePath);
-    const QString baseName = fileName.lastIndexOf(QLatin1Char('.')) > 0 ? fileName.left(fileName.lastIndexOf(QLatin1Char('.')))
-                                                                        : fileName;
-    v.book.title = parser.isSet(title) ? parser.value(title) : baseName;
+    v.book.title = parser.isSet(title) ? parser.value(title) : reader::BookTitleFromFileName(filePath);
     v.book.author = parser.value(author);
     if (oneFile) {
         const int bitRate = bookFormat == ffmpeg::BookFormat::M4b ? kBookAacBitRate
@@ -516,6 +511,18 @@ int Run(const QStringList &arguments, StopSignals &stops)
             for (auto it = made.rbegin(); it != made.rend(); ++it)
                 files::RemoveFolder(*it);
             return Fail(QStringLiteral("cannot write into the folder %1").arg(folder));
+        }
+    }
+    // A new set is never mixed into one made before: that takes --resume.
+    if (!recorder.resume) {
+        const QStringList earlier = recorder.EarlierSet(folder);
+        if (!earlier.isEmpty()) {
+            Say(QStringLiteral("%1 already holds %2 file(s) of %3: %4")
+                    .arg(folder)
+                    .arg(earlier.size())
+                    .arg(recorder.BookTitle(), earlier.join(QStringLiteral(", "))));
+            return Fail(QStringLiteral("to go on with that recording give --resume; to make a new one, use an empty "
+                                       "folder (--to)"));
         }
     }
 
@@ -559,19 +566,24 @@ int Run(const QStringList &arguments, StopSignals &stops)
         return FinishBook(recorder, stops, stoppedAt, v.editor.lines.Count(), fileName, progress.Seconds());
 
     QByteArray listing = "Folder: " + files::NameBytes(folder) + '\n';
-    const QStringList made = SoundFilesMade(recorder);
+    const QStringList made = recorder.FilesMade();
     for (qsizetype i = 0; i < made.size(); ++i) {
         const QString playlist = reader::WithExtension(recorder.soundFiles[i], QStringLiteral(".m3u"));
         for (const QString &path : {made[i], playlist})
             if (!path.isEmpty() && files::Exists(path))
                 listing += "  " + files::NameBytes(files::LastName(path)) + '\n';
     }
+    if (!recorder.bookPlaylistPath.isEmpty())
+        listing += "  " + files::NameBytes(files::LastName(recorder.bookPlaylistPath)) + '\n';
     std::fwrite(listing.constData(), 1, static_cast<size_t>(listing.size()), stdout);
     std::fflush(stdout);
 
     const bool writeFailed = !recorder.failedFile.isEmpty();
     if (writeFailed)
-        Say(QStringLiteral("cannot write the sound file %1; the disk may be full").arg(recorder.failedFile));
+        Say(QStringLiteral("cannot write the %1 %2; the disk may be full")
+                .arg(recorder.failedFile.endsWith(QLatin1String(".m3u8")) ? QStringLiteral("book playlist")
+                                                                          : QStringLiteral("sound file"),
+                     recorder.failedFile));
     if (const int signal = stops.Signal()) {
         TellWhatWasFinished(recorder, made, signal, stoppedAt, v.editor.lines.Count());
         return 128 + signal;

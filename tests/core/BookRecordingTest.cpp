@@ -89,13 +89,13 @@ TEST(BookRecording, EachChapterIsMarkedWhereItsHeadingBegins)
           QStringLiteral("Exodus 1:1 Now.")},
          true,
          false,
-         {{0, QStringLiteral("Genesis1")}, {0, QStringLiteral("Genesis2")}, {0, QStringLiteral("Exodus1")}},
+         {{0, QStringLiteral("Genesis 1")}, {0, QStringLiteral("Genesis 2")}, {0, QStringLiteral("Exodus 1")}},
          0},
         {"scripture, a file per book: a chapter per book",
          {QStringLiteral("Genesis 1:1 In it."), QStringLiteral("Genesis 2:1 Thus."), QStringLiteral("Exodus 1:1 Now.")},
          true,
          true,
-         {{0, QStringLiteral("Genesis1")}, {0, QStringLiteral("Exodus1")}},
+         {{0, QStringLiteral("Genesis")}, {0, QStringLiteral("Exodus")}},
          0},
     };
     for (const Row &row : rows) {

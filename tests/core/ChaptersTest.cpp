@@ -24,13 +24,13 @@ TEST(CheckChapterStart, ScriptureModeTable)
         {"two-digit verse", "Gen 3:16 For God", false, "For God", nullptr},
         {"chapter 2 verse 1", "Gen 2:1 Thus", false, "Gen2, Thus", "Gen2"},
         {"one file per book keeps chapter 2's reference", "Gen 2:1 Thus", true, "Gen 2:1 Thus", nullptr},
-        {"one file per book, chapter 1", "Gen 1:1 In", true, "Gen1, In", "Gen1"},
+        {"one file per book, chapter 1: the file is the book's", "Gen 1:1 In", true, "Gen1, In", "Genesis"},
         {"no digit before the colon", "Note: see below", false, "Note: see below", nullptr},
         {"a time of day looks like a reference", "at 12:00 noon today", false, "noon today", nullptr},
         {"three-digit chapter", "Psalm 119:1 Blessed", false, "Psalm119, Blessed", "Psalm119"},
         {"chapter 119 is above 1", "Psalm 119:1 Blessed", true, "Psalm 119:1 Blessed", nullptr},
         {"chapter 10 is above 1", "Ps 10:1 x", true, "Ps 10:1 x", nullptr},
-        {"the walk stops at a 0: chapter 1", "Ps 101:1 x", true, "Ps101, x", "Ps101"},
+        {"the walk stops at a 0: chapter 1", "Ps 101:1 x", true, "Ps101, x", "Psalms"},
         {"the walk never takes the first character", "11:1 x", true, "11, x", "11"},
         {"line beginning with the chapter", "12:1 x", false, "12, x", "12"},
         {"blank after the colon", "Gen 1: 1 In", false, "Gen1, In", "Gen1"},
@@ -52,6 +52,40 @@ TEST(CheckChapterStart, ScriptureModeTable)
         EXPECT_EQ(c.CheckChapterStart(QString::fromUtf8(r.line)), QString::fromUtf8(r.read)) << r.label;
         EXPECT_EQ(c.chapterStart, r.chapter != nullptr) << r.label;
         EXPECT_EQ(c.chapterName, QString::fromUtf8(r.chapter ? r.chapter : "before")) << r.label;
+    }
+}
+
+// The title a listener hears for a chapter: the heading as written, or scripture's book in full.
+TEST(CheckChapterStart, TitleTable)
+{
+    const struct {
+        const char *label;
+        bool verseFilter;
+        bool oneFilePerBook;
+        const char *line;
+        const char *title;
+        const char *name; // the file's chapter name
+    } rows[] = {
+        {"heading as it stands", false, false, "  Chapter 3. The Storm ", "Chapter 3. The Storm", "Chapter3"},
+        {"KJV abbreviation", true, false, "Ge1:1 In the beginning", "Genesis 1", "Ge1"},
+        {"numbered book", true, false, "1Sm3:1 And the child", "1 Samuel 3", "1Sm3"},
+        {"book of several words", true, false, "SSol2:1 I am the rose", "Song of Solomon 2", "SSol2"},
+        {"full name with a blank", true, false, "Genesis 12:1 Now the LORD", "Genesis 12", "Genesis12"},
+        {"three-digit chapter", true, false, "Psa119:1 Blessed", "Psalms 119", "Psa119"},
+        {"a book it does not know stays as written", true, false, "Enoch 2:1 x", "Enoch 2", "Enoch2"},
+        {"one file per book: the book alone", true, true, "Ge1:1 In", "Genesis", "Genesis"},
+        {"one file per book, several words", true, true, "SSol1:1 The song", "Song of Solomon", "SongofSolomon"},
+        {"no book before the chapter", true, true, "11:1 x", "11", "11"},
+    };
+    for (const auto &r : rows) {
+        Harness h;
+        reader::Chapters &c = h.v.chapters;
+        c.verseFilterOn = r.verseFilter;
+        c.oneFilePerBook = r.oneFilePerBook;
+        c.CheckChapterStart(QString::fromUtf8(r.line));
+        EXPECT_TRUE(c.chapterStart) << r.label;
+        EXPECT_EQ(c.chapterTitle, QString::fromUtf8(r.title)) << r.label;
+        EXPECT_EQ(c.chapterName, QString::fromUtf8(r.name)) << r.label;
     }
 }
 

@@ -1,6 +1,8 @@
 // The sound-file recorder against the fakes: numbering, names, playlists, the encoder's
 // arguments, how many encoders run, failures, and whole recordings.
 #include "FakeProcess.h"
+#include "FakeTagger.h"
+#include "reader/BookPlaylist.h"
 #include "files/FileNames.h"
 #include "reader/Pieces.h"
 #include "Harness.h"
@@ -278,6 +280,7 @@ TEST(ConvertToMp3, UnchosenQualityConvertsAsTwoAndEachPathIsOneArgument)
     h.v.files.fileName = QStringLiteral("/texts/my story.txt");
     h.r.RecorderStep();
     const QString wav = h.File(QStringLiteral("!00000_my story.txt.wav"));
+    h.r.Record(QStringLiteral("Some text."), 1);
     h.r.CloseSoundFile();
     ASSERT_EQ(h.book().started.size(), 1u);
     const fakes::ProcessRecord &run = h.book().started[0];
@@ -310,12 +313,13 @@ TEST(Recording, Mp3FilesReplaceTheWaveFilesAndTheMenuIsDisabledAtTheEnd)
 {
     RecorderHarness h;
     h.Record(kThreeChapters);
-    // The document begins with a heading: the first file holds only the opening blanks.
-    EXPECT_EQ(Listing(h.dir), (QStringList{QStringLiteral("!00000_story.txt.m3u"), QStringLiteral("!00000_story.txt.mp3"),
-                                           QStringLiteral("!00001_Chapter1.m3u"), QStringLiteral("!00001_Chapter1.mp3"),
-                                           QStringLiteral("!00002_Chapter2.m3u"), QStringLiteral("!00002_Chapter2.mp3")}));
+    // The document begins with a heading: the first file holds only the opening blanks, and
+    // is not kept; the numbers go on after it.
+    EXPECT_EQ(Listing(h.dir), (QStringList{QStringLiteral("!00001_Chapter1.m3u"), QStringLiteral("!00001_Chapter1.mp3"),
+                                           QStringLiteral("!00002_Chapter2.m3u"), QStringLiteral("!00002_Chapter2.mp3"),
+                                           QStringLiteral("story.m3u8")}));
     EXPECT_EQ(ReadAll(h.File(QStringLiteral("!00001_Chapter1.m3u"))), QStringLiteral("!00001_Chapter1.mp3\r\n"));
-    EXPECT_EQ(h.book().started.size(), 3u);
+    EXPECT_EQ(h.book().started.size(), 2u);
     EXPECT_TRUE(h.r.pendingConversions.empty());
     EXPECT_TRUE(h.r.failedConversions.isEmpty());
     EXPECT_EQ(h.texts().last(), kDone);
@@ -347,7 +351,7 @@ TEST(Recording, WaveFilesStartNoEncoderAndStay)
     h.Record(kThreeChapters);
     EXPECT_TRUE(h.book().started.empty());
     EXPECT_TRUE(h.r.pendingConversions.empty());
-    EXPECT_EQ(Listing(h.dir).filter(QStringLiteral(".wav")).size(), 3);
+    EXPECT_EQ(Listing(h.dir).filter(QStringLiteral(".wav")).size(), 2);
     EXPECT_EQ(ReadAll(h.File(QStringLiteral("!00002_Chapter2.m3u"))), QStringLiteral("!00002_Chapter2.wav\r\n"));
     EXPECT_TRUE(h.r.recorderOn) << "a Wave recording leaves the recorder on";
     EXPECT_FALSE(h.texts().contains(kDone));
@@ -367,7 +371,7 @@ TEST(Recording, MissingEncoderIsToldOnceAndTheWaveFilesStay)
                                          "place a program called lame intothe /opt/velnor folder.  The package is "
                                          "called lame, spelled L A M E."));
     EXPECT_TRUE(h.r.encoderMissingTold);
-    EXPECT_EQ(Listing(h.dir).filter(QStringLiteral(".wav")).size(), 3);
+    EXPECT_EQ(Listing(h.dir).filter(QStringLiteral(".wav")).size(), 2);
     EXPECT_EQ(ReadAll(h.File(QStringLiteral("!00001_Chapter1.m3u"))), QStringLiteral("!00001_Chapter1.wav\r\n"));
 }
 
@@ -380,9 +384,9 @@ TEST(Recording, NoMoreEncodersRunThanAllowedAndRecordingWaitsForOne)
     for (int i = 1; i <= 6; ++i)
         lines << QStringLiteral("Chapter %1").arg(i) << QStringLiteral("Text %1.").arg(i);
     h.Record(lines);
-    EXPECT_EQ(h.book().started.size(), 7u);
+    EXPECT_EQ(h.book().started.size(), 6u);
     EXPECT_EQ(h.book().mostRunning, 2);
-    EXPECT_EQ(Listing(h.dir).filter(QStringLiteral(".mp3")).size(), 7);
+    EXPECT_EQ(Listing(h.dir).filter(QStringLiteral(".mp3")).size(), 6);
     EXPECT_TRUE(Listing(h.dir).filter(QStringLiteral(".wav")).isEmpty());
 }
 
@@ -407,7 +411,8 @@ TEST(Recording, FailedOrHungEncodersLeaveTheWaveFileAndSaySo)
         h.r.encoderLimitBaseMs = row.limitMs;
         h.r.encoderLimitPerMbMs = 0;
         h.Record({QStringLiteral("Just one chapter.")});
-        EXPECT_EQ(Listing(h.dir), (QStringList{QStringLiteral("!00000_story.txt.m3u"), QStringLiteral("!00000_story.txt.wav")}))
+        EXPECT_EQ(Listing(h.dir), (QStringList{QStringLiteral("!00000_story.txt.m3u"), QStringLiteral("!00000_story.txt.wav"),
+                                               QStringLiteral("story.m3u8")}))
             << row.label;
         EXPECT_EQ(ReadAll(h.File(QStringLiteral("!00000_story.txt.m3u"))), QStringLiteral("!00000_story.txt.wav\r\n"))
             << row.label;
@@ -447,7 +452,7 @@ TEST(Recording, QuickRecordReadsBackToBackAndSpeaksOnlyChapterStartsAloud)
                                   QStringLiteral("stopping reeding now.  Please wait for uh minute or so as the last "
                                                  "sound file conversions complete."),
                                   kDone}));
-    EXPECT_EQ(Listing(h.dir).filter(QStringLiteral(".mp3")).size(), 3);
+    EXPECT_EQ(Listing(h.dir).filter(QStringLiteral(".mp3")).size(), 2);
 }
 
 TEST(Recording, QuickRecordYieldsToAnOpenMenuAndResumes)
@@ -470,7 +475,7 @@ TEST(Recording, QuickRecordYieldsToAnOpenMenuAndResumes)
     h.v.menus.menuHookInstalled = false;
     h.v.Timer1Tick();
     EXPECT_FALSE(h.v.reader.readingActive);
-    EXPECT_EQ(Listing(h.dir).filter(QStringLiteral(".wav")).size(), 3);
+    EXPECT_EQ(Listing(h.dir).filter(QStringLiteral(".wav")).size(), 2);
 }
 
 TEST(Recording, StopWhileAFileIsClosedFinishesOnce)
@@ -526,7 +531,7 @@ TEST(Recording, AnEmptyRecordingFolderMeansTheDocumentsFolderMadeWithItsParents)
     h.r.recordWave = true;
     h.v.myDocumentsShort = h.tmp.filePath(QStringLiteral("home/Documents"));
     h.Record(kThreeChapters);
-    EXPECT_EQ(Listing(h.v.myDocumentsShort).filter(QStringLiteral(".wav")).size(), 3);
+    EXPECT_EQ(Listing(h.v.myDocumentsShort).filter(QStringLiteral(".wav")).size(), 2);
     EXPECT_TRUE(h.Notices().filter(kCannotWrite).isEmpty());
 }
 
@@ -539,11 +544,11 @@ TEST(Recording, ASoundFileThatCannotBeWrittenIsSaidAndStopsTheRecording)
         bool unwritableFolder;
         int writesBeforeFailure;
         const char *failingFile;
-        int wholeFiles; // made before the failure
+        int wholeFiles; // made before the failure (the lead-in of breaths alone is none)
     };
     const Row rows[] = {
         {"folder cannot be made", true, -1, "!00000_story.txt.m3u", 0},
-        {"disk full in the second chapter", false, 18, "!00002_Chapter2.wav", 2},
+        {"disk full in the second chapter", false, 18, "!00002_Chapter2.wav", 1},
     };
     for (const Row &r : rows) {
         for (const bool wave : {true, false}) {
@@ -594,7 +599,7 @@ TEST(Recording, TheRecorderSwitchDuringAReadingStopsItAndNothingIsEnded)
     EXPECT_TRUE(Listing(h.dir).isEmpty());
     // The next reading records.
     h.Record(kThreeChapters);
-    EXPECT_EQ(Listing(h.dir).filter(QStringLiteral(".mp3")).size(), 3);
+    EXPECT_EQ(Listing(h.dir).filter(QStringLiteral(".mp3")).size(), 2);
     EXPECT_EQ(h.texts().count(kDone), 1);
 }
 
@@ -626,7 +631,7 @@ TEST(Recording, ExitDuringAnMp3RecordingFinishesEveryFileBeforeTheGoodbye)
         bool ended = false;
         h.window.onProcessEvents = [&] {
             // In the second chapter, with the first file's encoder still running.
-            if (ended || h.r.soundFiles.size() != 3 || h.book().started.size() != 2 || !h.r.recordingVoice)
+            if (ended || h.r.soundFiles.size() != 2 || h.book().started.size() != 1 || !h.r.recordingVoice)
                 return;
             ended = true;
             if (close) {
@@ -643,7 +648,7 @@ TEST(Recording, ExitDuringAnMp3RecordingFinishesEveryFileBeforeTheGoodbye)
         EXPECT_TRUE(h.r.pendingConversions.empty()) << close;
         for (const auto &p : h.book().started)
             EXPECT_FALSE(p.killed) << close;
-        EXPECT_EQ(Listing(h.dir).filter(QStringLiteral(".mp3")).size(), 3) << close;
+        EXPECT_EQ(Listing(h.dir).filter(QStringLiteral(".mp3")).size(), 2) << close;
         EXPECT_TRUE(Listing(h.dir).filter(QStringLiteral(".wav")).isEmpty()) << close;
         ExpectWholeSet(h.dir, close ? "close" : "exit");
         const QStringList said = h.texts();
@@ -685,7 +690,168 @@ TEST(Recording, ATickNestedInAQuickRecordStepReturns)
         h.v.Timer1Tick();
     EXPECT_FALSE(spun);
     EXPECT_FALSE(h.v.reader.readingActive);
-    EXPECT_EQ(Listing(h.dir).filter(QStringLiteral(".wav")).size(), 3);
+    EXPECT_EQ(Listing(h.dir).filter(QStringLiteral(".wav")).size(), 2);
+}
+
+// ---- the book: tags, the book playlist, resuming -------------------------------------------
+
+// A recorder with a tagger that keeps what it was given; the fake voice writes real WAV data
+// (ten bytes a character) so that lengths can be read back.
+struct BookHarness : RecorderHarness {
+    fakes::FakeTagger *tagger = new fakes::FakeTagger;
+    std::shared_ptr<fakes::TagBook> tags = tagger->book;
+    BookHarness()
+    {
+        r.tagger.reset(tagger);
+        voices.bytesPerCharacter = 10;
+        v.book = {QStringLiteral("A Story"), QStringLiteral("Jane Doe"), QString()};
+    }
+};
+
+const QStringList kTitledChapters = {QStringLiteral("Chapter 1. The Start"), QStringLiteral("It began."),
+                                     QStringLiteral("Chapter 2. The Storm"), QStringLiteral("Rain fell.")};
+
+TEST(Book, EveryFileIsTaggedInReadingOrderAndTheBookPlaylistNamesThem)
+{
+    for (const bool wave : {false, true}) {
+        BookHarness h;
+        h.r.recordWave = wave;
+        h.Record(QStringList{QStringLiteral("A foreword.")} + kTitledChapters);
+        const QString ext = wave ? QStringLiteral(".wav") : QStringLiteral(".mp3");
+        const QStringList files = {h.File(QStringLiteral("!00000_story.txt") + ext),
+                                   h.File(QStringLiteral("!00001_Chapter1") + ext),
+                                   h.File(QStringLiteral("!00002_Chapter2") + ext)};
+        const QStringList titles = {QStringLiteral("A Story"), QStringLiteral("Chapter 1. The Start"),
+                                    QStringLiteral("Chapter 2. The Storm")};
+        for (int i = 0; i < 3; ++i) {
+            const platform::SoundTags expected{QStringLiteral("A Story"), titles[i], QStringLiteral("Jane Doe"),
+                                               QStringLiteral("Audiobook"), QStringLiteral("eng"), i + 1, 3};
+            EXPECT_EQ(h.tags->tags.value(files[i]), expected) << wave << i;
+            // Tagged once as it was finished (n alone), once more when the book was done.
+            EXPECT_EQ(h.tags->writes.count(files[i]), 2) << wave << i;
+        }
+        EXPECT_EQ(h.r.bookPlaylistPath, h.File(QStringLiteral("A Story.m3u8")));
+        if (wave) {
+            // Ten bytes a character of 22050 Hz 16-bit sound: the fake's lengths are known.
+            const QStringList lines = ReadAll(h.r.bookPlaylistPath).split(QLatin1Char('\n'));
+            ASSERT_GE(lines.size(), 7) << ReadAll(h.r.bookPlaylistPath).toStdString();
+            EXPECT_EQ(lines[0], QStringLiteral("#EXTM3U"));
+            EXPECT_EQ(lines[1].section(QLatin1Char(','), 1), QStringLiteral("A Story"));
+            EXPECT_EQ(lines[2], QStringLiteral("!00000_story.txt.wav"));
+            EXPECT_EQ(lines[3].section(QLatin1Char(','), 1), QStringLiteral("Chapter 1. The Start"));
+            EXPECT_EQ(lines[6], QStringLiteral("!00002_Chapter2.wav"));
+        }
+    }
+}
+
+TEST(BookPlaylist, TextTable)
+{
+    const struct {
+        const char *label;
+        std::vector<reader::BookPlaylistEntry> entries;
+        QByteArray text;
+    } rows[] = {
+        {"none", {}, "#EXTM3U\n"},
+        {"whole seconds, rounded",
+         {{QStringLiteral("!00001_Ge1.mp3"), 165499, QStringLiteral("Genesis 1")},
+          {QStringLiteral("!00002_Ge2.mp3"), 500, QStringLiteral("Genesis 2")}},
+         "#EXTM3U\n#EXTINF:165,Genesis 1\n!00001_Ge1.mp3\n#EXTINF:1,Genesis 2\n!00002_Ge2.mp3\n"},
+        {"UTF-8, and a title stays on its line",
+         {{QStringLiteral("!00001_Chapitre1.mp3"), 2000, QStringLiteral("Chapitre 1\r\nL\u2019\u00e9t\u00e9")}},
+         "#EXTM3U\n#EXTINF:2,Chapitre 1  L\xe2\x80\x99\xc3\xa9t\xc3\xa9\n!00001_Chapitre1.mp3\n"},
+        {"an unreadable length is 0", {{QStringLiteral("a.mp3"), -1, QStringLiteral("A")}}, "#EXTM3U\n#EXTINF:0,A\na.mp3\n"},
+    };
+    for (const auto &r : rows)
+        EXPECT_EQ(reader::BookPlaylistText(r.entries), r.text) << r.label;
+    EXPECT_EQ(reader::BookPlaylistName(QStringLiteral("AC/DC: a life"), 255), QStringLiteral("AC_DC: a life.m3u8"));
+    EXPECT_EQ(reader::BookPlaylistName(QStringLiteral("  "), 255), QStringLiteral("book.m3u8"));
+    EXPECT_EQ(reader::BookTitleFromFileName(QStringLiteral("/texts/my.story.txt")), QStringLiteral("my.story"));
+    EXPECT_EQ(reader::BookTitleFromFileName(QStringLiteral("/texts/.hidden")), QStringLiteral(".hidden"));
+    EXPECT_EQ(reader::BookTitleFromFileName(files::NameFromBytes("/texts/caf\xE9.txt")), QStringLiteral("caf\u00e9"))
+        << "a name that is not UTF-8 is read as it is shown";
+    EXPECT_EQ(reader::TagLanguage(QString()), QStringLiteral("eng"));
+    EXPECT_EQ(reader::TagLanguage(QStringLiteral("en-us")), QStringLiteral("eng"));
+    EXPECT_EQ(reader::TagLanguage(QStringLiteral("fr")), QStringLiteral("fre"));
+}
+
+TEST(Book, NoBookTitleGivenMeansTheFilesNameWithoutItsExtension)
+{
+    BookHarness h;
+    h.v.book = {};
+    h.r.recordWave = true;
+    h.Record(kTitledChapters);
+    EXPECT_EQ(h.tags->tags.value(h.File(QStringLiteral("!00001_Chapter1.wav"))).album, QStringLiteral("story"));
+    EXPECT_EQ(h.tags->tags.value(h.File(QStringLiteral("!00001_Chapter1.wav"))).artist, QString());
+    EXPECT_TRUE(QFileInfo::exists(h.File(QStringLiteral("story.m3u8"))));
+}
+
+// A file the tagger cannot rewrite (a full disk) stays as it was; the user hears it once
+// with its name, and the recording is not taken for a whole one.
+TEST(Book, ATagThatCannotBeWrittenIsToldOnceNamingTheFile)
+{
+    BookHarness h;
+    h.r.recordWave = true;
+    const QString first = h.File(QStringLiteral("!00001_Chapter1.wav"));
+    h.tags->failing = {first, h.File(QStringLiteral("!00002_Chapter2.wav"))};
+    h.Record(kTitledChapters);
+    EXPECT_EQ(h.Notices().filter(QStringLiteral("cannot write")),
+              QStringList{QStringLiteral("Velnor cannot write the file ") + first + QStringLiteral(". The disk may be full.")});
+    EXPECT_EQ(h.r.failedFile, first);
+    EXPECT_TRUE(QFileInfo::exists(first));
+}
+
+TEST(Book, AnUnwritableBookPlaylistIsToldAndNoneIsLeft)
+{
+    BookHarness h;
+    h.r.recordWave = true;
+    QDir().mkpath(h.File(QStringLiteral("A Story.m3u8/in the way")));
+    h.Record(kTitledChapters);
+    EXPECT_EQ(h.Notices().filter(QStringLiteral("cannot write")).size(), 1);
+    EXPECT_EQ(h.r.failedFile, h.File(QStringLiteral("A Story.m3u8")));
+    EXPECT_TRUE(h.r.bookPlaylistPath.isEmpty());
+}
+
+// Resuming, every file of the earlier run that is complete and tagged is kept untouched (and
+// nothing is spoken into it); a file cut short is made again under its own number.
+TEST(Book, ResumeKeepsCompleteFilesAndRecordsTheRest)
+{
+    const QStringList lines = {QStringLiteral("Chapter 1."), QStringLiteral("One."), QStringLiteral("Chapter 2."),
+                               QStringLiteral("Two."),       QStringLiteral("Chapter 3."), QStringLiteral("Three.")};
+    BookHarness whole;
+    whole.r.recordWave = true;
+    whole.Record(lines);
+    const QStringList made = Listing(whole.dir);
+
+    BookHarness h;
+    h.r.recordWave = true;
+    h.Record(lines);
+    // As an interrupted run leaves it: chapter 2 cut short (untagged), chapter 3 never begun.
+    const QString second = h.File(QStringLiteral("!00002_Chapter2.wav"));
+    h.tags->tags.remove(second);
+    QFile::resize(second, 100);
+    for (const QString &name : {QStringLiteral("!00003_Chapter3.wav"), QStringLiteral("!00003_Chapter3.m3u"),
+                                QStringLiteral("A Story.m3u8")})
+        QFile::remove(h.File(name));
+    const QByteArray firstBytes = ReadAll(h.File(QStringLiteral("!00001_Chapter1.wav"))).toUtf8();
+
+    // The second run, into the same folder with the tags as the files carry them.
+    BookHarness again;
+    again.r.recordWave = true;
+    again.r.recordingDir = h.dir;
+    again.tagger->book = h.tags;
+    again.r.resume = true;
+    again.Record(lines);
+    EXPECT_EQ(Listing(h.dir), made);
+    EXPECT_EQ(ReadAll(h.File(QStringLiteral("!00001_Chapter1.wav"))).toUtf8(), firstBytes) << "kept as it was";
+    EXPECT_GT(QFileInfo(second).size(), 100) << "made again";
+    QStringList recorded;
+    for (const auto &call : again.spoken())
+        if (!(call.flags & platform::SpeakPurge) && !call.text.trimmed().isEmpty())
+            recorded << call.text;
+    EXPECT_FALSE(recorded.contains(QStringLiteral("One."))) << "nothing spoken into a kept file";
+    EXPECT_TRUE(recorded.contains(QStringLiteral("Two.")));
+    EXPECT_EQ(h.tags->tags.value(h.File(QStringLiteral("!00003_Chapter3.wav"))).trackCount, 3);
+    EXPECT_EQ(ReadAll(h.File(QStringLiteral("A Story.m3u8"))), ReadAll(whole.File(QStringLiteral("A Story.m3u8"))));
 }
 
 } // namespace
@@ -714,10 +880,9 @@ TEST(Recording, AFullFileGoesOnInTheNextNumberOfTheSameChapter)
         qint64 limit;
         QStringList names; // without extension, in order
     };
-    const QStringList unsplit = {QStringLiteral("!00000_story.txt"), QStringLiteral("!00001_Chapter1"),
-                                 QStringLiteral("!00002_Chapter2")};
+    const QStringList unsplit = {QStringLiteral("!00001_Chapter1"), QStringLiteral("!00002_Chapter2")};
     // Ten bytes a character: a heading with its breath is 150 bytes, a sentence 140.
-    const QStringList split = {QStringLiteral("!00000_story.txt"), QStringLiteral("!00001_Chapter1"),
+    const QStringList split = {QStringLiteral("!00001_Chapter1"),
                                QStringLiteral("!00002_Chapter1"),  QStringLiteral("!00003_Chapter1"),
                                QStringLiteral("!00004_Chapter1"),  QStringLiteral("!00005_Chapter2"),
                                QStringLiteral("!00006_Chapter2")};
@@ -736,13 +901,14 @@ TEST(Recording, AFullFileGoesOnInTheNextNumberOfTheSameChapter)
         QStringList expected;
         for (const QString &name : row.names)
             expected << name + QStringLiteral(".m3u") << name + sound;
+        expected << QStringLiteral("story.m3u8");
         EXPECT_EQ(Listing(h.dir), expected) << row.label;
         for (const QString &name : row.names)
             EXPECT_EQ(ReadAll(h.File(name + QStringLiteral(".m3u"))), name + sound + QStringLiteral("\r\n")) << row.label;
         EXPECT_EQ(recordedText(h.spoken()), recordedText(whole.spoken())) << row.label << ": nothing lost or repeated";
         if (row.wave) {
             // A file is only closed for size once full, and then before one more sentence.
-            for (int i = 1; i + 1 < row.names.size(); ++i) {
+            for (int i = 0; i + 1 < row.names.size(); ++i) {
                 const qint64 size = QFileInfo(h.File(row.names[i] + sound)).size();
                 EXPECT_LT(size, row.limit + 200) << row.label << " " << row.names[i].toStdString();
                 if (row.names[i + 1].section(QLatin1Char('_'), 1) == row.names[i].section(QLatin1Char('_'), 1)) {
@@ -810,10 +976,11 @@ TEST(Recording, AbandonedConversionsLeaveCompleteWaveFilesThatTheirPlaylistsName
     for (int ticks = 0; h.v.reader.readingActive && ticks < 100; ++ticks)
         h.v.Timer1Tick();
     ASSERT_TRUE(abandoned);
-    EXPECT_EQ(Listing(h.dir), (QStringList{QStringLiteral("!00000_story.txt.m3u"), QStringLiteral("!00000_story.txt.wav"),
-                                           QStringLiteral("!00001_Chapter1.m3u"), QStringLiteral("!00001_Chapter1.wav")}));
-    EXPECT_EQ(ReadAll(h.File(QStringLiteral("!00000_story.txt.m3u"))), QStringLiteral("!00000_story.txt.wav\r\n"));
+    EXPECT_EQ(Listing(h.dir), (QStringList{QStringLiteral("!00001_Chapter1.m3u"), QStringLiteral("!00001_Chapter1.wav"),
+                                           QStringLiteral("!00002_Chapter2.m3u"), QStringLiteral("!00002_Chapter2.wav"),
+                                           QStringLiteral("story.m3u8")}));
     EXPECT_EQ(ReadAll(h.File(QStringLiteral("!00001_Chapter1.m3u"))), QStringLiteral("!00001_Chapter1.wav\r\n"));
+    EXPECT_EQ(ReadAll(h.File(QStringLiteral("!00002_Chapter2.m3u"))), QStringLiteral("!00002_Chapter2.wav\r\n"));
     ASSERT_EQ(h.book().started.size(), 1u) << "the waiting file never got an encoder";
     EXPECT_TRUE(h.book().started[0].killed);
     EXPECT_EQ(h.book().running, 0);

@@ -14,7 +14,8 @@ names_in() { (cd "$1" && printf '%s\n' * | od -An -c | tr -s ' '); }
 
 # --- velnor-record, by the name's bytes ------------------------------------------------------
 mkdir -p "$e2e_dir/rec"
-printf 'Chapter 1.\nA short one.\n' >"$e2e_dir/rec/$latin.txt"
+# A line before the first chapter, so that the first file is named after the book.
+printf 'A foreword.\nChapter 1.\nA short one.\n' >"$e2e_dir/rec/$latin.txt"
 (cd "$e2e_dir/rec" && "$record" "$latin.txt" --wave >"$e2e_dir/rec.out" 2>"$e2e_dir/rec.err") ||
   fail "velnor-record exited $?: $(cat "$e2e_dir/rec.err")"
 folder="$e2e_dir/rec/MP3$latin.txt"

@@ -3,7 +3,7 @@
 # folder chosen the files go into the Documents folder, made when it is missing, and never
 # into "/". Exit in the middle of an MP3 recording ends the reading, finishes the file being
 # written and every conversion, says nothing after the goodbye, and the program is gone soon
-# after; every playlist then names an MP3 file that decodes.
+# after; every playlist then names an MP3 file that decodes. The files carry the book's tags.
 set -euo pipefail
 velnor=$1
 . "$(dirname "$0")/lib.sh"
@@ -47,6 +47,11 @@ wait_for_speech 'reeding is done' 60
 [ -e "$home1/Documents/!00000_short.txt.mp3" ] ||
   fail "the recording is not in the Documents folder, named after short.txt: $(find "$home1" -type f)"
 check_set "$home1/Documents"
+# Tagged for audiobook players, as velnor-record tags: the book is the document's file name.
+tags=$(/usr/bin/python3 -c 'import mutagen, sys; t = mutagen.File(sys.argv[1]).tags; print("|".join(str(t.get(k)) for k in ("TALB", "TIT2", "TRCK", "TCON", "TLAN")))' \
+  "$home1/Documents/!00000_short.txt.mp3")
+[ "$tags" = "short|short|1/1|Audiobook|eng" ] || fail "the window's recording is tagged $tags"
+grep -qx '!00000_short.txt.mp3' "$home1/Documents/short.m3u8" || fail "no book playlist: $(ls "$home1/Documents")"
 [ "$(find / -maxdepth 1 -name '!0*' | wc -l)" -eq "$roots_before" ] || fail "files were made in /"
 kill "$velnor_pid"
 wait "$velnor_pid" 2>/dev/null || true

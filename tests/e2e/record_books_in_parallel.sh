@@ -28,12 +28,12 @@ read -r start2 run2 < <(awk -F'\t' '$9 ~ /second/ && $7 == 0 {print $3, $4}' "$w
 awk -v a="$start1" -v ra="$run1" -v b="$start2" -v rb="$run2" 'BEGIN { exit !(a < b + rb && b < a + ra) }' ||
   fail "the two books were not recorded at the same time: $(cat "$work/jobs")"
 
-# The folder holds exactly the set: the short lead-in file before the first chapter and one
-# sound file and playlist for every chapter, each chapter really spoken.
-check_set() { # folder, lead-in name, chapters' base names
-  local folder=$1 lead=$2 base seconds rms expected
+# The folder holds exactly the set: one sound file and playlist for every chapter, each chapter
+# really spoken, and the book playlist (the breath before the first chapter is not kept).
+check_set() { # folder, book playlist, chapters' base names
+  local folder=$1 book=$2 base seconds rms expected
   shift 2
-  expected=$(for base in "$lead" "$@"; do printf '%s\n' "$base.m3u" "$base.wav"; done | sort)
+  expected=$( (for base in "$@"; do printf '%s\n' "$base.m3u" "$base.wav"; done; echo "$book") | sort)
   [ "$(ls -A "$folder" | sort)" = "$expected" ] || fail "$folder holds $(ls -A "$folder" | tr '\n' ' ')"
   for base in "$@"; do
     [ "$(cat "$folder/$base.m3u")" = "$base.wav"$'\r' ] || fail "playlist of $base names $(cat "$folder/$base.m3u")"
@@ -41,8 +41,8 @@ check_set() { # folder, lead-in name, chapters' base names
     awk -v s="$seconds" -v r="$rms" 'BEGIN { exit !(s > 1 && r > 0.01) }' || fail "$base.wav: $seconds s, RMS $rms"
   done
 }
-check_set "$books/MP3First Book.txt" '!00000_First Book.txt' '!00001_Genesis1' '!00002_Genesis2' '!00003_Exodus1'
-check_set "$books/MP3second.txt" '!00000_second.txt' '!00001_Ruth1' '!00002_Ruth2'
+check_set "$books/MP3First Book.txt" 'First Book.m3u8' '!00001_Genesis1' '!00002_Genesis2' '!00003_Exodus1'
+check_set "$books/MP3second.txt" 'second.m3u8' '!00001_Ruth1' '!00002_Ruth2'
 [ "$(ls -A "$books" | sort | tr '\n' '|')" = "First Book.txt|MP3First Book.txt|MP3second.txt|second.txt|" ] ||
   fail "the books folder holds more than the books and their sets: $(ls -A "$books")"
 echo "two books recorded together: $(ls "$books/MP3First Book.txt" | wc -l) and $(ls "$books/MP3second.txt" | wc -l) files"

@@ -46,9 +46,7 @@ for mode in wave mp3; do
     [ -s "$name" ] || fail "$mode: $name is listed but empty or missing"
     case $name in
     *.wav)
-      bytes=$(stat -c %s "$name")
-      header=$(od -An -tu4 -j40 -N4 "$name" | tr -d ' ')
-      [ "$header" -eq $((bytes - 44)) ] || fail "$mode: $name holds $bytes bytes, its header says $header of data"
+      wav_whole "$name" || fail "$mode: $name: its header does not match its size"
       ;;
     *.mp3) lame --quiet --decode "$name" "$work/decoded.wav" || fail "$mode: $name does not decode" ;;
     *.m3u)

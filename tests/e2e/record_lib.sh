@@ -25,3 +25,19 @@ fake_lame() { # exit code
 
 # Seconds of sound and the RMS amplitude of a WAV file, as sox measures them.
 sound_stats() { sox "$1" -n stat 2>&1 | awk '/^Length/ {l=$3} /^RMS +amplitude/ {r=$3} END {print l, r}'; }
+
+# True when a WAV file's chunks (the sound, then the INFO list of its tags) fill it exactly and
+# its RIFF size is the file's: a file cut short or grown past its header fails.
+wav_whole() {
+  /usr/bin/python3 - "$1" <<'PY'
+import struct, sys
+data = open(sys.argv[1], 'rb').read()
+ok = data[:4] == b'RIFF' and data[8:12] == b'WAVE' and struct.unpack('<I', data[4:8])[0] == len(data) - 8
+at, chunks = 12, []
+while ok and at + 8 <= len(data):
+    name, size = data[at:at + 4], struct.unpack('<I', data[at + 4:at + 8])[0]
+    chunks.append(name)
+    at += 8 + size + size % 2
+sys.exit(0 if ok and at == len(data) and b'data' in chunks else 1)
+PY
+}

@@ -30,7 +30,7 @@ book() { # letter count: the name "b", count two-byte letters, ".txt"
 }
 for letters in 120 124; do # 245 bytes (its sound files must be cut), 253 (its folder too)
   name=$(book $letters)
-  cp scripture.txt "$name"
+  { echo "A foreword before the first chapter."; cat scripture.txt; } >"$name" # so the first file is named after the book
   args=("$name" --verse-filter)
   [ $letters = 124 ] && args+=(--wave)
   status=0
@@ -40,7 +40,7 @@ for letters in 120 124; do # 245 bytes (its sound files must be cut), 253 (its f
   [ -d "$folder" ] || fail "no folder $folder"
   name_ok "$folder"
   made=$(grep -c '^  ' "$work/out")
-  [ "$made" -eq 8 ] || fail "$made files listed, not 4 sound files with their playlists: $(cat "$work/out")"
+  [ "$made" -eq 9 ] || fail "$made files listed, not 4 sound files with their playlists and the book's: $(cat "$work/out")"
   first=$(grep '^  !00000_' "$work/out" | grep -v m3u | sed 's/^  //')
   [ -s "$folder/$first" ] || fail "the first sound file $first is missing or empty"
   [ "$(tr -d '\r' <"$folder/${first%.*}.m3u")" = "$first" ] || fail "the first playlist does not name $first"

@@ -8,17 +8,18 @@ set -euo pipefail
   fail "velnor-record exited with $?"
 
 cd "$work/set"
-expected='!00000_scripture.txt !00001_Genesis1 !00002_Genesis2 !00003_Exodus1'
+expected='!00001_Genesis1 !00002_Genesis2 !00003_Exodus1'
 for base in $expected; do
   [ -f "$base.mp3" ] || fail "missing $base.mp3 (have: $(ls))"
   [ "$(cat "$base.m3u")" = "$base.mp3"$'\r' ] || fail "playlist $base.m3u holds '$(cat "$base.m3u")'"
   grep -qxF "  $base.mp3" "$work/out" || fail "$base.mp3 not listed on standard output"
 done
-[ "$(ls | wc -l)" -eq 8 ] || fail "unexpected files: $(ls)"
+[ "$(ls | wc -l)" -eq 7 ] || fail "unexpected files: $(ls)"
+[ -f scripture.m3u8 ] || fail "no book playlist: $(ls)"
 ls ./*.wav >/dev/null 2>&1 && fail "WAV files left: $(ls ./*.wav)"
 grep -qx "Folder: $work/set" "$work/out" || fail "folder not named: $(cat "$work/out")"
 # Standard error is a file here: no progress bar, one summary line.
-[ "$(wc -l < "$work/err")" -eq 1 ] && grep -q "^velnor-record: recorded scripture.txt into 4 MP3 file(s) in $work/set (" "$work/err" ||
+[ "$(wc -l < "$work/err")" -eq 1 ] && grep -q "^velnor-record: recorded scripture.txt into 3 MP3 file(s) in $work/set (" "$work/err" ||
   fail "standard error is not one summary line"
 grep -q $'\r\|\[#' "$work/err" && fail "a progress bar went to a file"
 
@@ -28,8 +29,8 @@ for base in '!00001_Genesis1' '!00002_Genesis2' '!00003_Exodus1'; do
   awk -v s="$seconds" -v r="$rms" 'BEGIN { exit !(s > 2 && r > 0.01) }' ||
     fail "$base.mp3 is too short or silent: $seconds s, RMS $rms"
 done
-# The first file holds only the opening blanks before the first chapter.
-lame --quiet --decode '!00000_scripture.txt.mp3' "$work/intro.wav" || fail "the opening file does not decode"
+# The text begins with its first chapter: no file of blanks alone before it.
+ls '!00000_'* >/dev/null 2>&1 && fail "a file without speech was kept: $(ls)"
 
 # On a terminal the bar is drawn, redrawn in place, and ends at 100%.
 script -qec "$(printf '%q ' "$record" "$work/scripture.txt" --to "$work/tty" --wave --verse-filter)" /dev/null \

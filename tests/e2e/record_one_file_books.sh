@@ -106,7 +106,7 @@ marks_on_headings "$book"
 book="$work/mp3/Genesis and Exodus.mp3"
 [ "$(ls "$work/mp3")" = "Genesis and Exodus.mp3" ] || fail "mp3-book: the folder holds $(ls "$work/mp3")"
 got=$(chapters "$book" | cut -f3)
-[ "$got" = $'Genesis and Exodus\nGe50\nExo1' ] || fail "mp3-book chapters: $got"
+[ "$got" = $'Genesis and Exodus\nGenesis 50\nExodus 1' ] || fail "mp3-book chapters: $got"
 "$py" -c '
 import sys, mutagen.id3 as id3
 t = id3.ID3(sys.argv[1])
@@ -114,7 +114,7 @@ toc = t.getall("CTOC")
 assert len(toc) == 1 and toc[0].flags & id3.CTOCFlags.TOP_LEVEL and toc[0].flags & id3.CTOCFlags.ORDERED, toc
 chaps = {c.element_id: c for c in t.getall("CHAP")}
 order = toc[0].child_element_ids
-assert [str(chaps[i].sub_frames["TIT2"]) for i in order] == ["Genesis and Exodus", "Ge50", "Exo1"], order
+assert [str(chaps[i].sub_frames["TIT2"]) for i in order] == ["Genesis and Exodus", "Genesis 50", "Exodus 1"], order
 starts = [chaps[i].start_time for i in order]
 assert starts[0] == 0 and starts == sorted(starts), starts
 assert str(t["TALB"]) == "Genesis and Exodus" and str(t["TIT2"]) == "Genesis and Exodus"

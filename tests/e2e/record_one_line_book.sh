@@ -30,8 +30,8 @@ cd split
 total=0
 n=0
 for wav in ./*.wav; do
-  samples=$(soxi -s "$wav") || fail "sox cannot read $wav"
-  [ $((44 + 2 * samples)) -eq "$(stat -c %s "$wav")" ] || fail "$wav: its header does not match its size"
+  soxi -s "$wav" >/dev/null || fail "sox cannot read $wav"
+  wav_whole "$wav" || fail "$wav: its header does not match its size"
   total=$(awk -v t="$total" -v d="$(soxi -D "$wav")" 'BEGIN { print t + d }')
   n=$((n + 1))
 done

@@ -16,9 +16,9 @@ for round in $(seq 1 8); do
   wait $first || { cp err.a err; fail "round $round: a.txt exited with $?"; }
   cd shared
   wavs=(./*.wav)
-  [ ${#wavs[@]} -eq 8 ] || fail "round $round: ${#wavs[@]} sound files, not 4 of each book: $(ls)"
+  [ ${#wavs[@]} -eq 6 ] || fail "round $round: ${#wavs[@]} sound files, not 3 of each book: $(ls)"
   numbers=$(printf '%s\n' "${wavs[@]}" | cut -c3-8 | sort -u | wc -l)
-  [ "$numbers" -eq 8 ] || fail "round $round: two files share a number: $(ls)"
+  [ "$numbers" -eq 6 ] || fail "round $round: two files share a number: $(ls)"
   for run in a b; do
     while IFS= read -r name; do
       [ -s "$name" ] || fail "round $round: $run listed $name, which is missing or empty"

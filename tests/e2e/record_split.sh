@@ -25,13 +25,14 @@ for wav in ./*.wav; do
   base=$(basename "$wav" .wav)
   numbers+=("${base:1:5}")
   [ "$(cat "$base.m3u")" = "$base.wav"$'\r' ] || fail "playlist $base.m3u holds '$(cat "$base.m3u")'"
-  samples=$(soxi -s "$wav") || fail "sox cannot read $base.wav"
-  [ $((44 + 2 * samples)) -eq "$(stat -c %s "$wav")" ] || fail "$base.wav: the header says $samples samples, the file has $(stat -c %s "$wav") bytes"
+  soxi -s "$wav" >/dev/null || fail "sox cannot read $base.wav"
+  wav_whole "$wav" || fail "$base.wav: its header does not match its size"
   grep -qxF "  $base.wav" "$work/out" || fail "$base.wav not listed on standard output"
 done
-# Numbered 0, 1, 2, ... without a gap, in the order they were made.
+# Numbered 1, 2, 3, ... without a gap, in the order they were made (0 was the breath before the
+# first chapter, not kept).
 for i in "${!numbers[@]}"; do
-  [ "$((10#${numbers[$i]}))" -eq "$i" ] || fail "files numbered ${numbers[*]}"
+  [ "$((10#${numbers[$i]}))" -eq "$((i + 1))" ] || fail "files numbered ${numbers[*]}"
 done
 
 # Per chapter: several files, none much past the limit, together as long as the unsplit one.

@@ -57,7 +57,7 @@ while read -r label signal whom times expected; do
   wait "$pid" || rc=$?
   [ "$rc" -eq "$expected" ] || fail "$label: exit status $rc, not $expected"
   grep -q "stopped by SIG$signal at line" "$work/err" || fail "$label: the stop is not told"
-  grep -q "finished: .* file(s), !00000_book.txt.mp3 to " "$work/err" || fail "$label: what was finished is not told"
+  grep -q "finished: .* file(s), !00001_Chapter1.mp3 to " "$work/err" || fail "$label: what was finished is not told"
   grep -q "is complete but ends where reading stopped" "$work/err" || fail "$label: the cut file is not named"
   check_set "$label" "$dir"
   count=$(ls "$dir"/*.m3u | wc -l)

@@ -21,7 +21,7 @@ rc=0
 PATH="$work/bin:$PATH" "$record" "$work/scripture.txt" --to "$work/failing" --verse-filter >"$work/out" 2>"$work/err" || rc=$?
 [ "$rc" -ne 0 ] || fail "a failing encoder was reported as success"
 [ -s "$work/lame-ran" ] || fail "the failing encoder never ran"
-grep -q "failed on 4 file(s), which stay WAV files" "$work/err" || fail "the failure was not told"
+grep -q "failed on 3 file(s), which stay WAV files" "$work/err" || fail "the failure was not told"
 grep -q '!00002_Genesis2.wav' "$work/err" || fail "the failed files are not named"
 [ -f "$work/failing/!00002_Genesis2.wav" ] || fail "the WAV file of a failed conversion is gone"
 ls "$work/failing"/*.mp3 >/dev/null 2>&1 && fail "a failed conversion left an MP3 file"

@@ -58,8 +58,10 @@ void Velnor::Load(const QString &programFolder, const QString &commandLine)
     app::ApplySettings(*this, remembered_);
     // The file opened from the command line is the document's file: Save writes it and a
     // recording is named after it, as for a file opened from the menu.
-    if (!commandLine.isEmpty() && files.LoadFile(commandLine))
+    if (!commandLine.isEmpty() && files.LoadFile(commandLine)) {
         files.fileName = files::AbsolutePath(commandLine);
+        book = reader::BookInfo{reader::BookTitleFromFileName(files.fileName), {}, {}};
+    }
 }
 
 void Velnor::CreateVoiceObject()

@@ -437,8 +437,10 @@ void Browser::ChooseFile(const QString &entry, const QString &fullName)
     // not become the place the next Save writes to.
     if (mode == QLatin1String("saveas"))
         v_.files.WriteDocumentFile(answer);
-    else if (mode == QLatin1String("open") && v_.files.LoadFile(answer))
+    else if (mode == QLatin1String("open") && v_.files.LoadFile(answer)) {
         v_.files.fileName = answer;
+        v_.book = reader::BookInfo{reader::BookTitleFromFileName(answer), {}, {}};
+    }
 }
 
 } // namespace files

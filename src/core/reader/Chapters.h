@@ -10,6 +10,9 @@ namespace reader {
 
 // The text with every character removed that is not an ASCII letter or digit.
 QString LettersAndDigits(const QString &text);
+// A scripture book's full name for its name or abbreviation as texts write it ("Ge", "1Sm",
+// "SSol"); a name it does not know comes back as given.
+QString ScriptureBookName(const QString &book);
 
 class Chapters {
 public:
@@ -18,7 +21,7 @@ public:
     bool verseFilterOn = false;  // scripture mode
     bool chapterStart = false;   // the piece being prepared or spoken begins a chapter
     QString chapterName;         // the chapter last found, letters and digits only
-    QString chapterTitle;        // the same chapter as a listener would say it; empty before the first
+    QString chapterTitle;        // the same chapter as a listener would say it ("Genesis 1")
     QString chapterPhrase;       // what every heading line begins with; empty means "Chapter"
     bool oneFilePerBook = false; // scripture mode: a sound file per book, not per chapter
 

@@ -5,6 +5,7 @@
 #include "speech/Text.h"
 #include "files/Browser.h"
 #include "files/FileNames.h"
+#include "reader/BookPlaylist.h"
 #include "reader/Pieces.h"
 #include "reader/SoundFileCheck.h"
 
@@ -46,6 +47,9 @@ const char *const kEncoderFailedOne = "The M P 3 encoder failed on 1 file, which
 const char *const kEncoderFailedMany = "The M P 3 encoder failed on %1 files, which stay Wave files: ";
 
 const char *const kCannotWrite = "Velnor cannot write the sound file ";
+const char *const kCannotTag = "Velnor cannot write the file ";
+const char *const kDiskMayBeFull = ". The disk may be full.";
+const char *const kGenre = "Audiobook";
 const char *const kRecordingStops = ". The recording stops.";
 const char *const kFinishingOne = "Velnor is finishing 1 sound file. Please wait.";
 const char *const kFinishingMany = "Velnor is finishing %1 sound files. Please wait.";
@@ -127,6 +131,14 @@ QString WithExtension(const QString &wavPath, const QString &extension)
     return wavPath + extension;
 }
 
+QString BookTitleFromFileName(const QString &path)
+{
+    // A tag is text: a byte of the name that is not UTF-8 is its Windows-1252 letter, as shown.
+    const QString name = files::ReadableName(files::LastName(path));
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    return dot > 0 ? name.left(dot) : name;
+}
+
 EncoderQuality QualitySettings(int quality)
 {
     quality = qBound(1, quality, kBestQuality);
@@ -171,6 +183,12 @@ QString Recorder::EncoderPath() const
     return QStandardPaths::findExecutable(QString::fromLatin1(kEncoderName), encoderSearchPath);
 }
 
+QString Recorder::BookTitle() const
+{
+    const QString given = v_.book.title.trimmed();
+    return given.isEmpty() ? BookTitleFromFileName(v_.files.fileName) : given;
+}
+
 QString Recorder::RecordingFolder() const
 {
     if (!recordingDir.isEmpty())
@@ -193,7 +211,11 @@ void Recorder::RecorderStep()
     }
     // A long chapter or document name is cut to what the file system takes in one name.
     const QString named = files::FitName(chapterName, files::NameMaxBytes(folder) - kSoundFileNameBytes);
-    const int n = ReserveSoundFile(folder, named);
+    const QString title = nextTitle_.isEmpty() ? BookTitle() : nextTitle_;
+    nextTitle_.clear();
+    // Resuming, the numbers are the ones the interrupted run gave: from 0, one after another.
+    const int n = !resume ? ReserveSoundFile(folder, named)
+                  : resumeNumber_ < kNoFreeSoundFileNumber ? resumeNumber_++ : kNoFreeSoundFileNumber;
     if (n >= kNoFreeSoundFileNumber) {
         v_.prompts.AskYesNo(Text(kNoFreeNumber), platform::ButtonsOk);
         v_.reader.StartStopReading();
@@ -203,10 +225,19 @@ void Recorder::RecorderStep()
     soundFileNumber = n;
     soundFilePath = SoundFilePath(folder, n, named);
     soundFiles << soundFilePath;
+    titles_.insert(soundFilePath, title);
+    spoke_ = false;
+    const bool kept = resume && KeptFromEarlierRun(soundFilePath);
+    if (resume && !kept)
+        files::RemoveFile(WithExtension(soundFilePath, QStringLiteral(".mp3"))); // cut short before
     // The playlist names the file that will be there to play.
     if (!WritePlaylist(soundFilePath,
                        recordWave ? soundFilePath : WithExtension(soundFilePath, QStringLiteral(".mp3")))) {
         SoundFileFailed(WithExtension(soundFilePath, QStringLiteral(".m3u")));
+        return;
+    }
+    if (kept) {
+        recording_ = true; // nothing is spoken into it: the reading goes on to the next chapter
         return;
     }
 
@@ -291,6 +322,8 @@ void Recorder::Record(const QString &text, int breaths)
         if (!recordingVoice)
             return; // the next file could not be opened
         recordingVoice->Speak(part, platform::SpeakAsync);
+        if (!part.trimmed().isEmpty())
+            spoke_ = true;
         if (!WaitForRecordingVoice())
             return;
         if (recordingVoice->OutputFileFailed()) {
@@ -344,6 +377,8 @@ void Recorder::NextSoundFile()
         markPending_ = true;
         return;
     }
+    // A new chapter's file is titled after it; a full file's continuation keeps its title.
+    nextTitle_ = v_.chapters.chapterStart ? v_.chapters.chapterTitle : titles_.value(soundFilePath);
     CloseSoundFile();
     // A stop while the last file was being closed leaves no file to open.
     if (recorderOn && v_.reader.readingActive)
@@ -370,10 +405,23 @@ void Recorder::CloseSoundFile()
         CloseBook();
         return;
     }
-    const bool complete = CompleteSoundFile();
+    bool complete = CompleteSoundFile();
+    // A file of breaths alone (before a text's first heading) is no track: its playlist goes
+    // at once, the file itself at the end, so that its number is not taken again meanwhile.
+    if (complete && !spoke_) {
+        DropEmptyFile();
+        emptyFile_ = soundFilePath;
+        files::RemoveFile(WithExtension(soundFilePath, QStringLiteral(".m3u")));
+        soundFiles.removeAll(soundFilePath);
+        complete = false;
+    }
     if (recordWave) {
-        if (!v_.reader.readingActive)
+        if (complete)
+            TagFile(soundFilePath, soundFilePath, static_cast<int>(soundFiles.indexOf(soundFilePath)) + 1, 0);
+        if (!v_.reader.readingActive) {
+            FinishBook();
             recording_ = false;
+        }
         return;
     }
     if (complete)
@@ -444,6 +492,7 @@ void Recorder::ConvertToMp3()
             v_.prompts.AskYesNo(notice, platform::ButtonsOk);
         }
         WritePlaylist(soundFilePath, soundFilePath);
+        TagFile(soundFilePath, soundFilePath, static_cast<int>(soundFiles.indexOf(soundFilePath)) + 1, 0);
         return;
     }
     if (!files::Exists(soundFilePath))
@@ -453,6 +502,7 @@ void Recorder::ConvertToMp3()
     if (mp3Quality > kBestQuality)
         mp3Quality = kBestQuality;
     Conversion c;
+    c.soundFile = soundFilePath;
     c.wavPath = files::AbsolutePath(soundFilePath);
     c.mp3Path = WithExtension(c.wavPath, QStringLiteral(".mp3"));
     c.arguments = EncoderArguments(mp3Quality, c.wavPath, c.mp3Path);
@@ -499,6 +549,7 @@ void Recorder::WaitForConversions()
 
 void Recorder::FinishRecording()
 {
+    FinishBook();
     TellFailedConversions();
     if (!recording_) {
         // A recording that failed has said so; the menus stay for another try.
@@ -540,8 +591,10 @@ void Recorder::FinishForEnding()
         v_.speech.SystemSay(left == 1 ? Text(kFinishingOne) : Text(kFinishingMany).arg(left));
         WaitForConversions();
     }
-    if (recording_)
+    if (recording_) {
+        FinishBook();
         TellFailedConversions();
+    }
     recording_ = false;
 }
 
@@ -585,6 +638,7 @@ bool Recorder::Settle(Conversion &c)
         return true;
     }
     files::RemoveFile(c.wavPath);
+    TagFile(c.soundFile, c.mp3Path, static_cast<int>(soundFiles.indexOf(c.soundFile)) + 1, 0);
     return true;
 }
 
@@ -605,6 +659,7 @@ void Recorder::ConversionFailed(Conversion &c)
     // A playlist that cannot name the WAV file instead (a full disk) must not name a missing file.
     if (!WritePlaylist(c.wavPath, c.wavPath))
         files::RemoveFile(WithExtension(c.wavPath, QStringLiteral(".m3u")));
+    TagFile(c.soundFile, c.wavPath, static_cast<int>(soundFiles.indexOf(c.soundFile)) + 1, 0);
 }
 
 void Recorder::AbandonConversions()
@@ -618,6 +673,7 @@ void Recorder::AbandonConversions()
         }
         files::RemoveFile(c.mp3Path);
         WritePlaylist(c.wavPath, c.wavPath);
+        TagFile(c.soundFile, c.wavPath, static_cast<int>(soundFiles.indexOf(c.soundFile)) + 1, 0);
     }
     pendingConversions.clear();
 }
@@ -639,6 +695,133 @@ void Recorder::WaitForAnEncoder(int ms)
             c.process->WaitForFinished(ms);
             return;
         }
+}
+
+// ---- the book: tags and the book playlist ----------------------------------------------------
+
+namespace {
+
+// A sound file's length from its own header: the WAV's data, or the MP3's frames less the
+// encoder's delay and padding; -1 when unreadable.
+qint64 LengthMs(const QString &path)
+{
+    if (path.endsWith(QLatin1String(".wav"), Qt::CaseInsensitive)) {
+        const auto wav = ReadWavLength(path);
+        return wav && wav->sampleRate > 0 ? wav->samples * 1000 / wav->sampleRate : -1;
+    }
+    const auto mp3 = ReadMp3Summary(path);
+    if (!mp3 || mp3->frames < 0 || mp3->sampleRate <= 0)
+        return -1;
+    const qint64 samples = mp3->frames * mp3->samplesPerFrame - qMax(0, mp3->delay) - qMax(0, mp3->padding);
+    return qMax<qint64>(0, samples) * 1000 / mp3->sampleRate;
+}
+
+bool IsSoundFileName(const QString &name)
+{
+    return name.startsWith(QLatin1Char('!')) && (name.endsWith(QLatin1String(".mp3"), Qt::CaseInsensitive) ||
+                                                 name.endsWith(QLatin1String(".wav"), Qt::CaseInsensitive));
+}
+
+} // namespace
+
+QStringList Recorder::FilesMade() const
+{
+    QStringList made;
+    for (const QString &wav : soundFiles) {
+        const QString mp3 = WithExtension(wav, QStringLiteral(".mp3"));
+        made << (!recordWave && files::Exists(mp3) && !files::Exists(wav) ? mp3
+                 : files::Exists(wav)                                    ? wav
+                                                                         : QString());
+    }
+    return made;
+}
+
+QStringList Recorder::EarlierSet(const QString &folder) const
+{
+    const QString title = BookTitle();
+    const QString playlist = BookPlaylistName(title, files::NameMaxBytes(folder));
+    QStringList found;
+    for (const QString &name : files::FolderEntries(folder, files::Entries::Files))
+        if (name == playlist ||
+            (tagger && IsSoundFileName(name) && tagger->Album(files::JoinPath(folder, name)) == title))
+            found << name;
+    return found;
+}
+
+// A file of an earlier run is complete once it is tagged (tags come only after the file was
+// closed and converted) and its header agrees with its length.
+bool Recorder::KeptFromEarlierRun(const QString &wavPath) const
+{
+    const QString file = recordWave ? wavPath : WithExtension(wavPath, QStringLiteral(".mp3"));
+    if (!files::Exists(file) || (!recordWave && files::Exists(wavPath)))
+        return false;
+    if (tagger && tagger->Album(file) != BookTitle())
+        return false;
+    if (recordWave) {
+        const auto wav = ReadWavLength(file);
+        return wav && wav->samples > 0;
+    }
+    const auto mp3 = ReadMp3Summary(file);
+    return mp3 && mp3->taggedBytes > 0 &&
+           (mp3->taggedBytes == mp3->streamBytes || (mp3->mayEndInId3v1 && mp3->taggedBytes == mp3->streamBytes - 128));
+}
+
+void Recorder::DropEmptyFile()
+{
+    if (emptyFile_.isEmpty())
+        return;
+    files::RemoveFile(emptyFile_);
+    files::RemoveFile(WithExtension(emptyFile_, QStringLiteral(".m3u")));
+    emptyFile_.clear();
+}
+
+void Recorder::TagFile(const QString &wavPath, const QString &path, int track, int trackCount)
+{
+    if (!tagger || track <= 0)
+        return;
+    const platform::SoundTags tags{BookTitle(), titles_.value(wavPath, BookTitle()), v_.book.author,
+                                   QString::fromLatin1(kGenre), TagLanguage(v_.book.language), track, trackCount};
+    if (!tagger->Write(path, tags))
+        WriteFailed(path);
+}
+
+// A tag or the book playlist could not be written (a full disk): the file stays as it was, and
+// the user hears it once, however many files follow.
+void Recorder::WriteFailed(const QString &path)
+{
+    if (failedFile.isEmpty())
+        failedFile = path;
+    if (tagFailureTold_)
+        return;
+    tagFailureTold_ = true;
+    v_.prompts.AskYesNo(Text(kCannotTag) + path + Text(kDiskMayBeFull), platform::ButtonsOk);
+}
+
+void Recorder::FinishBook()
+{
+    DropEmptyFile();
+    const QStringList made = FilesMade();
+    QStringList keys, paths;
+    for (qsizetype i = 0; i < made.size(); ++i)
+        if (!made[i].isEmpty()) {
+            keys << soundFiles[i];
+            paths << made[i];
+        }
+    if (paths.isEmpty())
+        return;
+    // Each file was tagged as it was finished; only now is the number of tracks known.
+    std::vector<BookPlaylistEntry> entries;
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        TagFile(keys[i], paths[i], static_cast<int>(i) + 1, static_cast<int>(paths.size()));
+        entries.push_back({files::LastName(paths[i]), LengthMs(paths[i]), titles_.value(keys[i], BookTitle())});
+    }
+    const QString folder = files::FolderOf(paths.first());
+    bookPlaylistPath = files::JoinPath(folder, BookPlaylistName(BookTitle(), files::NameMaxBytes(folder)));
+    if (!WriteBookPlaylist(bookPlaylistPath, entries)) {
+        WriteFailed(bookPlaylistPath);
+        files::RemoveFile(bookPlaylistPath); // one left from before names files no longer there
+        bookPlaylistPath.clear();
+    }
 }
 
 // ---- quick record pacing -------------------------------------------------------------------

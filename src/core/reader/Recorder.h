@@ -6,9 +6,11 @@
 
 #include "platform/BookSink.h"
 #include "platform/Process.h"
+#include "platform/Tagger.h"
 #include "platform/Voice.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -34,6 +36,9 @@ int ReserveSoundFile(const QString &folder, const QString &chapter);
 QString SoundFilePath(const QString &folder, int number, const QString &chapter);
 // The same path with another extension in place of ".wav".
 QString WithExtension(const QString &wavPath, const QString &extension);
+
+// A book's title from its file's name: without folder and last extension.
+QString BookTitleFromFileName(const QString &path);
 
 // The encoder's algorithm setting and top bit rate for a quality 1..10.
 struct EncoderQuality {
@@ -62,10 +67,17 @@ public:
     bool encoderMissingTold = false;
     QStringList soundFiles;        // every WAV path opened in this run and not given up, in order
     QStringList failedConversions; // WAV files whose encoder failed; they stay WAV files
-    QString failedFile;            // the sound file that could not be written; empty when none
+    QString failedFile;            // the sound file (or its tags, or the book playlist) that could not be written
+    // Tags every finished file for audiobook players; null leaves them untagged.
+    std::unique_ptr<platform::Tagger> tagger;
+    // Files complete from an earlier, interrupted run of the same book are kept, not recorded
+    // again; numbers are then given in order from 0, as that run gave them.
+    bool resume = false;
+    QString bookPlaylistPath; // the book playlist written when the recording ended; empty: none
 
     // One file handed to the encoder and not yet settled.
     struct Conversion {
+        QString soundFile; // as soundFiles names it
         QString wavPath;
         QString mp3Path;
         QStringList arguments;
@@ -122,6 +134,14 @@ public:
     // The encoder to run: "lame" in the program's folder, else on the search path; empty
     // when there is none.
     QString EncoderPath() const;
+    // The book's title: the one the book gives, else its file's name.
+    QString BookTitle() const;
+    // The sound files of this recording that are there to play, in reading order: each one's
+    // MP3 file once converted, else its WAV file.
+    QStringList FilesMade() const;
+    // The files of path's folder that belong to a set of this book made before: its book
+    // playlist and every sound file tagged with its title.
+    QStringList EarlierSet(const QString &folder) const;
 
 private:
     Velnor &v_;
@@ -131,6 +151,12 @@ private:
     bool bookOpen_ = false;   // the book is begun and neither finished nor given up
     bool bookHeard_ = false;  // something has been said into the book
     bool markPending_ = false; // a chapter begins with the next text recorded into the book
+    bool spoke_ = false;      // something besides breaths went into the current file
+    QString emptyFile_;       // a file without speech, removed when the recording ends
+    QString nextTitle_;       // the title of the file RecorderStep opens next; empty: the book's
+    int resumeNumber_ = 0;    // with resume: the number the next file takes
+    bool tagFailureTold_ = false;
+    QHash<QString, QString> titles_; // by WAV path: the title of each file's chapter
 
     bool WritePlaylist(const QString &wavPath, const QString &named);
     bool CompleteSoundFile();
@@ -148,6 +174,11 @@ private:
     void OpenBook();
     void CloseBook();
     platform::BookTags BookTags() const;
+    void DropEmptyFile();
+    bool KeptFromEarlierRun(const QString &wavPath) const;
+    void TagFile(const QString &wavPath, const QString &path, int track, int trackCount);
+    void WriteFailed(const QString &path);
+    void FinishBook();
 };
 
 } // namespace reader

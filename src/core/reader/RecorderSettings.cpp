@@ -286,8 +286,10 @@ void RecorderSettings::Wizard()
     files::TextFiles &files = v_.files;
     const QString bible = files::JoinPath(folder, Text(kBibleFile));
     if (files.fileName.isEmpty() && QFileInfo(bible).isFile() && AskYes(Text(kLoadBible))) {
-        if (files.LoadFile(bible))
+        if (files.LoadFile(bible)) {
             files.fileName = bible;
+            v_.book = BookInfo{BookTitleFromFileName(bible), {}, {}};
+        }
         v_.speech.FullSay(Text(kFileLoaded));
     }
     if (files.fileName.isEmpty()) {

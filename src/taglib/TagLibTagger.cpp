@@ -1,0 +1,170 @@
+#include "TagLibTagger.h"
+
+#include "files/FileNames.h"
+
+#include <QByteArray>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <taglib/id3v2tag.h>
+#include <taglib/infotag.h>
+#include <taglib/mpegfile.h>
+#include <taglib/textidentificationframe.h>
+#include <taglib/wavfile.h>
+
+namespace taglib {
+
+namespace {
+
+constexpr size_t kCopyChunk = 1 << 16;
+
+TagLib::String Utf8(const QString &text) { return TagLib::String(text.toStdString(), TagLib::String::UTF8); }
+
+QString TrackText(const platform::SoundTags &tags)
+{
+    return tags.trackCount > 0 ? QStringLiteral("%1/%2").arg(tags.track).arg(tags.trackCount)
+                               : QString::number(tags.track);
+}
+
+// Copies from into the new file open as out (and closes it), checking every write: a full disk
+// shows here, before the original is touched.
+bool CopyWhole(const QByteArray &from, int out)
+{
+    const int in = open(from.constData(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) {
+        close(out);
+        return false;
+    }
+    bool ok = true;
+    char buffer[kCopyChunk];
+    for (;;) {
+        const ssize_t got = read(in, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        for (ssize_t done = 0; done < got;) {
+            const ssize_t put = write(out, buffer + done, static_cast<size_t>(got - done));
+            if (put < 0 && errno == EINTR)
+                continue;
+            if (put <= 0) {
+                ok = false;
+                break;
+            }
+            done += put;
+        }
+        if (!ok)
+            break;
+    }
+    close(in);
+    return close(out) == 0 && ok;
+}
+
+void SetFrame(TagLib::ID3v2::Tag &tag, const char *id, const QString &text)
+{
+    tag.removeFrames(id);
+    if (text.isEmpty())
+        return;
+    auto *frame = new TagLib::ID3v2::TextIdentificationFrame(id, TagLib::String::UTF8);
+    frame->setText(Utf8(text));
+    tag.addFrame(frame);
+}
+
+bool TagMp3(const QByteArray &path, const platform::SoundTags &tags)
+{
+    TagLib::MPEG::File file(path.constData(), false);
+    if (!file.isValid())
+        return false;
+    TagLib::ID3v2::Tag &tag = *file.ID3v2Tag(true);
+    SetFrame(tag, "TALB", tags.album);
+    SetFrame(tag, "TIT2", tags.title);
+    SetFrame(tag, "TPE1", tags.artist);
+    SetFrame(tag, "TCON", tags.genre);
+    SetFrame(tag, "TLAN", tags.language);
+    SetFrame(tag, "TRCK", TrackText(tags));
+    return file.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripOthers, TagLib::ID3v2::v4);
+}
+
+void SetField(TagLib::RIFF::Info::Tag &tag, const char *id, const QString &text)
+{
+    if (text.isEmpty())
+        tag.removeField(id);
+    else
+        tag.setFieldText(id, Utf8(text));
+}
+
+bool TagWav(const QByteArray &path, const platform::SoundTags &tags)
+{
+    TagLib::RIFF::WAV::File file(path.constData(), false);
+    if (!file.isValid())
+        return false;
+    TagLib::RIFF::Info::Tag &tag = *file.InfoTag();
+    SetField(tag, "INAM", tags.title);
+    SetField(tag, "IPRD", tags.album);
+    SetField(tag, "IART", tags.artist);
+    SetField(tag, "IGNR", tags.genre);
+    SetField(tag, "ILNG", tags.language);
+    SetField(tag, "IPRT", TrackText(tags));
+    return file.save(TagLib::RIFF::WAV::File::Info, TagLib::File::StripOthers);
+}
+
+class TagLibTagger : public platform::Tagger {
+public:
+    bool Write(const QString &path, const platform::SoundTags &tags) override
+    {
+        // Tags are written into a copy beside the file, which then takes its place: the first
+        // ID3v2 tag moves the whole sound, and a disk that fills meanwhile must not leave a
+        // file cut short under the name a playlist gives.
+        // A short name of its own, whatever the length of the file's.
+        const QByteArray target = files::NameBytes(path);
+        QByteArray copy = target.left(target.lastIndexOf('/') + 1) + ".velnor-tagging-XXXXXX";
+        const int out = mkstemp(copy.data());
+        if (out < 0)
+            return false;
+        struct stat original = {};
+        bool ok = stat(target.constData(), &original) == 0 && fchmod(out, original.st_mode & 07777) == 0;
+        ok = CopyWhole(target, out) && ok;
+        const bool mp3 = IsMp3(path);
+        if (ok)
+            ok = mp3 ? TagMp3(copy, tags) : TagWav(copy, tags);
+        // TagLib does not check its writes: the copy must read back as tagged sound.
+        if (ok)
+            ok = ReadAlbum(copy, mp3) == tags.album;
+        if (ok)
+            ok = rename(copy.constData(), target.constData()) == 0;
+        if (!ok)
+            unlink(copy.constData());
+        return ok;
+    }
+
+    QString Album(const QString &path) override { return ReadAlbum(files::NameBytes(path), IsMp3(path)); }
+
+private:
+    static QString Text(const TagLib::String &text) { return QString::fromStdString(text.to8Bit(true)); }
+
+    static bool IsMp3(const QString &path) { return path.endsWith(QLatin1String(".mp3"), Qt::CaseInsensitive); }
+
+    static QString ReadAlbum(const QByteArray &path, bool mp3)
+    {
+        if (mp3) {
+            TagLib::MPEG::File file(path.constData(), true, TagLib::AudioProperties::Fast);
+            return file.isValid() && file.audioProperties() && file.hasID3v2Tag() ? Text(file.ID3v2Tag()->album())
+                                                                                 : QString();
+        }
+        TagLib::RIFF::WAV::File file(path.constData(), true, TagLib::AudioProperties::Fast);
+        return file.isValid() && file.audioProperties() && file.hasInfoTag()
+                   ? Text(file.InfoTag()->fieldText("IPRD"))
+                   : QString();
+    }
+};
+
+} // namespace
+
+std::unique_ptr<platform::Tagger> MakeTagLibTagger() { return std::make_unique<TagLibTagger>(); }
+
+} // namespace taglib

@@ -1,0 +1,135 @@
+#!/usr/bin/env bash
+# What velnor-record makes lands in an audiobook player as a book, read back with readers of
+# its own (mutagen, ffprobe): ID3v2 tags on every MP3 file (album, chapter title, n/N, artist,
+# genre, language), a RIFF INFO list in WAV files, the book playlist with the files' lengths,
+# no file of breaths alone, books named as books with --one-file-per-book, an existing set
+# never mixed with a new one, --resume after a kill giving what an uninterrupted run gives, and
+# an unwritable folder refused by name.
+set -euo pipefail
+. "$(dirname "$0")/record_lib.sh"
+py=/usr/bin/python3 # Debian's, which has mutagen
+
+# Tags of each MP3 file in a folder, one line a file in name order: name|album|title|track|artist|genre|language
+mp3_tags() {
+  $py - "$1" <<'PY'
+import glob, os, sys
+import mutagen
+for path in sorted(glob.glob(os.path.join(sys.argv[1], '*.mp3'))):
+    t = mutagen.File(path).tags
+    print('|'.join([os.path.basename(path)] + [str(t.get(k, '')) for k in ('TALB', 'TIT2', 'TRCK', 'TPE1', 'TCON', 'TLAN')]))
+PY
+}
+
+# The book playlist checked against the folder: #EXTM3U, then per file its title and its
+# length within a second of what ffprobe measures, in the order given; the file names only.
+check_book_playlist() { # playlist, then the files' names in order
+  local list=$1 i=0 name seconds measured
+  shift
+  [ "$(head -1 "$list")" = "#EXTM3U" ] || fail "$list does not begin with #EXTM3U"
+  [ "$(grep -vc '^#' "$list")" -eq $# ] || fail "$list names $(grep -vc '^#' "$list") files, not $#: $(cat "$list")"
+  for name in "$@"; do
+    i=$((i + 1))
+    [ "$(grep -v '^#' "$list" | sed -n "${i}p")" = "$name" ] || fail "$list: file $i is not $name: $(cat "$list")"
+    seconds=$(grep '^#EXTINF:' "$list" | sed -n "${i}p" | sed 's/^#EXTINF:\([0-9]*\),.*/\1/')
+    measured=$(ffprobe -v error -show_entries format=duration -of csv=p=0 "$(dirname "$list")/$name")
+    awk -v s="$seconds" -v m="$measured" 'BEGIN { d = s - m; exit !(d < 1 && d > -1) }' ||
+      fail "$list gives $name $seconds s, ffprobe measures $measured s"
+  done
+}
+
+# ---- a three-chapter text: the heading lines are the titles
+cat > "$work/story.txt" <<'TEXT'
+Chapter 1. The Start
+It began on a quiet morning, long before anyone in the village was awake.
+Chapter 2. The Storm
+Rain fell for three days, and the river rose over its banks.
+Chapter 3. The End
+When the water went down, the fields were green again.
+TEXT
+"$record" "$work/story.txt" --to "$work/story" --author "Jane Doe" >"$work/out" 2>"$work/err" || fail "story: exit $?"
+expected="!00001_Chapter1.mp3|story|Chapter 1. The Start|1/3|Jane Doe|Audiobook|eng
+!00002_Chapter2.mp3|story|Chapter 2. The Storm|2/3|Jane Doe|Audiobook|eng
+!00003_Chapter3.mp3|story|Chapter 3. The End|3/3|Jane Doe|Audiobook|eng"
+[ "$(mp3_tags "$work/story")" = "$expected" ] || fail "story's tags: $(mp3_tags "$work/story")"
+# The text begins with its first heading: no file of breaths before it, and no playlist of one.
+ls "$work/story" | grep -q '^!00000' && fail "a file without speech was kept: $(ls "$work/story")"
+check_book_playlist "$work/story/story.m3u8" '!00001_Chapter1.mp3' '!00002_Chapter2.mp3' '!00003_Chapter3.mp3'
+grep '^#EXTINF' "$work/story/story.m3u8" | sed 's/^#EXTINF:[0-9]*,//' | tr '\n' '|' | grep -qx 'Chapter 1. The Start|Chapter 2. The Storm|Chapter 3. The End|' ||
+  fail "story.m3u8 titles: $(cat "$work/story/story.m3u8")"
+grep -qxF '  story.m3u8' "$work/out" || fail "the book playlist is not listed"
+# The ID3v2 tag as ffprobe reads it, the way players' libraries do.
+ffprobe -v error -show_format '-of' flat "$work/story/!00002_Chapter2.mp3" | grep -q 'format.tags.track="2/3"' ||
+  fail "ffprobe reads no track 2/3"
+
+# ---- two scripture books from the KJV text: the books' full names; --title names the book
+bible -f Ge1:1-Ge2:3 Exo1:1-Exo1:4 > "$work/kjv.txt"
+"$record" "$work/kjv.txt" --to "$work/kjv" --verse-filter --title "The Bible" >"$work/out" 2>"$work/err" || fail "kjv: exit $?"
+expected="!00001_Ge1.mp3|The Bible|Genesis 1|1/3||Audiobook|eng
+!00002_Ge2.mp3|The Bible|Genesis 2|2/3||Audiobook|eng
+!00003_Exo1.mp3|The Bible|Exodus 1|3/3||Audiobook|eng"
+[ "$(mp3_tags "$work/kjv")" = "$expected" ] || fail "kjv's tags: $(mp3_tags "$work/kjv")"
+check_book_playlist "$work/kjv/The Bible.m3u8" '!00001_Ge1.mp3' '!00002_Ge2.mp3' '!00003_Exo1.mp3'
+
+# One file per book: named and titled after the book.
+"$record" "$work/kjv.txt" --to "$work/books" --verse-filter --one-file-per-book >"$work/out" 2>"$work/err" ||
+  fail "one file per book: exit $?"
+expected="!00001_Genesis.mp3|kjv|Genesis|1/2||Audiobook|eng
+!00002_Exodus.mp3|kjv|Exodus|2/2||Audiobook|eng"
+[ "$(mp3_tags "$work/books")" = "$expected" ] || fail "one file per book: $(mp3_tags "$work/books")"
+
+# WAV files: the same title, album and track in their RIFF INFO list.
+"$record" "$work/kjv.txt" --to "$work/wave" --verse-filter --wave >"$work/out" 2>"$work/err" || fail "wave: exit $?"
+info=$(ffprobe -v error -show_entries format_tags=title,album,track -of csv=p=0 "$work/wave/!00002_Ge2.wav")
+[ "$info" = "Genesis 2,kjv,2/3" ] || fail "the WAV file's INFO list reads $info"
+check_book_playlist "$work/wave/kjv.m3u8" '!00001_Ge1.wav' '!00002_Ge2.wav' '!00003_Exo1.wav'
+
+# ---- an existing set is never mixed with a new one
+before=$(ls "$work/kjv" | md5sum)
+status=0
+"$record" "$work/kjv.txt" --to "$work/kjv" --verse-filter --title "The Bible" >"$work/out" 2>"$work/err" || status=$?
+[ $status -ne 0 ] || fail "a second run into a finished set exited 0"
+grep -q "already holds 4 file(s) of The Bible: .*The Bible.m3u8" "$work/err" || fail "what is there is not said"
+grep -q -- "--resume" "$work/err" || fail "--resume is not offered"
+[ "$(ls "$work/kjv" | md5sum)" = "$before" ] || fail "the refused run changed the folder"
+
+# ---- resume: killed mid-book, then --resume, gives what an uninterrupted run gives
+for c in $(seq 1 12); do
+  printf 'Chapter %d\n' "$c"
+  for s in 1 2 3 4; do printf 'This is sentence %d of chapter %d, which goes on for a while so that the chapter takes some time.\n' "$s" "$c"; done
+done > "$work/long.txt"
+"$record" "$work/long.txt" --to "$work/whole" --rate 0 >"$work/out" 2>"$work/err" || fail "whole: exit $?"
+"$record" "$work/long.txt" --to "$work/cut" --rate 0 >"$work/out" 2>"$work/err" &
+pid=$!
+for _ in $(seq 600); do
+  [ "$(ls "$work/cut"/*.mp3 2>/dev/null | wc -l)" -ge 4 ] && break
+  sleep 0.05
+done
+kill -KILL "$pid"
+wait "$pid" 2>/dev/null || true
+made=$(ls "$work/cut"/*.mp3 | wc -l)
+[ "$made" -lt 12 ] || fail "velnor-record finished before it was killed"
+status=0
+"$record" "$work/long.txt" --to "$work/cut" --rate 0 >"$work/out" 2>"$work/err" || status=$?
+[ $status -ne 0 ] || fail "a run into an interrupted set went on without --resume"
+"$record" "$work/long.txt" --to "$work/cut" --rate 0 --resume >"$work/out" 2>"$work/err" || fail "resume: exit $?"
+[ "$(ls -A "$work/cut")" = "$(ls -A "$work/whole")" ] || fail "resumed set: $(ls -A "$work/cut"); whole: $(ls -A "$work/whole")"
+[ "$(mp3_tags "$work/cut")" = "$(mp3_tags "$work/whole")" ] || fail "resumed tags differ: $(mp3_tags "$work/cut")"
+diff <(sed 's/^#EXTINF:[0-9]*,/#EXTINF:,/' "$work/cut/long.m3u8") <(sed 's/^#EXTINF:[0-9]*,/#EXTINF:,/' "$work/whole/long.m3u8") ||
+  fail "resumed book playlist differs"
+check_book_playlist "$work/cut/long.m3u8" $(grep -v '^#' "$work/whole/long.m3u8")
+for f in "$work/cut"/*.mp3; do
+  lame --quiet --decode "$f" "$work/decoded.wav" || fail "$(basename "$f") does not decode after resuming"
+done
+
+# ---- an unwritable folder is refused by name, with nothing made
+mkdir "$work/locked"
+chmod 555 "$work/locked"
+if ! touch "$work/locked/probe" 2>/dev/null; then
+  status=0
+  "$record" "$work/story.txt" --to "$work/locked/set" >"$work/out" 2>"$work/err" || status=$?
+  [ $status -ne 0 ] || fail "recorded into an unwritable folder"
+  grep -q "cannot write into the folder $work/locked/set" "$work/err" || fail "the folder is not named: $(cat "$work/err")"
+else
+  echo "(running as root: the unwritable folder is left to record_full_disk.sh)"
+fi
+echo "ok"
