@@ -1,4 +1,5 @@
 #include "BatchRecorder.h"
+#include "BookParser.h"
 
 #include "EspeakVoiceFactory.h"
 #include "HeadlessWindow.h"
@@ -357,6 +358,8 @@ int Run(const QStringList &arguments, StopSignals &stops)
         return Fail(QStringLiteral("the speech engine could not be started"));
     HeadlessWindow window;
     Velnor v(window, voices);
+    books::BookParser bookParser;
+    v.bookReader = &bookParser;
     window.Attach(&v);
     v.Load(QCoreApplication::applicationDirPath(), QString());
 

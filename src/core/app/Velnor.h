@@ -44,6 +44,7 @@
 #include "files/Search.h"
 #include "files/TextFiles.h"
 #include "menus/Menus.h"
+#include "platform/BookReader.h"
 #include "platform/Voice.h"
 #include "platform/Window.h"
 #include "reader/BookInfo.h"
@@ -91,6 +92,9 @@ public:
     files::Search search;
     braille::Braille braille;
     reader::BookInfo book; // the open document's title, author and language
+    // Reads EPUB, HTML, Markdown and PDF files into lines; set before Load. None: every file
+    // is opened as text.
+    platform::BookReader *bookReader = nullptr;
 
     QString appDir;           // the program's own folder, no trailing separator
     QString myDocumentsShort; // the user's Documents folder, as the browser names it

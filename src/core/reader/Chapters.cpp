@@ -46,8 +46,19 @@ QString LettersAndDigits(const QString &text)
     return kept;
 }
 
-QString Chapters::CheckChapterStart(const QString &line)
+QString Chapters::CheckChapterStart(const QString &line, int n)
 {
+    if (n > 0 && v_.editor.lines.StartsChapter(n)) {
+        const QString heading = editor::TrimSpaces(line);
+        const QString name = LettersAndDigits(heading.left(kChapterNameLength));
+        // A heading of no letters or digits at all ("***") is named after the document.
+        if (!name.isEmpty()) {
+            chapterName = name;
+            chapterTitle = heading;
+            chapterStart = true;
+            return line;
+        }
+    }
     return verseFilterOn ? CheckVerse(line) : CheckHeading(line);
 }
 
@@ -68,6 +79,7 @@ QString Chapters::CheckHeading(const QString &line)
     while (cut < heading.size() && heading.at(cut) != QLatin1Char(' '))
         ++cut;
     chapterName = LettersAndDigits(editor::TrimSpaces(heading.left(cut).left(kChapterNameLength)));
+    chapterTitle = heading;
     chapterStart = true;
     return line;
 }
@@ -110,6 +122,7 @@ QString Chapters::CheckVerse(const QString &line)
     if (oneFilePerBook && chapter > 1)
         return line;
     chapterName = LettersAndDigits(line.left(verseStart - 1));
+    chapterTitle = line.left(b - 1).trimmed();
     chapterStart = true;
     return chapterName + QStringLiteral(", ") + text;
 }

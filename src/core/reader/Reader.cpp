@@ -148,16 +148,25 @@ void Reader::ReadingTick()
 
     if (readingPiece.isEmpty()) {
         // The first step after a start fetches the first piece; the next one speaks it.
-        if (v_.recorder.recorderOn)
-            v_.recorder.RecorderStep();
-        if (!StillReading(run))
-            return;
         if (editor.currentLine < 1 || editor.currentLine > editor.lines.Count()) {
+            if (v_.recorder.recorderOn)
+                v_.recorder.RecorderStep();
+            if (!StillReading(run))
+                return;
             // Nothing left that can be heard (a document of blanks): end as at the last piece.
             StartStopReading();
             return;
         }
-        readingPiece = v_.pronunciation.SpeakableText(NextReadingPiece());
+        const QString first = NextReadingPiece();
+        if (v_.recorder.recorderOn) {
+            // The first sound file is named after a chapter the reading begins with, which
+            // then needs no file of its own.
+            v_.recorder.RecorderStep();
+            v_.chapters.chapterStart = false;
+        }
+        if (!StillReading(run))
+            return;
+        readingPiece = v_.pronunciation.SpeakableText(first);
         w.ProcessEvents();
         return;
     }
@@ -278,7 +287,7 @@ QString Reader::NextReadingPiece()
         // line is megabytes long, and decoding and checking it again for every sentence would
         // cost more than speaking it.
         if (pieceStart == 1 || lineRead_ != editor.currentLine || lineRun_ != run_) {
-            lineText_ = chapters.CheckChapterStart(editor.lines.Line(editor.currentLine));
+            lineText_ = chapters.CheckChapterStart(editor.lines.Line(editor.currentLine), editor.currentLine);
             // The blank after a line's last word keeps it apart from the next line's first.
             if (lineText_.size() > 1 && !lineText_.endsWith(QLatin1Char(' ')))
                 lineText_ += QLatin1Char(' ');
