@@ -148,25 +148,25 @@ void Reader::ReadingTick()
 
     if (readingPiece.isEmpty()) {
         // The first step after a start fetches the first piece; the next one speaks it.
+        // A reading that begins at a heading the book itself marks names its first sound file
+        // after that chapter, which then needs no file of its own.
+        const bool atBookChapter = editor.lines.StartsChapter(editor.currentLine) && pieceStart <= 1;
+        QString first;
+        if (atBookChapter)
+            first = NextReadingPiece();
+        if (v_.recorder.recorderOn) {
+            v_.recorder.RecorderStep();
+            if (atBookChapter)
+                v_.chapters.chapterStart = false;
+        }
+        if (!StillReading(run))
+            return;
         if (editor.currentLine < 1 || editor.currentLine > editor.lines.Count()) {
-            if (v_.recorder.recorderOn)
-                v_.recorder.RecorderStep();
-            if (!StillReading(run))
-                return;
             // Nothing left that can be heard (a document of blanks): end as at the last piece.
             StartStopReading();
             return;
         }
-        const QString first = NextReadingPiece();
-        if (v_.recorder.recorderOn) {
-            // The first sound file is named after a chapter the reading begins with, which
-            // then needs no file of its own.
-            v_.recorder.RecorderStep();
-            v_.chapters.chapterStart = false;
-        }
-        if (!StillReading(run))
-            return;
-        readingPiece = v_.pronunciation.SpeakableText(first);
+        readingPiece = v_.pronunciation.SpeakableText(atBookChapter ? first : NextReadingPiece());
         w.ProcessEvents();
         return;
     }
