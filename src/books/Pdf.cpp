@@ -198,8 +198,13 @@ void ReadPdf(const QByteArray &bytes, platform::Book &book, const std::function<
         book.error = QString::fromLatin1(kDamaged);
         return;
     }
+    // Locked first: a locked document has no pages to count yet.
     if (doc->is_locked()) {
         book.error = QString::fromLatin1(kLocked);
+        return;
+    }
+    if (doc->pages() <= 0) {
+        book.error = QString::fromLatin1(kDamaged);
         return;
     }
     book.info.title = FromPoppler(doc->info_key("Title")).simplified();
