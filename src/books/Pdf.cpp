@@ -1,12 +1,13 @@
-// PDF by poppler: the words of each page in reading order, put together into lines by their
-// positions and into paragraphs by the gaps between lines; a word broken by a hyphen at a line
-// end is joined again; running headers, footers and page numbers are left out; the outline
-// (bookmarks) marks the headings that start chapters.
+// PDF by poppler: each page's text in reading order, in the blocks poppler finds, put together
+// into paragraphs (a short line ends one); a word broken by a hyphen at a line end is joined
+// again; running headers, footers and page numbers are left out; the outline (bookmarks) marks
+// the headings that start chapters, each a paragraph of its own.
 
 #include "Formats.h"
 #include "LineBuilder.h"
 
 #include <QHash>
+#include <QSet>
 #include <QRegularExpression>
 #include <algorithm>
 #include <poppler-document.h>
@@ -23,70 +24,32 @@ const char *const kLocked = "This PDF is locked with a password, and Velnor cann
 const char *const kNoText = "This PDF has no text, only page images.";
 const char *const kTooBig = "This PDF is too big for Velnor to read.";
 
-// The top and bottom of a page where running headers, footers and page numbers stand.
-constexpr double kMargin = 0.12;
-
 QString FromPoppler(const poppler::ustring &text)
 {
     const poppler::byte_array utf8 = text.to_utf8();
     return QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
 }
 
-struct Line {
-    QString text;
-    double top = 0, bottom = 0, left = 0, right = 0;
-    double Height() const { return bottom - top; }
-};
-
-// A page's words put together into lines: a word starts a new line when it stands lower or
-// higher than the line so far. Within a line the words go left to right (a running header's
-// page number may come first in the page's own order).
-std::vector<Line> PageLines(const poppler::page &page)
+// A page's text in poppler's reading order, as blocks (what poppler sets apart by a blank line:
+// a heading, a paragraph, a running header) of lines. The text is asked for whole, as
+// pdftotext does; asking word by word with positions takes more than twice as long.
+using Block = QStringList;
+std::vector<Block> PageBlocks(const poppler::page &page)
 {
-    struct Word {
-        double x, right, height;
-        QString text;
-        bool spaceAfter;
-    };
-    std::vector<Line> lines;
-    std::vector<Word> words;
-    auto close = [&] {
-        if (words.empty())
-            return;
-        std::stable_sort(words.begin(), words.end(), [](const Word &a, const Word &b) { return a.x < b.x; });
-        Line &line = lines.back();
-        for (size_t i = 0; i < words.size(); ++i) {
-            if (i > 0 && (words[i - 1].spaceAfter || words[i].x - words[i - 1].right > words[i].height * 0.15))
-                line.text += QLatin1Char(' ');
-            line.text += words[i].text;
-        }
-        words.clear();
-    };
-    for (const poppler::text_box &box : page.text_list()) {
-        const poppler::rectf r = box.bbox();
-        const QString word = FromPoppler(box.text());
-        if (word.trimmed().isEmpty())
+    const QString text = FromPoppler(page.text(page.page_rect(), poppler::page::non_raw_non_physical_layout));
+    std::vector<Block> blocks(1);
+    for (const QString &raw : text.split(QLatin1Char('\n'))) {
+        const QString line = raw.simplified();
+        if (line.isEmpty()) {
+            if (!blocks.back().isEmpty())
+                blocks.emplace_back();
             continue;
-        const double middle = r.y() + r.height() / 2;
-        bool sameLine = false;
-        if (!lines.empty()) {
-            const Line &line = lines.back();
-            const double tolerance = qMin(line.Height(), r.height()) * 0.5;
-            sameLine = std::abs(middle - (line.top + line.bottom) / 2) <= tolerance;
         }
-        if (!sameLine) {
-            close();
-            lines.push_back({QString(), r.y(), r.y() + r.height(), r.x(), r.x() + r.width()});
-        }
-        Line &line = lines.back();
-        line.left = qMin(line.left, r.x());
-        line.right = qMax(line.right, r.x() + r.width());
-        line.top = qMin(line.top, r.y());
-        line.bottom = qMax(line.bottom, r.y() + r.height());
-        words.push_back({r.x(), r.x() + r.width(), r.height(), word, box.has_space_after()});
+        blocks.back() << line;
     }
-    close();
-    return lines;
+    if (blocks.back().isEmpty())
+        blocks.pop_back();
+    return blocks;
 }
 
 // A running header or footer without its page number: the words that are not numbers (roman
@@ -152,22 +115,23 @@ QString Normal(const QString &text)
     return normal;
 }
 
-// The line an outline entry's heading is on: the first from `from` that holds the title and
-// little else, and not a table of contents' line (which ends in its page number).
+// True when a line (normalised) is the heading of an outline entry's title: it holds the title
+// and little else (a chapter number), and is not a table of contents' line, which ends in its
+// page number.
+bool IsHeadingFor(const QString &line, const QString &title)
+{
+    if (title.isEmpty() || line.size() > title.size() + 16 || !line.contains(title))
+        return false;
+    return title.back().isDigit() || !line.back().isDigit();
+}
+
+// The line an outline entry's heading is on: the first from `from`.
 int FindHeading(const QStringList &lines, int from, const QString &title)
 {
     const QString wanted = Normal(title);
-    if (wanted.isEmpty())
-        return -1;
-    const bool titleEndsInDigit = wanted.back().isDigit();
-    for (int i = from; i < lines.size(); ++i) {
-        const QString line = Normal(lines.at(i));
-        if (line.size() > wanted.size() + 16 || !line.contains(wanted))
-            continue;
-        if (!titleEndsInDigit && line.back().isDigit())
-            continue;
-        return i;
-    }
+    for (int i = from; i < lines.size(); ++i)
+        if (IsHeadingFor(Normal(lines.at(i)), wanted))
+            return i;
     return -1;
 }
 
@@ -210,95 +174,121 @@ void ReadPdf(const QByteArray &bytes, platform::Book &book, const std::function<
     book.info.title = FromPoppler(doc->info_key("Title")).simplified();
     book.info.author = FromPoppler(doc->info_key("Author")).simplified();
 
-    // Every page's lines first: what repeats at the top or bottom of pages is known only then.
-    struct Page {
-        std::vector<Line> lines;
-        double height = 0;
-    };
-    std::vector<Page> pages;
+    // Every page's blocks first: what repeats at the top or bottom of pages is known only then.
+    std::vector<std::vector<Block>> pages;
     const int count = doc->pages();
-    pages.reserve(static_cast<size_t>(qMax(count, 0)));
-    qsizetype words = 0;
+    pages.reserve(static_cast<size_t>(count));
+    qsizetype lines = 0;
     for (int i = 0; i < count; ++i) {
         std::unique_ptr<poppler::page> page(doc->create_page(i));
-        Page p;
-        if (page) {
-            p.height = page->page_rect().height();
-            p.lines = PageLines(*page);
-        }
-        words += static_cast<qsizetype>(p.lines.size());
-        pages.push_back(std::move(p));
+        pages.push_back(page ? PageBlocks(*page) : std::vector<Block>{});
+        for (const Block &b : pages.back())
+            lines += b.size();
         if (keepGoing && !keepGoing()) {
             book.stopped = true;
             return;
         }
     }
-    if (words == 0) {
+    if (lines == 0) {
         book.error = QString::fromLatin1(kNoText);
         return;
     }
 
-    // Running headers and footers: the same words at the top (or bottom) of two pages or more.
-    auto atTop = [](const Page &p, const Line &l) { return l.bottom <= p.height * kMargin; };
-    auto atBottom = [](const Page &p, const Line &l) { return l.top >= p.height * (1 - kMargin); };
-    QHash<QString, int> tops, bottoms;
-    for (const Page &p : pages) {
-        if (p.lines.empty())
-            continue;
-        if (atTop(p, p.lines.front()))
-            ++tops[RunningKey(p.lines.front().text)];
-        if (atBottom(p, p.lines.back()))
-            ++bottoms[RunningKey(p.lines.back().text)];
-    }
-    auto running = [&](const QHash<QString, int> &seen, const Line &l) {
-        const QString key = RunningKey(l.text);
-        return key.isEmpty() || seen.value(key) >= 2;
+    // Running headers and footers: among a page's first two lines and its last two, the same
+    // words (page numbers aside) on many pages; and page numbers alone.
+    auto edges = [](const std::vector<Block> &blocks) {
+        QStringList all;
+        for (const Block &b : blocks)
+            all << b;
+        return std::make_pair(all.mid(0, 2), all.size() > 2 ? all.mid(all.size() - 2) : QStringList());
     };
-
-    QStringList paragraphs;
-    QString paragraph;
-    double paragraphHeight = 0;
-    for (const Page &p : pages) {
-        std::vector<Line> lines = p.lines;
-        if (!lines.empty() && atTop(p, lines.front()) && running(tops, lines.front()))
-            lines.erase(lines.begin());
-        if (!lines.empty() && atBottom(p, lines.back()) && running(bottoms, lines.back()))
-            lines.pop_back();
-        // The usual distance from one line to the next on this page.
-        std::vector<double> steps;
-        for (size_t i = 1; i < lines.size(); ++i)
-            if (lines[i].top > lines[i - 1].top)
-                steps.push_back(lines[i].top - lines[i - 1].top);
-        std::sort(steps.begin(), steps.end());
-        const double usual = steps.empty() ? 0 : steps[steps.size() / 2];
-        double maxRight = 0;
-        for (const Line &l : lines)
-            maxRight = qMax(maxRight, l.right);
-        for (size_t i = 0; i < lines.size(); ++i) {
-            const Line &l = lines[i];
-            bool fresh = paragraph.isEmpty();
-            if (!fresh && i == 0) {
-                // Over a page break a paragraph goes on only mid-sentence.
-                fresh = EndsSentence(paragraph) && !paragraph.endsWith(QLatin1Char('-'));
-            } else if (!fresh) {
-                const Line &prev = lines[i - 1];
-                const double step = l.top - prev.top;
-                fresh = step <= 0 || (usual > 0 && step > usual * 1.4) ||
-                        std::abs(l.Height() - paragraphHeight) > paragraphHeight * 0.25 ||
-                        (EndsSentence(prev.text) && prev.right < maxRight - 3 * prev.Height()) ||
-                        StartsItem(l.text) || IsContentsEntry(prev.text);
-            }
-            if (fresh && !paragraph.isEmpty()) {
-                paragraphs << paragraph;
-                paragraph.clear();
-            }
-            if (paragraph.isEmpty())
-                paragraphHeight = l.Height();
-            Join(paragraph, l.text);
+    QHash<QString, int> seen;
+    for (const std::vector<Block> &page : pages) {
+        const auto [top, bottom] = edges(page);
+        QSet<QString> keys;
+        for (const QString &line : top + bottom)
+            keys.insert(RunningKey(line));
+        for (const QString &key : keys)
+            ++seen[key];
+    }
+    const int often = qMax(2, static_cast<int>(pages.size() * 3 / 10));
+    auto running = [&](const QString &line) {
+        const QString key = RunningKey(line);
+        return key.isEmpty() || seen.value(key) >= often;
+    };
+    for (std::vector<Block> &page : pages) {
+        // From the top, then from the bottom, at most two lines each.
+        for (int i = 0; i < 2 && !page.empty() && running(page.front().front()); ++i) {
+            page.front().removeFirst();
+            if (page.front().isEmpty())
+                page.erase(page.begin());
+        }
+        for (int i = 0; i < 2 && !page.empty() && running(page.back().back()); ++i) {
+            page.back().removeLast();
+            if (page.back().isEmpty())
+                page.pop_back();
         }
     }
-    if (!paragraphs.isEmpty() || !paragraph.isEmpty())
-        paragraphs << paragraph;
+
+    // The outline's titles: a line that is one is a heading, a paragraph of its own.
+    QStringList titles;
+    std::unique_ptr<poppler::toc> toc(doc->create_toc());
+    if (toc)
+        OutlineTitles(toc->root(), titles, 0);
+    QStringList wanted;
+    for (const QString &title : titles)
+        if (!Normal(title).isEmpty())
+            wanted << Normal(title);
+    auto heading = [&](const QString &line) {
+        const QString normal = Normal(line);
+        for (const QString &title : wanted)
+            if (IsHeadingFor(normal, title))
+                return true;
+        return false;
+    };
+
+    // Paragraphs: a block is one, unless a line clearly shorter than the block's full ones (the
+    // last of a paragraph, or a heading), an item or a table of contents' line ends one inside
+    // it; a paragraph cut by a page break goes on when the next page goes on in lower case.
+    QStringList paragraphs;
+    QString paragraph;
+    auto flush = [&] {
+        if (!paragraph.isEmpty())
+            paragraphs << paragraph;
+        paragraph.clear();
+    };
+    for (const std::vector<Block> &page : pages) {
+        for (size_t b = 0; b < page.size(); ++b) {
+            const Block &block = page[b];
+            // A full line's length: the median, since poppler joins a hyphenated word's line
+            // with the next one into a longer one.
+            std::vector<qsizetype> lengths;
+            for (const QString &line : block)
+                if (!heading(line))
+                    lengths.push_back(line.size());
+            std::sort(lengths.begin(), lengths.end());
+            const qsizetype full = lengths.empty() ? 0 : lengths[lengths.size() / 2];
+            for (qsizetype i = 0; i < block.size(); ++i) {
+                const QString &line = block.at(i);
+                if (heading(line)) {
+                    flush();
+                    paragraphs << line;
+                    continue;
+                }
+                bool fresh;
+                if (i > 0) {
+                    const QString &prev = block.at(i - 1);
+                    fresh = prev.size() < full * 7 / 10 || StartsItem(line) || IsContentsEntry(prev);
+                } else {
+                    fresh = b > 0 || EndsSentence(paragraph) || !line.front().isLower();
+                }
+                if (fresh)
+                    flush();
+                Join(paragraph, line);
+            }
+        }
+    }
+    flush();
 
     LineBuilder builder(book);
     for (const QString &text : paragraphs) {
@@ -306,17 +296,12 @@ void ReadPdf(const QByteArray &bytes, platform::Book &book, const std::function<
         builder.Break();
     }
     // The outline's headings, found in order.
-    std::unique_ptr<poppler::toc> toc(doc->create_toc());
-    if (toc) {
-        QStringList titles;
-        OutlineTitles(toc->root(), titles, 0);
-        int from = 0;
-        for (const QString &title : titles) {
-            const int at = FindHeading(book.lines, from, title);
-            if (at >= 0) {
-                book.chapterLines.push_back(at);
-                from = at + 1;
-            }
+    int from = 0;
+    for (const QString &title : titles) {
+        const int at = FindHeading(book.lines, from, title);
+        if (at >= 0) {
+            book.chapterLines.push_back(at);
+            from = at + 1;
         }
     }
     builder.Finish();

@@ -143,12 +143,14 @@ TEST(Markdown, BothHeadingStylesAndFrontMatter)
 // paragraph going on over the page break, and an outline.
 QByteArray SamplePdf()
 {
+    // Justified body text: a paragraph's lines are about as long as each other, its last one
+    // shorter.
     const std::vector<std::vector<PdfText>> pages = {
         {{72, 760, 9, "The Sample Book"}, {300, 30, 9, "1"}, {72, 700, 18, "Chapter One"},
-         {72, 670, 11, "This first paragraph tells of the read-"}, {72, 656, 11, "ing of books by ear, and it goes on"},
-         {72, 642, 11, "to its end here."}, {72, 614, 11, "A second paragraph starts after a gap and"},
-         {72, 600, 11, "runs on to the next"}},
-        {{72, 760, 9, "The Sample Book"}, {300, 30, 9, "2"}, {72, 700, 11, "page without a break."},
+         {72, 670, 11, "This first paragraph tells of the read-"}, {72, 656, 11, "ing of books by ear, and it goes on to"},
+         {72, 642, 11, "its end here."}, {72, 614, 11, "A second paragraph starts after a gap"},
+         {72, 600, 11, "and it runs on and on to the foot of the"}},
+        {{72, 760, 9, "The Sample Book"}, {300, 30, 9, "2"}, {72, 700, 11, "next page without a break."},
          {72, 660, 18, "Chapter Two"}, {72, 630, 11, "The well-known end."}},
     };
     fixtures::PdfOptions options;
@@ -163,7 +165,8 @@ TEST(Pdf, ParagraphsWithoutRunningHeadersPageNumbersOrHyphens)
     ASSERT_EQ(book.error, QString());
     EXPECT_EQ(book.lines,
               QStringList({"Chapter One", "This first paragraph tells of the reading of books by ear, and it goes on to its end here.",
-                           "A second paragraph starts after a gap and runs on to the next page without a break.",
+                           "A second paragraph starts after a gap and it runs on and on to the foot of the next page "
+                           "without a break.",
                            "Chapter Two", "The well-known end."}));
     EXPECT_EQ(book.chapterLines, (std::vector<int>{0, 3}));
     EXPECT_EQ(book.info.title, QStringLiteral("Sample"));
