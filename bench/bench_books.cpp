@@ -1,6 +1,6 @@
 // Opening books the way File Open does (LoadFile with the real book reader, the core on the
 // fakes), timed until the document is ready to read. Prints medians:
-//  - a generated EPUB of about 1 MB (40 chapters of words), the target being under 0.5 s;
+//  - a generated EPUB of about 1 MB (45 chapters of words), the target being under 0.5 s;
 //  - a generated PDF of 300 pages with running headers and page numbers, next to pdftotext
 //    (poppler-utils) on the same file in the same run, the target being at most 1.5 times it;
 //  - any books named on the command line, next to pdftotext for PDFs.
@@ -88,7 +88,7 @@ QByteArray MakeEpub()
         {"mimetype", "application/epub+zip"},
         {"META-INF/container.xml", "<?xml version=\"1.0\"?><container><rootfiles><rootfile full-path=\"c.opf\"/></rootfiles></container>"}};
     std::string manifest, spine, ncx;
-    for (int c = 1; c <= 40; ++c) {
+    for (int c = 1; c <= 45; ++c) {
         const std::string name = "ch" + std::to_string(c) + ".xhtml";
         std::string body = "<h1>Chapter " + std::to_string(c) + "</h1>";
         for (int p = 0; p < 240; ++p)

@@ -291,6 +291,30 @@ TEST(BookMarks, TheReaderLeavesEmptyOrBrokenLinesNoRoomToShiftAMark)
     EXPECT_FALSE(h.v.editor.lines.StartsChapter(3));
 }
 
+TEST(BookMarks, ABooksHeadingIsAPieceOfItsOwnThoughItHasNoFullStop)
+{
+    BookHarness h;
+    h.books.book.lines = {QStringLiteral("The Title"), QStringLiteral("version 2"), QStringLiteral("no stop here"),
+                          QStringLiteral("Part Two"), QStringLiteral("Night fell.")};
+    h.books.book.chapterLines = {0, 3};
+    ASSERT_TRUE(h.Open(h.Make(QStringLiteral("b.epub"), QByteArray("PK\x03\x04", 4))));
+    h.spoken().clear();
+    h.v.MenuCommand(QStringLiteral("mnuReadToMeStartStop"));
+    for (int ticks = 0; h.v.reader.readingActive && ticks < 200; ++ticks)
+        h.v.Timer1Tick();
+    QStringList pieces;
+    for (const QString &text : h.texts())
+        if (!text.trimmed().isEmpty())
+            pieces << text;
+    QStringList expected;
+    for (const char *piece : {"starting to reed now.", "The Title", "version 2  no stop here", "Part Two", "Night fell.",
+                              "stopping reeding now."})
+        expected << Quick(QString::fromLatin1(piece)).trimmed();
+    for (QString &piece : pieces)
+        piece = piece.trimmed();
+    EXPECT_EQ(pieces, expected);
+}
+
 TEST(BookMarks, ReadToMeRecordsAFilePerMarkedChapterNamedAfterItsHeading)
 {
     BookHarness h;

@@ -318,7 +318,12 @@ QString Reader::NextReadingPiece()
         result += QLatin1Char(' ');
         result += rest;
         pieceStart = 1;
+        const bool heading = editor.lines.StartsChapter(editor.currentLine);
         ++editor.currentLine;
+        // A book's heading is a piece of its own, though it ends in no full stop: heard alone,
+        // and first in the chapter it starts.
+        if ((heading || editor.lines.StartsChapter(editor.currentLine)) && !result.trimmed().isEmpty())
+            return result;
     }
 }
 
