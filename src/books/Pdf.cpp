@@ -79,6 +79,16 @@ bool StartsItem(const QString &text)
     return item.match(text).hasMatch();
 }
 
+// What books set above a chapter's title: "Chapter 3", "Part II", "Appendix A", "7".
+bool IsLabel(const QString &text)
+{
+    static const QRegularExpression label(
+        QStringLiteral("^((chapter|part|appendix|book|section|kapitel|teil|anhang|chapitre|partie|annexe|cap[i\u00ED]tulo|"
+                       "parte|capitolo)\\s+[\\w.]{1,8}|\\d{1,3}\\.?|[ivxlc]{1,6}\\.?)$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    return !text.isEmpty() && label.match(text).hasMatch();
+}
+
 // A line of a table of contents: dot leaders and a page number.
 bool IsContentsEntry(const QString &text)
 {
@@ -125,11 +135,12 @@ bool IsHeadingFor(const QString &line, const QString &title)
     return title.back().isDigit() || !line.back().isDigit();
 }
 
-// The line an outline entry's heading is on: the first from `from`.
-int FindHeading(const QStringList &lines, int from, const QString &title)
+// The line an outline entry's heading is on: the last before `before`. Searching backwards
+// from the end finds the heading itself rather than its line in the table of contents.
+int FindHeading(const QStringList &lines, int before, const QString &title)
 {
     const QString wanted = Normal(title);
-    for (int i = from; i < lines.size(); ++i)
+    for (int i = qMin(before, static_cast<int>(lines.size())) - 1; i >= 0; --i)
         if (IsHeadingFor(Normal(lines.at(i)), wanted))
             return i;
     return -1;
@@ -271,8 +282,16 @@ void ReadPdf(const QByteArray &bytes, platform::Book &book, const std::function<
             for (qsizetype i = 0; i < block.size(); ++i) {
                 const QString &line = block.at(i);
                 if (heading(line)) {
+                    // "Chapter 3" set above its title is part of the heading.
+                    if (IsLabel(paragraph))
+                        paragraph += QLatin1Char(' ') + line;
+                    else if (paragraph.isEmpty() && !paragraphs.isEmpty() && IsLabel(paragraphs.back()))
+                        paragraph = paragraphs.takeLast() + QLatin1Char(' ') + line;
+                    else {
+                        flush();
+                        paragraph = line;
+                    }
                     flush();
-                    paragraphs << line;
                     continue;
                 }
                 bool fresh;
@@ -295,13 +314,13 @@ void ReadPdf(const QByteArray &bytes, platform::Book &book, const std::function<
         builder.Text(text);
         builder.Break();
     }
-    // The outline's headings, found in order.
-    int from = 0;
-    for (const QString &title : titles) {
-        const int at = FindHeading(book.lines, from, title);
+    // The outline's headings, found from the last one back.
+    int before = static_cast<int>(book.lines.size());
+    for (auto title = titles.crbegin(); title != titles.crend(); ++title) {
+        const int at = FindHeading(book.lines, before, *title);
         if (at >= 0) {
             book.chapterLines.push_back(at);
-            from = at + 1;
+            before = at;
         }
     }
     builder.Finish();

@@ -70,7 +70,7 @@ echo "Read To Me read the first chapter's title first: $first"
 sleep 0.5
 m=$(mark)
 press ctrl+s
-wait_after "$m" 'Please type a file name and hit enter to Save your file within the .*Documents directory'
+wait_after "$m" 'to Save your file within the .*Documents directory'
 sleep 0.5
 press_in_box Return
 for _ in $(seq 100); do [ -s "$HOME/Documents/history.txt" ] && break; sleep 0.05; done
@@ -86,7 +86,9 @@ ncx_entries=$(unzip -p "$docs/project-history.en.epub" OEBPS/toc.ncx | grep -o '
 # The PDF's own table of contents as printed: numbered titles ending in their page numbers.
 pdf_entries=$(pdftotext -layout "$docs/project-history.en.pdf" - | sed -n '/^Contents/,/Abstract/p' |
   grep -cE '^\s*([0-9]+(\.[0-9]+)*|[A-Z](\.[0-9]+)*)\s+\S.*\s[0-9]+$')
-for kind in epub:$ncx_entries pdf:$pdf_entries; do
+# The PDF's front matter (copyright, contents) comes before its first chapter: a file of its own,
+# named after the book's file.
+for kind in epub:$ncx_entries pdf:$((pdf_entries + 1)); do
   ext=${kind%%:*} expected=${kind##*:}
   "$record" "$docs/project-history.en.$ext" --wave --rate 10 --to "$work/$ext" >"$work/out" 2>"$work/err" ||
     fail "velnor-record on the $ext exited with $?: $(cat "$work/err")"
@@ -98,6 +100,8 @@ for kind in epub:$ncx_entries pdf:$pdf_entries; do
   echo "$ext: $made titled files for $expected entries, from $(ls "$work/$ext" | grep wav | head -2 | tr '\n' ' ')"
 done
 ls "$work/epub" | grep -qx '!00001_Chapter1IntroductionWha.wav' || fail "the files are not named after their headings: $(ls "$work/epub")"
+ls "$work/pdf" | grep -qx '!00000_project-history.en.pdf.wav' || fail "the PDF's front matter: $(ls "$work/pdf")"
+ls "$work/pdf" | grep -qx '!00001_Chapter1IntroductionWhat\?.wav' || fail "the PDF's files are not named after their headings: $(ls "$work/pdf")"
 
 # A file that claims to be a book and is not: one sentence, a nonzero exit, nothing made.
 printf 'only text\n' >"$work/fake.epub"
