@@ -281,10 +281,10 @@ int Run(const QStringList &arguments, StopSignals &stops)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
-        "Records a text file into numbered chapter sound files (MP3 through lame, or WAV) with playlists."));
+        "Records a text file or a book (EPUB, HTML, Markdown, PDF) into numbered chapter sound files (MP3 through lame, or WAV) with playlists."));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The text file to record."));
+    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The text file or book to record."));
     const QCommandLineOption to(QStringLiteral("to"), QStringLiteral("Folder for the files (default ./MP3<name>)."),
                                 QStringLiteral("DIR"));
     const QCommandLineOption wave(QStringLiteral("wave"), QStringLiteral("Keep WAV files; start no encoder."));
