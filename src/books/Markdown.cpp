@@ -149,7 +149,7 @@ void ReadMarkdown(const QByteArray &bytes, platform::Book &book)
         utf8.remove(0, 3);
     {
         QStringDecoder check(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        (void)check.decode(utf8);
+        const QString decoded = check.decode(utf8);
         if (check.hasError()) {
             utf8 = editor::Decode(utf8, editor::TextEncoding::Windows1252).toUtf8();
         }

@@ -71,7 +71,7 @@ XmlDoc ParseHtml(const QByteArray &bytes)
     // A page that is valid UTF-8 is taken as UTF-8, whatever it claims (libxml2 guesses Latin-1
     // for a page that names no character set).
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    (void)utf8.decode(bytes);
+    const QString decoded = utf8.decode(bytes);
     const char *encoding = utf8.hasError() ? nullptr : "UTF-8";
     return XmlDoc(htmlReadMemory(bytes.constData(), static_cast<int>(bytes.size()), nullptr, encoding, kHtmlOptions));
 }

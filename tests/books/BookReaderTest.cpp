@@ -123,6 +123,15 @@ TEST(Html, BrokenMarkupStillReadsInOrderWithHeadingsAsChapters)
     EXPECT_EQ(book.languages[0].span.length, 11);
 }
 
+TEST(Html, AWindows1252PageIsReadInItsOwnCharacterSet)
+{
+    const platform::Book page =
+        Read("<html><head><meta charset=windows-1252></head><body><p>caf\xE9 \x93quoted\x94</p>", BookFormat::Html);
+    EXPECT_EQ(page.lines, QStringList({"caf\u00E9 \u201Cquoted\u201D"}));
+    const platform::Book notes = Read("# Caf\xE9\n", BookFormat::Markdown);
+    EXPECT_EQ(notes.lines, QStringList({"Caf\u00E9"}));
+}
+
 TEST(Markdown, BothHeadingStylesAndFrontMatter)
 {
     const QByteArray text = "---\ntitle: \"Notes: A Life\"\nauthor: Bo\nlang: sv\n---\n"
