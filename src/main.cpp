@@ -1,5 +1,6 @@
 // Velnor: a talking text editor. Wires the speech engine, the window and the logic together.
 
+#include "BookParser.h"
 #include "BrlapiDisplay.h"
 #include "DisplayCheck.h"
 #include "EndSignals.h"
@@ -47,6 +48,8 @@ int main(int argc, char *argv[])
 
     qtui::VelnorWindow window;
     Velnor velnor(window, *voices);
+    books::BookParser bookParser;
+    velnor.bookReader = &bookParser;
     window.Attach(&velnor);
     velnor.recorder.tagger = taglib::MakeTagLibTagger();
     window.show();

@@ -1,4 +1,5 @@
 #include "BatchRecorder.h"
+#include "BookParser.h"
 
 #include "EspeakVoiceFactory.h"
 #include "FfmpegBook.h"
@@ -325,10 +326,10 @@ int Run(const QStringList &arguments, StopSignals &stops)
 {
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral(
-        "Records a text file into numbered chapter sound files (MP3 through lame, or WAV) with playlists."));
+        "Records a text file or a book (EPUB, HTML, Markdown, PDF) into numbered chapter sound files (MP3 through lame, or WAV) with playlists."));
     parser.addHelpOption();
     parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The text file to record."));
+    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The text file or book to record."));
     const QCommandLineOption to(QStringLiteral("to"), QStringLiteral("Folder for the files (default ./MP3<name>)."),
                                 QStringLiteral("DIR"));
     const QCommandLineOption wave(QStringLiteral("wave"), QStringLiteral("Keep WAV files; start no encoder."));
@@ -441,6 +442,8 @@ int Run(const QStringList &arguments, StopSignals &stops)
         return Fail(QStringLiteral("the speech engine could not be started"));
     HeadlessWindow window;
     Velnor v(window, voices);
+    books::BookParser bookParser;
+    v.bookReader = &bookParser;
     window.Attach(&v);
     v.Load(QCoreApplication::applicationDirPath(), QString());
 

@@ -15,8 +15,9 @@
 // | recorder.closing_, backToBack_     | CloseSoundFile / QuickRecordSteps is under way  | those functions, around their pumps     |
 // |                                    | (both let events run): no second one starts     |                                         |
 // | reader.inTick_                     | a reading step runs: a nested tick does nothing | ReadingTick, around itself              |
-// | files.loading                      | a file is being read into a side document: keys,| LoadOpenedFile, around the read; Escape |
-// |                                    | commands and menus refuse ("Still loading")     | (CancelLoad) or ending stops it         |
+// | files.loading                      | a file is being read into a side document: keys,| LoadOpenedFile and LoadBook, around the |
+// |                                    | commands and menus refuse ("Still loading")     | read; Escape (CancelLoad) or ending     |
+// |                                    |                                                 | stops it                                |
 // | menus.menuHookInstalled            | a menu is open and narrated; reading holds      | MenuTitleClick / LeaveMenu              |
 // | menus.pendingEscape                | the next tick sends one Escape to the menus     | LeaveMenu sets; the tick and            |
 // |                                    |                                                 | HookMenuWindow clear                    |
@@ -44,6 +45,7 @@
 #include "files/Search.h"
 #include "files/TextFiles.h"
 #include "menus/Menus.h"
+#include "platform/BookReader.h"
 #include "platform/Voice.h"
 #include "platform/Window.h"
 #include "reader/BookInfo.h"
@@ -91,6 +93,9 @@ public:
     files::Search search;
     braille::Braille braille;
     reader::BookInfo book; // the open document's title, author and language
+    // Reads EPUB, HTML, Markdown and PDF files into lines; set before Load. None: every file
+    // is opened as text.
+    platform::BookReader *bookReader = nullptr;
 
     QString appDir;           // the program's own folder, no trailing separator
     QString myDocumentsShort; // the user's Documents folder, as the browser names it

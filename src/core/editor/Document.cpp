@@ -1,6 +1,7 @@
 #include "editor/Document.h"
 
 #include <QtEndian>
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -390,6 +391,7 @@ void Document::Clear()
 {
     ++revision_;
     file_.reset();
+    marks_.reset();
     identity_ = false;
     entries_ = {};
     edited_ = {};
@@ -406,6 +408,31 @@ quint32 Document::NewSlot(const QString &text, qint32 origin, qint32 blanks)
     }
     edited_.push_back(EditedLine{text, origin, blanks});
     return static_cast<quint32>(edited_.size() - 1) | kEdited;
+}
+
+// --- a book's marks ------------------------------------------------------------------------
+
+bool Document::StartsChapter(int n) const
+{
+    if (!marks_ || n < 1 || n > Count())
+        return false;
+    const quint32 e = EntryAt(n - 1);
+    const qint32 origin = (e & kEdited) ? edited_[e & ~kEdited].origin : static_cast<qint32>(e);
+    if (origin < 0)
+        return false;
+    const std::vector<int> &lines = marks_->chapterLines;
+    return std::binary_search(lines.begin(), lines.end(), origin);
+}
+
+std::vector<reader::LanguageSpan> Document::LanguageSpans(int n) const
+{
+    if (!marks_ || n < 1 || n > Count())
+        return {};
+    const quint32 e = EntryAt(n - 1);
+    if (e & kEdited)
+        return {};
+    const auto found = marks_->languages.find(static_cast<int>(e));
+    return found == marks_->languages.end() ? std::vector<reader::LanguageSpan>{} : found->second;
 }
 
 // --- loading -----------------------------------------------------------------------------

@@ -8,11 +8,13 @@
 // A line that is edited or added moves to a side store of ordinary strings.
 
 #include "editor/TextEncoding.h"
+#include "reader/BookInfo.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace editor {
@@ -90,6 +92,14 @@ private:
     mutable qsizetype cacheStart_ = 0;
 };
 
+// What a book says about its lines, by the loaded file's line (from 0): which start chapters,
+// and the passages in other languages. Kept beside the file's bytes, so a mark follows its line
+// wherever edits move it.
+struct BookMarks {
+    std::vector<int> chapterLines; // increasing
+    std::unordered_map<int, std::vector<reader::LanguageSpan>> languages;
+};
+
 class Document {
 public:
     int Count() const { return identity_ ? (file_ ? file_->Count() : 0) : static_cast<int>(entries_.size()); }
@@ -126,6 +136,15 @@ public:
     // The file the lines came from, as it was loaded; null for a document never loaded.
     std::shared_ptr<const FileText> File() const { return file_; }
 
+    // --- a book's marks -----------------------------------------------------------------------
+    // Set after a book's lines are loaded; a later load or Clear drops them.
+    void SetBookMarks(std::shared_ptr<const BookMarks> marks) { marks_ = std::move(marks); }
+    // True when line n is a heading the book's own outline starts a chapter at. An edited
+    // heading stays one; a line typed in never is.
+    bool StartsChapter(int n) const;
+    // The passages of line n the book marks as in another language; none once it is edited.
+    std::vector<reader::LanguageSpan> LanguageSpans(int n) const;
+
     // True when every line can be written in the encoding.
     bool Fits(TextEncoding encoding) const;
     // The first character of the lines that the encoding cannot hold; empty when none.
@@ -156,6 +175,7 @@ private:
     void TakeNewLines(const FileText &file, int before);
 
     std::shared_ptr<FileText> file_;
+    std::shared_ptr<const BookMarks> marks_;
     // True while the lines are exactly the file's, in order: then no entry is stored at all.
     bool identity_ = false;
     std::vector<quint32> entries_;

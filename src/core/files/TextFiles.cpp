@@ -4,9 +4,12 @@
 #include "app/Velnor.h"
 #include "speech/Text.h"
 #include "editor/TextColumns.h"
+#include "files/BookFormats.h"
 #include "files/TextReader.h"
 
+#include <QDir>
 #include <QFile>
+#include <algorithm>
 
 namespace files {
 
@@ -33,6 +36,14 @@ const char *const kEraseQuestion = "Do you want to erase this text file and star
 const char *const kNotErased = "The file has not been erased.";
 const char *const kSaveFirstQuestion = "Do you want to save your existing file?";
 const char *const kAbortingNew = "aborting Make New";
+const char *const kBookTooBig = "This book is too big for Velnor to read.";
+const char *const kBookHasNoText = "This book has no text to read.";
+const char *const kSaveBookPrompt = "Please type a file name and hit enter to Save your file within the %1 directory.";
+const char *const kAbortingBookSave = "aborting Save operation.";
+const char *const kNotIntoBook = "Velnor does not write into a book. Please give the text file another name.";
+// A book is read whole before it is turned into lines: a bound that no real book comes near.
+constexpr qint64 kMaxBookBytes = qint64(1) << 30;
+constexpr qint64 kBookRecord = qint64(1) << 20;
 
 using speech::Text;
 
@@ -108,7 +119,17 @@ bool TextFiles::LoadFile(const QString &path)
     // How the file was when opened: a later Save asks before writing over another program's
     // changes. Only a load that is kept names the file so.
     const DiskStamp stamp = StampOfOpenFile(in.handle());
-    if (!LoadOpenedFile(in, path))
+    const QByteArray head = in.read(kSniffBytes);
+    const Sniffed kind = SniffFormat(head, LastName(path));
+    if (!kind.error.isEmpty())
+        return FailLoad(kind.error);
+    if (!in.seek(0)) {
+        loadError = Text(kCantOpen) + path;
+        v_.speech.SystemSay(loadError);
+        return false;
+    }
+    const bool book = kind.format != platform::BookFormat::Text && v_.bookReader;
+    if (!(book ? LoadBook(in, path, kind.format) : LoadOpenedFile(in, path)))
         return false;
     openedPath_ = CanonicalPath(path);
     openedStamp_ = stamp;
@@ -141,6 +162,8 @@ bool TextFiles::LoadOpenedFile(QIODevice &in, const QString &path)
     editor::Document &doc = v_.editor.lines;
     doc = std::move(fresh);
     savedRevision_ = doc.Revision();
+    v_.book = {};
+    bookPath.clear();
     loadedNotText = !read.file->LooksLikeText();
     v_.speech.QuickSay(Text(loadedNotText ? kLoadedNotText : kLoaded));
     if (doc.IsEmpty()) {
@@ -151,6 +174,99 @@ bool TextFiles::LoadOpenedFile(QIODevice &in, const QString &path)
         v_.editor.currentLine = 1;
         return true;
     }
+    v_.editor.GoToLine(1);
+    return true;
+}
+
+bool TextFiles::FailLoad(const QString &sentence)
+{
+    loadError = sentence;
+    v_.speech.SystemSay(loadError);
+    return false;
+}
+
+bool TextFiles::LoadBook(QIODevice &in, const QString &path, platform::BookFormat format)
+{
+    if (in.size() > kMaxBookBytes)
+        return FailLoad(Text(kBookTooBig));
+    // Read whole while keys are answered ("Still loading") and Escape can stop it, as a long
+    // text file's load is; the document stays as it was until the whole book is in.
+    loading = true;
+    cancelLoad_ = false;
+    const auto keepGoing = [this] {
+        v_.window.ProcessEvents();
+        return !(cancelLoad_ || v_.ending);
+    };
+    QByteArray bytes;
+    bytes.reserve(static_cast<qsizetype>(in.size()));
+    bool stopped = false;
+    QString readError;
+    while (!in.atEnd()) {
+        const QByteArray record = in.read(kBookRecord);
+        if (record.isEmpty()) {
+            readError = in.errorString();
+            break;
+        }
+        bytes += record;
+        if (bytes.size() > kMaxBookBytes) {
+            readError = Text(kBookTooBig);
+            break;
+        }
+        if (!keepGoing()) {
+            stopped = true;
+            break;
+        }
+    }
+    in.close();
+    platform::Book book;
+    if (!stopped && readError.isEmpty())
+        book = v_.bookReader->Read(bytes, format, keepGoing);
+    loading = false;
+    if (stopped || book.stopped) {
+        if (!v_.ending)
+            v_.speech.SystemSay(Text(kLoadStopped));
+        loadError = Text(kLoadStopped);
+        return false;
+    }
+    if (!readError.isEmpty())
+        return FailLoad(QString::fromLatin1(kCouldNotReadAll).arg(path, readError));
+    if (!book.error.isEmpty())
+        return FailLoad(book.error);
+
+    // The book's lines become a file's lines, as if typed in and saved as UTF-8; its marks are
+    // kept by those lines' numbers. A line the reader left empty or broken is mended here, so a
+    // mark never lands on the wrong line.
+    QByteArray text;
+    std::vector<int> fileLine(static_cast<size_t>(book.lines.size()), -1);
+    int count = 0;
+    for (qsizetype i = 0; i < book.lines.size(); ++i) {
+        QString line = book.lines.at(i);
+        line.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
+        if (line.isEmpty())
+            continue;
+        text += line.toUtf8();
+        text += '\n';
+        fileLine[static_cast<size_t>(i)] = count++;
+    }
+    if (count == 0)
+        return FailLoad(Text(kBookHasNoText));
+    auto marks = std::make_shared<editor::BookMarks>();
+    for (const int line : book.chapterLines)
+        if (line >= 0 && line < book.lines.size() && fileLine[static_cast<size_t>(line)] >= 0)
+            marks->chapterLines.push_back(fileLine[static_cast<size_t>(line)]);
+    std::sort(marks->chapterLines.begin(), marks->chapterLines.end());
+    for (const platform::BookLanguageSpan &passage : book.languages)
+        if (passage.line >= 0 && passage.line < book.lines.size() && fileLine[static_cast<size_t>(passage.line)] >= 0)
+            marks->languages[fileLine[static_cast<size_t>(passage.line)]].push_back(passage.span);
+
+    editor::Document &doc = v_.editor.lines;
+    doc.Load(text);
+    doc.SetBookMarks(std::move(marks));
+    savedRevision_ = doc.Revision();
+    v_.book = book.info;
+    bookPath = path;
+    loadedNotText = false;
+    v_.speech.QuickSay(Text(kLoaded));
     v_.editor.GoToLine(1);
     return true;
 }
@@ -200,6 +316,10 @@ bool TextFiles::AddressIndexIsCurrent() const
 
 void TextFiles::SaveDocument(const QString &mode)
 {
+    if (!bookPath.isEmpty() && mode != QLatin1String("SaveAs")) {
+        SaveBookAsText();
+        return;
+    }
     if (fileName.isEmpty() || mode == QLatin1String("SaveAs")) {
         v_.browser.ShowSaveAsBrowser();
         return;
@@ -214,9 +334,32 @@ void TextFiles::SaveDocument(const QString &mode)
     WriteDocumentFile(fileName);
 }
 
+void TextFiles::SaveBookAsText()
+{
+    const QString folder = FolderOf(bookPath);
+    QString name = LastName(bookPath);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot > 0)
+        name.truncate(dot);
+    const QString prompt = QString::fromLatin1(kSaveBookPrompt).arg(folder);
+    v_.speech.QuickSay(prompt);
+    QString answer = v_.prompts.ShowInputBox(prompt, QStringLiteral(" "), JoinPath(folder, name + QStringLiteral(".txt")));
+    if (answer.isEmpty()) {
+        v_.speech.QuickSay(Text(kAbortingBookSave));
+        return;
+    }
+    if (!QDir::isAbsolutePath(answer))
+        answer = JoinPath(folder, answer);
+    WriteDocumentFile(answer);
+}
+
 void TextFiles::WriteDocumentFile(const QString &path)
 {
     v_.browser.HideBrowser();
+    if (!bookPath.isEmpty() && CanonicalPath(path) == CanonicalPath(bookPath)) {
+        v_.speech.SystemSay(Text(kNotIntoBook));
+        return;
+    }
     if (Exists(path) &&
         v_.prompts.AskYesNo(QStringLiteral("The file called ") + path + Text(kAlreadyExists),
                             platform::ButtonsYesNo) == platform::AnswerNo)
@@ -232,6 +375,7 @@ void TextFiles::WriteDocumentFile(const QString &path)
         return;
     }
     fileName = path;
+    bookPath.clear(); // the document is this text file's from now on
     savedRevision_ = doc.Revision();
     // What is on disk now is what Velnor wrote: the next save asks nothing more.
     openedPath_ = CanonicalPath(path);
@@ -287,6 +431,8 @@ void TextFiles::NewDocument()
     v_.editor.currentLine = 1;
     // A new document is nobody's file yet: the first save asks for its name.
     fileName.clear();
+    bookPath.clear();
+    v_.book = {};
     savedRevision_ = v_.editor.lines.Revision();
 }
 

@@ -5,6 +5,7 @@
 
 #include "editor/Document.h"
 #include "files/DiskFiles.h"
+#include "platform/BookReader.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -36,6 +37,9 @@ public:
     bool LoadFile(const QString &path);
     // The reading part of LoadFile, for the file at path once it is open.
     bool LoadOpenedFile(QIODevice &in, const QString &path);
+    // The book the document was read from (EPUB, HTML, Markdown, PDF); empty for text. Save
+    // never writes into it.
+    QString bookPath;
     // Ends a load under way; the document stays as it was before it.
     void CancelLoad() { cancelLoad_ = true; }
     // What a key, command or menu says while a load runs.
@@ -61,6 +65,13 @@ public:
 
 private:
     void BeginFileCommand();
+    // LoadFile for a book: read whole, turned into lines by the book reader, and kept only
+    // when all of it could be read.
+    bool LoadBook(QIODevice &in, const QString &path, platform::BookFormat format);
+    // Fails a load with a sentence said aloud.
+    bool FailLoad(const QString &sentence);
+    // Ctrl+S on a book: asks for a text file's name, offering the book's name with .txt.
+    void SaveBookAsText();
     // True when the user agrees to write over path although it changed since it was opened.
     bool MayOverwriteChanged(const QString &path);
     // True when the document's lines fit its encoding, or the user agrees to UTF-8.

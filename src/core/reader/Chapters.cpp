@@ -80,8 +80,19 @@ QString ScriptureBookName(const QString &book)
     return editor::TrimSpaces(book);
 }
 
-QString Chapters::CheckChapterStart(const QString &line)
+QString Chapters::CheckChapterStart(const QString &line, int n)
 {
+    if (n > 0 && v_.editor.lines.StartsChapter(n)) {
+        const QString heading = editor::TrimSpaces(line);
+        const QString name = LettersAndDigits(heading.left(kChapterNameLength));
+        // A heading of no letters or digits at all ("***") is named after the document.
+        if (!name.isEmpty()) {
+            chapterName = name;
+            chapterTitle = heading;
+            chapterStart = true;
+            return line;
+        }
+    }
     return verseFilterOn ? CheckVerse(line) : CheckHeading(line);
 }
 

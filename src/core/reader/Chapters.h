@@ -1,6 +1,7 @@
 #pragma once
-// Chapter detection while reading: headings that begin with the chapter phrase, or, with the
-// verse filter on, scripture lines whose verse references are taken out.
+// Chapter detection while reading: the headings a book's own outline marks, headings that begin
+// with the chapter phrase, or, with the verse filter on, scripture lines whose verse references
+// are taken out.
 
 #include <QString>
 
@@ -25,9 +26,10 @@ public:
     QString chapterPhrase;       // what every heading line begins with; empty means "Chapter"
     bool oneFilePerBook = false; // scripture mode: a sound file per book, not per chapter
 
-    // The line to read for a document line, rewritten in scripture mode; sets chapterStart,
-    // chapterName and chapterTitle when the line begins a chapter (and never clears chapterStart).
-    QString CheckChapterStart(const QString &line);
+    // The line to read for document line n, rewritten in scripture mode; sets chapterStart,
+    // chapterName and chapterTitle when the line begins a chapter (and never clears
+    // chapterStart). A line the book marks as a chapter's heading begins one as it stands.
+    QString CheckChapterStart(const QString &line, int n = 0);
 
     // Read To Me > Verse Filter On/Off.
     void VerseFilterOnOff();

@@ -148,8 +148,17 @@ void Reader::ReadingTick()
 
     if (readingPiece.isEmpty()) {
         // The first step after a start fetches the first piece; the next one speaks it.
-        if (v_.recorder.recorderOn)
+        // A reading that begins at a heading the book itself marks names its first sound file
+        // after that chapter, which then needs no file of its own.
+        const bool atBookChapter = editor.lines.StartsChapter(editor.currentLine) && pieceStart <= 1;
+        QString first;
+        if (atBookChapter)
+            first = NextReadingPiece();
+        if (v_.recorder.recorderOn) {
             v_.recorder.RecorderStep();
+            if (atBookChapter)
+                v_.chapters.chapterStart = false;
+        }
         if (!StillReading(run))
             return;
         if (editor.currentLine < 1 || editor.currentLine > editor.lines.Count()) {
@@ -157,7 +166,7 @@ void Reader::ReadingTick()
             StartStopReading();
             return;
         }
-        readingPiece = v_.pronunciation.SpeakableText(NextReadingPiece());
+        readingPiece = v_.pronunciation.SpeakableText(atBookChapter ? first : NextReadingPiece());
         w.ProcessEvents();
         return;
     }
@@ -278,7 +287,7 @@ QString Reader::NextReadingPiece()
         // line is megabytes long, and decoding and checking it again for every sentence would
         // cost more than speaking it.
         if (pieceStart == 1 || lineRead_ != editor.currentLine || lineRun_ != run_) {
-            lineText_ = chapters.CheckChapterStart(editor.lines.Line(editor.currentLine));
+            lineText_ = chapters.CheckChapterStart(editor.lines.Line(editor.currentLine), editor.currentLine);
             // The blank after a line's last word keeps it apart from the next line's first.
             if (lineText_.size() > 1 && !lineText_.endsWith(QLatin1Char(' ')))
                 lineText_ += QLatin1Char(' ');
@@ -309,7 +318,12 @@ QString Reader::NextReadingPiece()
         result += QLatin1Char(' ');
         result += rest;
         pieceStart = 1;
+        const bool heading = editor.lines.StartsChapter(editor.currentLine);
         ++editor.currentLine;
+        // A book's heading is a piece of its own, though it ends in no full stop: heard alone,
+        // and first in the chapter it starts.
+        if ((heading || editor.lines.StartsChapter(editor.currentLine)) && !result.trimmed().isEmpty())
+            return result;
     }
 }
 

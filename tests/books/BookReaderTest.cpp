@@ -1,0 +1,285 @@
+// The book reader on the real libraries, with small books made here: each format's lines,
+// chapters, languages and metadata, and a table of the bad books it must refuse in one sentence.
+#include "BookFixtures.h"
+#include "BookParser.h"
+#include "QtPrinters.h"
+
+#include <QStringList>
+#include <gtest/gtest.h>
+
+using fixtures::PdfText;
+using platform::BookFormat;
+
+namespace {
+
+platform::Book Read(const QByteArray &bytes, BookFormat format)
+{
+    books::BookParser parser;
+    return parser.Read(bytes, format, {});
+}
+
+std::string Container(const std::string &opf = "OEBPS/content.opf")
+{
+    return R"(<?xml version="1.0"?><container version="1.0" xmlns="urn:oasis:names:tc:opendocument:xmlns:container">)"
+           R"(<rootfiles><rootfile full-path=")" + opf + R"(" media-type="application/oebps-package+xml"/></rootfiles></container>)";
+}
+
+std::string Xhtml(const std::string &body, const std::string &head = "<title>t</title>")
+{
+    return R"(<?xml version="1.0" encoding="UTF-8"?><!DOCTYPE html PUBLIC "-//W3C//DTD XHTML 1.1//EN" )"
+           R"("http://www.w3.org/TR/xhtml11/DTD/xhtml11.dtd"><html xmlns="http://www.w3.org/1999/xhtml" )"
+           R"(xmlns:epub="http://www.idpf.org/2007/ops"><head>)" + head + "</head><body>" + body + "</body></html>";
+}
+
+// An EPUB 2 with only an NCX, its own table of contents page in the spine, and an image.
+std::vector<std::pair<std::string, std::string>> Epub2(const std::string &chapterOne = "")
+{
+    const std::string opf = R"(<?xml version="1.0"?><package xmlns="http://www.idpf.org/2007/opf" version="2.0">)"
+        R"(<metadata xmlns:dc="http://purl.org/dc/elements/1.1/"><dc:title>Two Rivers</dc:title>)"
+        R"(<dc:creator>Ann Author</dc:creator><dc:language>en_GB</dc:language></metadata><manifest>)"
+        R"(<item id="ncx" href="toc.ncx" media-type="application/x-dtbncx+xml"/>)"
+        R"(<item id="toc" href="text/toc.xhtml" media-type="application/xhtml+xml"/>)"
+        R"(<item id="c1" href="text/c1.xhtml" media-type="application/xhtml+xml"/>)"
+        R"(<item id="c2" href="text/c%202.xhtml" media-type="application/xhtml+xml"/>)"
+        R"(<item id="img" href="a.png" media-type="image/png"/></manifest>)"
+        R"(<spine toc="ncx"><itemref idref="toc"/><itemref idref="c1"/><itemref idref="c2"/></spine>)"
+        R"(<guide><reference type="toc" href="text/toc.xhtml" title="Contents"/></guide></package>)";
+    const std::string ncx = R"(<?xml version="1.0"?><ncx xmlns="http://www.daisy.org/z3986/2005/ncx/" version="2005-1">)"
+        R"(<navMap><navPoint id="a"><navLabel><text>One</text></navLabel><content src="text/c1.xhtml"/>)"
+        R"(<navPoint id="b"><navLabel><text>Two</text></navLabel><content src="text/c%202.xhtml#second"/></navPoint>)"
+        R"(</navPoint></navMap></ncx>)";
+    return {{"mimetype", "application/epub+zip"},
+            {"META-INF/container.xml", Container()},
+            {"OEBPS/content.opf", opf},
+            {"OEBPS/toc.ncx", ncx},
+            {"OEBPS/text/toc.xhtml", Xhtml("<p>Contents</p><p><a href='c1.xhtml'>One</a></p>")},
+            {"OEBPS/text/c1.xhtml",
+             chapterOne.empty()
+                 ? Xhtml("<h1>Chapter One</h1><p>First <em>para</em>graph &amp; more&nbsp;here.</p>"
+                         "<p><img src='../a.png' alt='A map'/> See <span xml:lang='fr'>le fleuve</span> today.</p>"
+                         "<ul><li>item one</li><li>item two</li></ul><table><tr><td>a</td><td>b</td></tr></table>")
+                 : chapterOne},
+            {"OEBPS/text/c 2.xhtml", Xhtml("<p>Intro to two.</p><h2 id='second'>Part Two</h2><p>Text.</p><script>x()</script>")},
+            {"OEBPS/a.png", "not really a picture"}};
+}
+
+TEST(Epub, Version2WithOnlyAnNcx)
+{
+    const platform::Book book = Read(fixtures::Zip(Epub2()), BookFormat::Epub);
+    ASSERT_EQ(book.error, QString());
+    EXPECT_EQ(book.lines, QStringList({"Chapter One", "First paragraph & more here.", "A map See le fleuve today.",
+                                       "item one", "item two", "a b", "Intro to two.", "Part Two", "Text."}));
+    EXPECT_EQ(book.chapterLines, (std::vector<int>{0, 7})) << "each table of contents entry at the line it links to";
+    EXPECT_EQ(book.info.title, QStringLiteral("Two Rivers"));
+    EXPECT_EQ(book.info.author, QStringLiteral("Ann Author"));
+    EXPECT_EQ(book.info.language, QStringLiteral("en-gb"));
+    ASSERT_EQ(book.languages.size(), 1u);
+    EXPECT_EQ(book.languages[0].line, 2);
+    EXPECT_EQ(book.lines[2].mid(book.languages[0].span.start, book.languages[0].span.length), QStringLiteral("le fleuve"));
+    EXPECT_EQ(book.languages[0].span.language, QStringLiteral("fr"));
+}
+
+TEST(Epub, Version3WithOnlyANavDocument)
+{
+    const std::string opf = R"(<?xml version="1.0"?><package xmlns="http://www.idpf.org/2007/opf" version="3.0">)"
+        R"(<metadata xmlns:dc="http://purl.org/dc/elements/1.1/"><dc:title>Nav Book</dc:title><dc:language>de</dc:language></metadata>)"
+        R"(<manifest><item id="nav" href="nav.xhtml" media-type="application/xhtml+xml" properties="nav"/>)"
+        R"(<item id="a" href="a.xhtml" media-type="application/xhtml+xml"/><item id="b" href="b.xhtml" media-type="application/xhtml+xml"/>)"
+        R"(</manifest><spine><itemref idref="nav"/><itemref idref="a"/><itemref idref="b"/></spine></package>)";
+    const std::string nav = Xhtml(R"(<nav epub:type="landmarks"><ol><li><a href="b.xhtml">Landmark</a></li></ol></nav>)"
+                                  R"(<nav epub:type="toc"><h1>Inhalt</h1><ol><li><a href="a.xhtml">Anfang</a></li>)"
+                                  R"(<li><a href="b.xhtml#end">Ende</a></li></ol></nav>)");
+    const QByteArray epub = fixtures::Zip({{"mimetype", "application/epub+zip"},
+                                           {"META-INF/container.xml", Container("content.opf")},
+                                           {"content.opf", opf},
+                                           {"nav.xhtml", nav},
+                                           {"a.xhtml", Xhtml("<section><h1>Anfang</h1><p>Es war einmal.</p></section>")},
+                                           {"b.xhtml", Xhtml("<p>Mitte.</p><h1 id='end'>Ende</h1><p>Aus.</p>")}});
+    const platform::Book book = Read(epub, BookFormat::Epub);
+    ASSERT_EQ(book.error, QString());
+    EXPECT_EQ(book.lines, QStringList({"Anfang", "Es war einmal.", "Mitte.", "Ende", "Aus."}))
+        << "the nav document, being the table of contents, is not read";
+    EXPECT_EQ(book.chapterLines, (std::vector<int>{0, 3}));
+    EXPECT_EQ(book.info.language, QStringLiteral("de"));
+}
+
+TEST(Html, BrokenMarkupStillReadsInOrderWithHeadingsAsChapters)
+{
+    const QByteArray page = "<html lang=de><head><title>Kaputt</title><meta name=author content='Max M'><style>p{}</style>"
+                            "</head><body><h1>Erster Teil</h1><p>Ein <b>fetter Satz<p>Noch einer<br>und weiter"
+                            "<h2>Zweiter Teil</h2><div><p lang=en-US>Hello there</div><h4>Klein</h4><pre>a  b\nc</pre>"
+                            "<table><tr><th>x<td>y</table>&auml;&#8212;";
+    const platform::Book book = Read(page, BookFormat::Html);
+    ASSERT_EQ(book.error, QString());
+    EXPECT_EQ(book.lines, QStringList({"Erster Teil", "Ein fetter Satz", "Noch einer", "und weiter", "Zweiter Teil",
+                                       "Hello there", "Klein", "a b", "c", "x y", "\u00E4\u2014"}));
+    EXPECT_EQ(book.chapterLines, (std::vector<int>{0, 4})) << "h1 to h3 only";
+    EXPECT_EQ(book.info.title, QStringLiteral("Kaputt"));
+    EXPECT_EQ(book.info.author, QStringLiteral("Max M"));
+    EXPECT_EQ(book.info.language, QStringLiteral("de"));
+    ASSERT_EQ(book.languages.size(), 1u);
+    EXPECT_EQ(book.languages[0].line, 5);
+    EXPECT_EQ(book.languages[0].span.language, QStringLiteral("en-us"));
+    EXPECT_EQ(book.languages[0].span.length, 11);
+}
+
+TEST(Html, AWindows1252PageIsReadInItsOwnCharacterSet)
+{
+    const platform::Book page =
+        Read("<html><head><meta charset=windows-1252></head><body><p>caf\xE9 \x93quoted\x94</p>", BookFormat::Html);
+    EXPECT_EQ(page.lines, QStringList({"caf\u00E9 \u201Cquoted\u201D"}));
+    const platform::Book notes = Read("# Caf\xE9\n", BookFormat::Markdown);
+    EXPECT_EQ(notes.lines, QStringList({"Caf\u00E9"}));
+}
+
+TEST(Markdown, BothHeadingStylesAndFrontMatter)
+{
+    const QByteArray text = "---\ntitle: \"Notes: A Life\"\nauthor: Bo\nlang: sv\n---\n"
+                            "Setext One\n==========\n\ntext *here*\nwraps.\n\n## ATX Two ##\n\n- a\n- b\n\n"
+                            "```\ncode 1\ncode 2\n```\n\n#### Deep\n\n![alt words](x.png) &amp; done\n\n<div>raw html</div>\n\n"
+                            "Setext Three\n---\n";
+    const platform::Book book = Read(text, BookFormat::Markdown);
+    ASSERT_EQ(book.error, QString());
+    EXPECT_EQ(book.lines, QStringList({"Setext One", "text here wraps.", "ATX Two", "a", "b", "code 1", "code 2", "Deep",
+                                       "alt words & done", "Setext Three"}));
+    EXPECT_EQ(book.chapterLines, (std::vector<int>{0, 2, 9}));
+    EXPECT_EQ(book.info.title, QStringLiteral("Notes: A Life"));
+    EXPECT_EQ(book.info.author, QStringLiteral("Bo"));
+    EXPECT_EQ(book.info.language, QStringLiteral("sv"));
+}
+
+// Two pages with a running header and a page number, a word hyphenated across a line end, a
+// paragraph going on over the page break, and an outline.
+QByteArray SamplePdf()
+{
+    // Justified body text: a paragraph's lines are about as long as each other, its last one
+    // shorter.
+    const std::vector<std::vector<PdfText>> pages = {
+        {{72, 760, 9, "The Sample Book"}, {300, 30, 9, "1"}, {72, 700, 18, "Chapter One"},
+         {72, 670, 11, "This first paragraph tells of the read-"}, {72, 656, 11, "ing of books by ear, and it goes on to"},
+         {72, 642, 11, "its end here."}, {72, 614, 11, "A second paragraph starts after a gap"},
+         {72, 600, 11, "and it runs on and on to the foot of the"}},
+        {{72, 760, 9, "The Sample Book"}, {300, 30, 9, "2"}, {72, 700, 11, "next page without a break."},
+         {72, 660, 18, "Chapter Two"}, {72, 630, 11, "The well-known end."}},
+    };
+    fixtures::PdfOptions options;
+    options.outline = {{"Chapter One", 0}, {"Chapter Two", 1}};
+    options.title = "Sample";
+    return fixtures::Pdf(pages, options);
+}
+
+TEST(Pdf, ParagraphsWithoutRunningHeadersPageNumbersOrHyphens)
+{
+    const platform::Book book = Read(SamplePdf(), BookFormat::Pdf);
+    ASSERT_EQ(book.error, QString());
+    EXPECT_EQ(book.lines,
+              QStringList({"Chapter One", "This first paragraph tells of the reading of books by ear, and it goes on to its end here.",
+                           "A second paragraph starts after a gap and it runs on and on to the foot of the next page "
+                           "without a break.",
+                           "Chapter Two", "The well-known end."}));
+    EXPECT_EQ(book.chapterLines, (std::vector<int>{0, 3}));
+    EXPECT_EQ(book.info.title, QStringLiteral("Sample"));
+}
+
+struct BadRow {
+    const char *label;
+    QByteArray bytes;
+    BookFormat format;
+    const char *error;
+};
+
+QByteArray Epub2With(const std::string &name, const std::string &content)
+{
+    auto entries = Epub2();
+    bool replaced = false;
+    for (auto &entry : entries)
+        if (entry.first == name) {
+            entry.second = content;
+            replaced = true;
+        }
+    if (!replaced)
+        entries.insert(entries.begin() + 1, {name, content});
+    return fixtures::Zip(entries);
+}
+
+QByteArray Epub2Without(const std::string &name)
+{
+    auto entries = Epub2();
+    std::erase_if(entries, [&](const auto &entry) { return entry.first == name; });
+    return fixtures::Zip(entries);
+}
+
+TEST(BadBooks, EachIsRefusedInOneSentence)
+{
+    const QByteArray good = fixtures::Zip(Epub2());
+    const std::string aes = R"(<encryption xmlns="urn:oasis:names:tc:opendocument:xmlns:container" )"
+                            R"(xmlns:enc="http://www.w3.org/2001/04/xmlenc#"><enc:EncryptedData><enc:EncryptionMethod )"
+                            R"(Algorithm="http://www.w3.org/2001/04/xmlenc#aes128-cbc"/><enc:CipherData><enc:CipherReference )"
+                            R"(URI="OEBPS/text/c1.xhtml"/></enc:CipherData></enc:EncryptedData></encryption>)";
+    const BadRow rows[] = {
+        {"a broken zip", QByteArray("PK\x03\x04", 4) + QByteArray(300, 'x'), BookFormat::Epub,
+         "This book is damaged, and Velnor cannot read it."},
+        {"a truncated zip", good.first(good.size() / 2), BookFormat::Epub, "This book is damaged, and Velnor cannot read it."},
+        {"a zip that is not an EPUB", fixtures::Zip({{"mimetype", "application/zip"}, {"a.txt", "hi"}}), BookFormat::Epub,
+         "This file is named as an EPUB book, but it is not one, and Velnor cannot read it."},
+        {"a spine item that is missing", Epub2Without("OEBPS/text/c 2.xhtml"), BookFormat::Epub,
+         "This book is missing a part, OEBPS/text/c 2.xhtml, and Velnor cannot read it."},
+        {"malformed XML", Epub2With("OEBPS/text/c1.xhtml", "<html><body><p>unclosed</body></html>"), BookFormat::Epub,
+         "This book's file OEBPS/text/c1.xhtml is not well-formed, and Velnor cannot read it."},
+        {"DRM", Epub2With("META-INF/encryption.xml", aes), BookFormat::Epub,
+         "This book is locked with DRM, and Velnor cannot read it."},
+        {"a rights file (Adobe DRM)", Epub2With("META-INF/rights.xml", "<rights/>"), BookFormat::Epub,
+         "This book is locked with DRM, and Velnor cannot read it."},
+        {"a password-protected PDF", fixtures::Pdf({{{72, 700, 11, "secret"}}}, {{}, true, {}}), BookFormat::Pdf,
+         "This PDF is locked with a password, and Velnor cannot read it."},
+        {"a PDF with no text layer", fixtures::Pdf({{}, {}}), BookFormat::Pdf, "This PDF has no text, only page images."},
+        {"a damaged PDF", "%PDF-1.4\ngarbage", BookFormat::Pdf, "This PDF is damaged, and Velnor cannot read it."},
+    };
+    for (const BadRow &r : rows) {
+        const platform::Book book = Read(r.bytes, r.format);
+        EXPECT_EQ(book.error, QString::fromUtf8(r.error)) << r.label;
+        EXPECT_TRUE(book.lines.isEmpty()) << r.label;
+        EXPECT_TRUE(book.chapterLines.empty()) << r.label;
+    }
+}
+
+TEST(BadBooks, FontObfuscationIsNoDrm)
+{
+    const std::string fonts = R"(<encryption xmlns="urn:oasis:names:tc:opendocument:xmlns:container" )"
+                              R"(xmlns:enc="http://www.w3.org/2001/04/xmlenc#"><enc:EncryptedData><enc:EncryptionMethod )"
+                              R"(Algorithm="http://www.idpf.org/2008/embedding"/></enc:EncryptedData></encryption>)";
+    const platform::Book book = Read(Epub2With("META-INF/encryption.xml", fonts), BookFormat::Epub);
+    EXPECT_EQ(book.error, QString());
+    EXPECT_FALSE(book.lines.isEmpty());
+}
+
+TEST(Hardening, NoExternalEntityNoEntityBombNoZipBomb)
+{
+    // An external entity naming a local file, and a billion laughs: neither is expanded.
+    const std::string hostile =
+        R"(<?xml version="1.0"?><!DOCTYPE html [<!ENTITY ext SYSTEM "file:///etc/passwd">)"
+        R"(<!ENTITY a "aaaaaaaaaa"><!ENTITY b "&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;"><!ENTITY c "&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;">)"
+        R"(<!ENTITY d "&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;"><!ENTITY e "&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;">)"
+        R"(<!ENTITY f "&e;&e;&e;&e;&e;&e;&e;&e;&e;&e;"><!ENTITY g "&f;&f;&f;&f;&f;&f;&f;&f;&f;&f;">]>)"
+        R"(<html xmlns="http://www.w3.org/1999/xhtml"><body><p>Start &ext; &g;&g;&g;&g;&g;&g;&g;&g; end</p></body></html>)";
+    const platform::Book entities = Read(Epub2With("OEBPS/text/c1.xhtml", hostile), BookFormat::Epub);
+    EXPECT_FALSE(entities.lines.join(QString()).contains(QStringLiteral("root:")));
+    EXPECT_LT(entities.lines.join(QString()).size(), 2000);
+
+    // 300 MB of zeros deflate to about 300 KB: unpacking stops at the cap.
+    const std::string zeros(size_t(300) << 20, '\0');
+    const platform::Book bomb = Read(Epub2With("OEBPS/text/c1.xhtml", zeros), BookFormat::Epub);
+    EXPECT_EQ(bomb.error, QStringLiteral("This book unpacks to more than Velnor will read, and Velnor cannot read it."));
+}
+
+TEST(Stopping, KeepGoingFalseStopsBetweenParts)
+{
+    books::BookParser parser;
+    int asked = 0;
+    const platform::Book book = parser.Read(fixtures::Zip(Epub2()), BookFormat::Epub, [&] { return ++asked < 2; });
+    EXPECT_TRUE(book.stopped);
+    EXPECT_TRUE(book.lines.isEmpty());
+    EXPECT_EQ(asked, 2);
+}
+
+} // namespace

@@ -1,0 +1,342 @@
+// Books opened as documents: which files are books, loading one through the book reader, what a
+// bad book leaves behind, saving a book as text, and its chapter and language marks.
+#include "FakeBookReader.h"
+#include "Harness.h"
+#include "files/BookFormats.h"
+#include "speech/Pronunciation.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using fakes::Harness;
+using platform::BookFormat;
+
+namespace {
+
+QString Quick(const QString &text) { return speech::SpeakableText(text, false, false); }
+QString System(const QString &text) { return speech::FixPronunciation(text); }
+
+const char *const kDrm = "This book is locked with DRM, and Velnor cannot read it.";
+const char *const kNoText = "This PDF has no text, only page images.";
+
+struct SniffRow {
+    const char *label;
+    QByteArray head;
+    const char *name;
+    BookFormat format;
+    bool error;
+};
+
+TEST(SniffFormat, ContentFirstWithTheNameAsAHint)
+{
+    const QByteArray epub = QByteArray("PK\x03\x04", 4) + QByteArray(26, '\0') + "mimetypeapplication/epub+zip";
+    const QByteArray zip = QByteArray("PK\x03\x04", 4) + QByteArray(40, 'z');
+    const SniffRow rows[] = {
+        {"an EPUB by its mimetype, whatever its name", epub, "book.zip", BookFormat::Epub, false},
+        {"a .txt file is text even when it is an EPUB", epub, "book.txt", BookFormat::Text, false},
+        {"a PDF by its header", "%PDF-1.5\n", "scan", BookFormat::Pdf, false},
+        {"a PDF header after some junk", QByteArray(100, ' ') + "%PDF-1.4", "a.bin", BookFormat::Pdf, false},
+        {"a .txt file that starts like a PDF is text", "%PDF-1.5\n", "notes.TXT", BookFormat::Text, false},
+        {"HTML by its doctype", "\xEF\xBB\xBF  <!DOCTYPE html><p>x", "page", BookFormat::Html, false},
+        {"XHTML after an XML declaration and a comment", "<?xml version='1.0'?>\n<!-- c -->\n<html>", "x.xml",
+         BookFormat::Html, false},
+        {"HTML by its name when the markup starts late", "Hello <b>there</b>", "page.htm", BookFormat::Html, false},
+        {"Markdown by its name only", "# Title\n", "notes.md", BookFormat::Markdown, false},
+        {"a heading in a text file stays text", "# Title\n", "notes", BookFormat::Text, false},
+        {"a zip named .epub is read as one (and checked)", zip, "a.epub", BookFormat::Epub, false},
+        {"text named .epub claims a format it is not", "just text", "a.epub", BookFormat::Text, true},
+        {"text named .pdf claims a format it is not", "just text", "a.pdf", BookFormat::Text, true},
+        {"a plain zip is not a book", zip, "a.zip", BookFormat::Text, false},
+        {"nothing at all", "", "empty", BookFormat::Text, false},
+    };
+    for (const SniffRow &r : rows) {
+        const files::Sniffed s = files::SniffFormat(r.head, QString::fromUtf8(r.name));
+        EXPECT_EQ(s.format, r.format) << r.label;
+        EXPECT_EQ(!s.error.isEmpty(), r.error) << r.label;
+    }
+}
+
+// A started Velnor with the fake book reader and a temporary folder.
+struct BookHarness : Harness {
+    fakes::FakeBookReader books;
+    QTemporaryDir dir;
+
+    BookHarness()
+    {
+        v.bookReader = &books;
+        books.book.lines = {QStringLiteral("My Book"), QStringLiteral("Chapter One Begins"),
+                            QStringLiteral("It was a dark night."), QStringLiteral("Second part"),
+                            QStringLiteral("Il pleuvait. It rained.")};
+        books.book.info = {QStringLiteral("My Book"), QStringLiteral("A. Writer"), QStringLiteral("en")};
+        books.book.chapterLines = {1, 3};
+        books.book.languages = {{4, {0, 12, QStringLiteral("fr")}}};
+    }
+    QString Make(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = dir.filePath(name);
+        QFile f(path);
+        f.open(QIODevice::WriteOnly);
+        f.write(bytes);
+        return path;
+    }
+    QByteArray Bytes(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    // Opens a file as the browser does: the document takes its name when it loads.
+    bool Open(const QString &path)
+    {
+        const bool ok = v.files.LoadFile(path);
+        if (ok)
+            v.files.fileName = path;
+        return ok;
+    }
+};
+
+TEST(LoadBook, TheBooksLinesBecomeTheDocumentWithItsMetadata)
+{
+    BookHarness h;
+    const QString path = h.Make(QStringLiteral("story.pdf"), "%PDF-1.4 pretend");
+    ASSERT_TRUE(h.Open(path));
+    ASSERT_EQ(h.books.formats, std::vector<BookFormat>{BookFormat::Pdf});
+    EXPECT_EQ(h.books.read.front(), QByteArray("%PDF-1.4 pretend")) << "the reader gets the whole file";
+    EXPECT_EQ(h.Lines(), h.books.book.lines);
+    EXPECT_EQ(h.v.book.title, QStringLiteral("My Book"));
+    EXPECT_EQ(h.v.book.author, QStringLiteral("A. Writer"));
+    EXPECT_EQ(h.v.book.language, QStringLiteral("en"));
+    EXPECT_EQ(h.v.files.bookPath, path);
+    EXPECT_TRUE(h.texts().contains(Quick(QStringLiteral("File is loaded"))));
+    EXPECT_EQ(h.window.text2.text, QStringLiteral("My Book"));
+    EXPECT_FALSE(h.v.files.HasUnsavedEdits()) << "a book just opened has nothing to lose";
+
+    // A text file opened next is no book.
+    ASSERT_TRUE(h.Open(h.Make(QStringLiteral("plain.txt"), "one\ntwo\n")));
+    EXPECT_EQ(h.v.book.title, QString());
+    EXPECT_EQ(h.v.files.bookPath, QString());
+    EXPECT_FALSE(h.v.editor.lines.StartsChapter(2));
+    EXPECT_EQ(h.books.formats.size(), 1u) << "text never goes through the book reader";
+}
+
+TEST(LoadBook, ANewDocumentIsNoBook)
+{
+    BookHarness h;
+    ASSERT_TRUE(h.Open(h.Make(QStringLiteral("b.epub"), QByteArray("PK\x03\x04", 4) + "zip")));
+    h.window.answers = {platform::AnswerYes, platform::AnswerNo};
+    h.v.files.NewDocument();
+    EXPECT_EQ(h.v.book.title, QString());
+    EXPECT_EQ(h.v.files.bookPath, QString());
+}
+
+struct BadRow {
+    const char *label;
+    const char *name;
+    QByteArray bytes;
+    QString readerError; // what the reader says; empty: the sniffing refuses it first
+    const char *spoken;
+};
+
+TEST(LoadBook, ABadBookIsOneSpokenSentenceAndChangesNothing)
+{
+    const BadRow rows[] = {
+        {"DRM", "locked.epub", QByteArray("PK\x03\x04", 4), QString::fromLatin1(kDrm), kDrm},
+        {"scanned pages", "scan.pdf", "%PDF-1.7", QString::fromLatin1(kNoText), kNoText},
+        {"a broken zip", "broken.epub", QByteArray("PK\x03\x04", 4), QStringLiteral("This book is damaged, and Velnor cannot read it."),
+         "This book is damaged, and Velnor cannot read it."},
+        {"text that claims to be an EPUB", "fake.epub", "hello", QString(),
+         "This file is named as an EPUB book, but it is not one, and Velnor cannot read it."},
+        {"text that claims to be a PDF", "fake.pdf", "hello", QString(),
+         "This file is named as a PDF, but it is not one, and Velnor cannot read it."},
+    };
+    for (const BadRow &r : rows) {
+        BookHarness h;
+        const QString before = h.Make(QStringLiteral("before.txt"), "kept one\nkept two\n");
+        ASSERT_TRUE(h.Open(before));
+        h.v.editor.GoToLine(2);
+        h.books.book = {};
+        h.books.book.error = r.readerError;
+        h.spoken().clear();
+        EXPECT_FALSE(h.Open(h.Make(QString::fromLatin1(r.name), r.bytes))) << r.label;
+        EXPECT_EQ(h.Lines(), QStringList({"kept one", "kept two"})) << r.label;
+        EXPECT_EQ(h.v.editor.currentLine, 2) << r.label;
+        EXPECT_EQ(h.v.files.fileName, before) << r.label;
+        EXPECT_EQ(h.v.files.bookPath, QString()) << r.label;
+        EXPECT_EQ(h.v.files.loadError, QString::fromLatin1(r.spoken)) << r.label;
+        EXPECT_EQ(h.texts().last(), System(QString::fromLatin1(r.spoken))) << r.label;
+        EXPECT_FALSE(h.v.files.loading) << r.label;
+    }
+}
+
+TEST(LoadBook, EscapeWhileABookIsReadKeepsThePreviousDocument)
+{
+    BookHarness h;
+    ASSERT_TRUE(h.Open(h.Make(QStringLiteral("before.txt"), "kept\n")));
+    h.books.parts = 5;
+    int pumps = 0;
+    h.window.onProcessEvents = [&] {
+        if (++pumps == 2) {
+            EXPECT_TRUE(h.v.files.loading) << "keys are answered with Still loading meanwhile";
+            h.v.files.CancelLoad();
+        }
+    };
+    EXPECT_FALSE(h.Open(h.Make(QStringLiteral("long.pdf"), "%PDF-1.4")));
+    h.window.onProcessEvents = nullptr;
+    EXPECT_EQ(h.Lines(), QStringList({"kept"}));
+    EXPECT_EQ(h.texts().last(), System(QStringLiteral("Loading stopped. Your document is as it was.")));
+}
+
+TEST(SaveBook, CtrlSAsksForATextFileBesideTheBookAndNeverWritesIntoIt)
+{
+    BookHarness h;
+    const QByteArray original("%PDF-1.4 the book itself");
+    const QString path = h.Make(QStringLiteral("story.pdf"), original);
+    ASSERT_TRUE(h.Open(path));
+    h.v.editor.lines.Replace(3, QStringLiteral("It was a stormy night."));
+    const QString offered = h.dir.filePath(QStringLiteral("story.txt"));
+
+    // Escape in the name box: nothing is written anywhere.
+    h.v.files.SaveDocument();
+    ASSERT_EQ(h.window.inputDefaults, QStringList({offered}));
+    EXPECT_FALSE(QFile::exists(offered));
+
+    // The offered name taken: the lines as shown, as UTF-8 text.
+    h.window.typed = {offered};
+    h.v.files.SaveDocument();
+    EXPECT_EQ(h.Bytes(path), original);
+    EXPECT_EQ(h.Bytes(offered), QByteArray("My Book\nChapter One Begins\nIt was a stormy night.\nSecond part\n"
+                                           "Il pleuvait. It rained.\n"));
+    EXPECT_EQ(h.v.files.fileName, offered);
+
+    // From now on the document is that text file: Save writes it without asking a name.
+    h.v.editor.lines.Replace(1, QStringLiteral("My Own Book"));
+    h.window.answers = {platform::AnswerYes};
+    h.v.files.SaveDocument();
+    EXPECT_EQ(h.window.inputDefaults.size(), 2);
+    EXPECT_TRUE(h.Bytes(offered).startsWith("My Own Book\n"));
+    EXPECT_EQ(h.Bytes(path), original);
+}
+
+TEST(SaveBook, TheBooksOwnNameIsRefused)
+{
+    BookHarness h;
+    const QString path = h.Make(QStringLiteral("story.epub"), QByteArray("PK\x03\x04", 4) + "the book");
+    ASSERT_TRUE(h.Open(path));
+    h.window.typed = {path};
+    h.window.answers = {platform::AnswerYes}; // would agree to overwrite, were it asked
+    h.v.files.SaveDocument();
+    EXPECT_EQ(h.Bytes(path), QByteArray("PK\x03\x04", 4) + "the book");
+    EXPECT_EQ(h.texts().last(), System(QStringLiteral("Velnor does not write into a book. Please give the text file another name.")));
+}
+
+TEST(BookMarks, ChapterHeadingsStartChaptersAsTheyStand)
+{
+    BookHarness h;
+    h.books.book.lines[1] = QStringLiteral("  1. The Storm, at Sea!  ");
+    ASSERT_TRUE(h.Open(h.Make(QStringLiteral("b.html"), "<html><p>x</p></html>")));
+    reader::Chapters &c = h.v.chapters;
+    EXPECT_EQ(c.CheckChapterStart(h.v.editor.lines.Line(1), 1), QStringLiteral("My Book"));
+    EXPECT_FALSE(c.chapterStart) << "line 1 is not marked";
+    c.CheckChapterStart(h.v.editor.lines.Line(2), 2);
+    EXPECT_TRUE(c.chapterStart);
+    EXPECT_EQ(c.chapterName, QStringLiteral("1TheStormatSea"));
+    EXPECT_EQ(c.chapterTitle, QStringLiteral("1. The Storm, at Sea!"));
+    // The chapter phrase still works beside the book's own marks.
+    c.chapterStart = false;
+    c.CheckChapterStart(QStringLiteral("Chapter 9 Late"), 3);
+    EXPECT_TRUE(c.chapterStart);
+    EXPECT_EQ(c.chapterName, QStringLiteral("Chapter9"));
+}
+
+TEST(BookMarks, MarksStayWithTheirLinesThroughEdits)
+{
+    BookHarness h;
+    ASSERT_TRUE(h.Open(h.Make(QStringLiteral("b.md"), "# x\n")));
+    editor::Document &doc = h.v.editor.lines;
+    auto marked = [&] {
+        QStringList out;
+        for (int n = 1; n <= doc.Count(); ++n)
+            if (doc.StartsChapter(n))
+                out << doc.Line(n);
+        return out;
+    };
+    ASSERT_EQ(marked(), QStringList({"Chapter One Begins", "Second part"}));
+    ASSERT_EQ(doc.LanguageSpans(5).size(), 1u);
+    EXPECT_EQ(doc.Line(5).mid(doc.LanguageSpans(5)[0].start, doc.LanguageSpans(5)[0].length), QStringLiteral("Il pleuvait."));
+
+    doc.Insert(1, QStringLiteral("typed in front"));
+    doc.Remove(4); // "It was a dark night."
+    EXPECT_EQ(marked(), QStringList({"Chapter One Begins", "Second part"}));
+    EXPECT_EQ(doc.LanguageSpans(5).front().language, QStringLiteral("fr")) << "the French passage moved with its line";
+    EXPECT_TRUE(doc.LanguageSpans(1).empty());
+
+    doc.Replace(3, QStringLiteral("Chapter One, Begun"));
+    EXPECT_EQ(marked(), QStringList({"Chapter One, Begun", "Second part"})) << "an edited heading stays a heading";
+    doc.Replace(5, QStringLiteral("It rained."));
+    EXPECT_TRUE(doc.LanguageSpans(5).empty()) << "an edited line drops its passages";
+    doc.Remove(3);
+    EXPECT_EQ(marked(), QStringList({"Second part"}));
+}
+
+TEST(BookMarks, TheReaderLeavesEmptyOrBrokenLinesNoRoomToShiftAMark)
+{
+    BookHarness h;
+    h.books.book.lines = {QStringLiteral("Front"), QString(), QStringLiteral("Heading\ntwo parts"), QStringLiteral("Body")};
+    h.books.book.chapterLines = {2};
+    ASSERT_TRUE(h.Open(h.Make(QStringLiteral("b.md"), "# x\n")));
+    EXPECT_EQ(h.Lines(), QStringList({"Front", "Heading two parts", "Body"}));
+    EXPECT_TRUE(h.v.editor.lines.StartsChapter(2));
+    EXPECT_FALSE(h.v.editor.lines.StartsChapter(3));
+}
+
+TEST(BookMarks, ABooksHeadingIsAPieceOfItsOwnThoughItHasNoFullStop)
+{
+    BookHarness h;
+    h.books.book.lines = {QStringLiteral("The Title"), QStringLiteral("version 2"), QStringLiteral("no stop here"),
+                          QStringLiteral("Part Two"), QStringLiteral("Night fell.")};
+    h.books.book.chapterLines = {0, 3};
+    ASSERT_TRUE(h.Open(h.Make(QStringLiteral("b.epub"), QByteArray("PK\x03\x04", 4))));
+    h.spoken().clear();
+    h.v.MenuCommand(QStringLiteral("mnuReadToMeStartStop"));
+    for (int ticks = 0; h.v.reader.readingActive && ticks < 200; ++ticks)
+        h.v.Timer1Tick();
+    QStringList pieces;
+    for (const QString &text : h.texts())
+        if (!text.trimmed().isEmpty())
+            pieces << text;
+    QStringList expected;
+    for (const char *piece : {"starting to reed now.", "The Title", "version 2  no stop here", "Part Two", "Night fell.",
+                              "stopping reeding now."})
+        expected << Quick(QString::fromLatin1(piece)).trimmed();
+    for (QString &piece : pieces)
+        piece = piece.trimmed();
+    EXPECT_EQ(pieces, expected);
+}
+
+TEST(BookMarks, ReadToMeRecordsAFilePerMarkedChapterNamedAfterItsHeading)
+{
+    BookHarness h;
+    h.books.book.lines = {QStringLiteral("Prologue: Dawn."), QStringLiteral("The sun rose."),
+                          QStringLiteral("Part Two"), QStringLiteral("Night fell.")};
+    h.books.book.chapterLines = {0, 2};
+    ASSERT_TRUE(h.Open(h.Make(QStringLiteral("b.epub"), QByteArray("PK\x03\x04", 4))));
+    const QString folder = h.dir.filePath(QStringLiteral("MP3b.epub"));
+    h.v.recorder.recordingDir = folder;
+    h.v.recorder.recordWave = true;
+    h.v.recorder.recorderOn = true;
+    h.window.answers = {platform::AnswerYes, platform::AnswerOk};
+    h.v.MenuCommand(QStringLiteral("mnuReadToMeStartStop"));
+    for (int ticks = 0; h.v.reader.readingActive && ticks < 200; ++ticks)
+        h.v.Timer1Tick();
+    ASSERT_FALSE(h.v.reader.readingActive);
+    QStringList names;
+    for (const QString &path : h.v.recorder.soundFiles)
+        names << QFileInfo(path).fileName();
+    EXPECT_EQ(names, QStringList({"!00000_PrologueDawn.wav", "!00001_PartTwo.wav"}))
+        << "no file before the first chapter, one per chapter";
+    EXPECT_EQ(h.v.chapters.chapterTitle, QStringLiteral("Part Two"));
+}
+
+} // namespace
