@@ -5,6 +5,7 @@
 #include "app/Velnor.h"
 #include "files/DiskFiles.h"
 #include "files/FileNames.h"
+#include "speech/Languages.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -302,7 +303,11 @@ int Run(const QStringList &arguments, StopSignals &stops)
                                   QStringLiteral("N"));
     const QCommandLineOption breath(QStringLiteral("breath"), QStringLiteral("Breath between sentences 1..10 (default 3)."),
                                     QStringLiteral("N"));
-    parser.addOptions({to, wave, quality, verseFilter, perBook, phrase, voice, rate, breath});
+    const QCommandLineOption language(QStringLiteral("language"),
+                                      QStringLiteral("The book's language: an eSpeak NG code such as fr, or its "
+                                                     "English name (default: the book's own, else English)."),
+                                      QStringLiteral("CODE"));
+    parser.addOptions({to, wave, quality, verseFilter, perBook, phrase, voice, rate, breath, language});
     if (!parser.parse(QStringList{QStringLiteral("velnor-record")} + arguments))
         return Fail(parser.errorText());
     if (parser.isSet(QStringLiteral("help"))) {
@@ -389,6 +394,14 @@ int Run(const QStringList &arguments, StopSignals &stops)
     if (v.files.loadedNotText)
         return Fail(QStringLiteral("%1 does not look like text; nothing was recorded").arg(filePath));
     v.files.fileName = files::AbsolutePath(filePath);
+    if (parser.isSet(language)) {
+        // Over whatever the book says of itself: the user knows better.
+        const QList<platform::Language> known = v.speech.voice ? v.speech.voice->Languages() : QList<platform::Language>{};
+        v.book.language = speech::FindLanguage(parser.value(language), known);
+        if (v.book.language.isEmpty())
+            return Fail(QStringLiteral("--language %1 is not a language eSpeak NG reads (see espeak-ng --voices)")
+                            .arg(parser.value(language)));
+    }
     if (v.editor.lines.IsEmpty())
         return Fail(QStringLiteral("%1 holds no text to record").arg(filePath));
     QCoreApplication::processEvents();

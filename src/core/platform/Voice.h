@@ -2,11 +2,18 @@
 // The speech engine as the editor sees it: one voice object per role (the main voice, a
 // recording voice per sound file), all speaking through one engine.
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <memory>
 
 namespace platform {
+
+// A language the engine can read text in.
+struct Language {
+    QString code; // the engine's code, such as "fr" or "en-us"
+    QString name; // its English name, such as "French"
+};
 
 // Flags of Speak.
 enum SpeakFlag : int {
@@ -44,6 +51,13 @@ public:
     // the file is complete; false when no file was open, a write to it failed, or writing
     // was stuck for seconds (a hung disk: what was queued is then dropped).
     virtual bool CloseOutputFile() = 0;
+
+    // What an engine may provide: reading in other languages. Later Speak calls read their
+    // text in the language with this code, in the chosen voice's character (its variant and
+    // rate); an empty code is the voice's own English. An engine without languages ignores it.
+    virtual void SetLanguage(const QString &code) { (void)code; }
+    // The languages SetLanguage takes, in the same order on every call.
+    virtual QList<Language> Languages() { return {}; }
 };
 
 // Makes voice objects. One factory per engine.

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# velnor-record --language fr on French text from Debian's history (its French page, as text):
+# French chapter files, every sentence recorded by the French voice, as the speech log shows;
+# an unknown language is refused before anything is made.
+set -euo pipefail
+. "$(dirname "$0")/record_lib.sh"
+cd "$work"
+
+page=/usr/share/doc/debian-history/docs/intro.fr.html
+[ -r "$page" ] || { echo "SKIP: debian-history is not installed"; exit 0; }
+# The page's paragraphs as lines of text, under two chapter headings.
+/usr/bin/python3 - "$page" >body.txt <<'PY'
+import html, re, sys
+text = open(sys.argv[1], encoding="utf-8").read()
+text = re.sub(r"(?s)<(script|style|head).*?</\1>", "", text)
+lines = [" ".join(html.unescape(re.sub(r"<[^>]+>", " ", p)).split()) for p in re.split(r"(?i)</p>|<br\s*/?>", text)]
+print("\n".join(l for l in lines if len(l) > 40)[:1500])
+PY
+[ -s body.txt ] || fail "no French text came out of $page"
+{ echo "Chapitre 1."; head -n 2 body.txt; echo "Chapitre 2."; tail -n +3 body.txt | head -n 2; } >livre.txt
+
+"$record" livre.txt --language Klingon --wave >out 2>err && fail "an unknown language was taken"
+grep -q 'not a language eSpeak NG reads' err || fail "the refusal does not say why: $(cat err)"
+[ ! -e MP3livre.txt ] || fail "a refused run made its folder"
+
+VELNOR_SPEECH_LOG="$work/log" "$record" livre.txt --language fr --chapter-phrase Chapitre --wave >out 2>err ||
+  fail "the French run exited with $?"
+wavs=$(ls MP3livre.txt/*.wav | wc -l)
+[ "$wavs" -ge 2 ] || fail "expected a sound file per chapter, found: $(ls MP3livre.txt)"
+for wav in MP3livre.txt/*.wav; do
+  read -r seconds rms < <(sound_stats "$wav")
+  awk -v s="$seconds" -v r="$rms" 'BEGIN {exit !(s > 0.5 && r > 0.005)}' || fail "$wav is silent or empty ($seconds s, RMS $rms)"
+done
+# Every sentence written into a sound file was read by the French voice.
+recorded=$(awk -F'\t' '$5 ~ /\.wav$/ && $6 !~ /^ *$/' log)
+[ -n "$recorded" ] || fail "nothing was recorded: $(cat log)"
+english=$(awk -F'\t' '$2 !~ /\/fr$/' <<<"$recorded")
+[ -z "$english" ] || fail "recorded without the French voice: $english"
+grep -qF "$(head -c 30 body.txt)" <<<"$recorded" || fail "the book's first words were not recorded: $recorded"
+echo "recorded $wavs French chapter files"
