@@ -49,8 +49,8 @@ for i in $(seq 100); do
   sleep 0.1
 done
 [ "$(grep -c 'Reading language: French\.' "$e2e_dir/speech.log")" -ge 2 ] || fail "an empty answer did not keep French"
-ask_language klingon
-wait_for_speech 'I do not know the language klingon. The reading language stays French\.'
+ask_language zzyzx
+wait_for_speech 'I do not know the language zzyzx. The reading language stays French\.'
 sleep 0.5
 press Up
 wait_for_speech $'\tMary/fr\t.*\tFirst line\.$'

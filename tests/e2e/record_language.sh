@@ -17,17 +17,18 @@ lines = [" ".join(html.unescape(re.sub(r"<[^>]+>", " ", p)).split()) for p in re
 print("\n".join(l for l in lines if len(l) > 40)[:1500])
 PY
 [ -s body.txt ] || fail "no French text came out of $page"
-{ echo "Chapitre 1."; head -n 2 body.txt; echo "Chapitre 2."; tail -n +3 body.txt | head -n 2; } >livre.txt
+# Its first line is the page's own title and table of contents: two chapters of its paragraphs.
+{ echo "Chapitre 1."; sed -n 2,3p body.txt; echo "Chapitre 2."; sed -n 4,5p body.txt; } >livre.txt
 
-"$record" livre.txt --language Klingon --wave >out 2>err && fail "an unknown language was taken"
+"$record" livre.txt --language Zzyzx --wave >out 2>err && fail "an unknown language was taken"
 grep -q 'not a language eSpeak NG reads' err || fail "the refusal does not say why: $(cat err)"
 [ ! -e MP3livre.txt ] || fail "a refused run made its folder"
 
 VELNOR_SPEECH_LOG="$work/log" "$record" livre.txt --language fr --chapter-phrase Chapitre --wave >out 2>err ||
   fail "the French run exited with $?"
-wavs=$(ls MP3livre.txt/*.wav | wc -l)
-[ "$wavs" -ge 2 ] || fail "expected a sound file per chapter, found: $(ls MP3livre.txt)"
-for wav in MP3livre.txt/*.wav; do
+wavs=$(ls MP3livre.txt/*Chapitre*.wav | wc -l)
+[ "$wavs" -eq 2 ] || fail "expected a sound file per chapter, found: $(ls MP3livre.txt)"
+for wav in MP3livre.txt/*Chapitre*.wav; do
   read -r seconds rms < <(sound_stats "$wav")
   awk -v s="$seconds" -v r="$rms" 'BEGIN {exit !(s > 0.5 && r > 0.005)}' || fail "$wav is silent or empty ($seconds s, RMS $rms)"
 done
@@ -36,5 +37,5 @@ recorded=$(awk -F'\t' '$5 ~ /\.wav$/ && $6 !~ /^ *$/' log)
 [ -n "$recorded" ] || fail "nothing was recorded: $(cat log)"
 english=$(awk -F'\t' '$2 !~ /\/fr$/' <<<"$recorded")
 [ -z "$english" ] || fail "recorded without the French voice: $english"
-grep -qF "$(head -c 30 body.txt)" <<<"$recorded" || fail "the book's first words were not recorded: $recorded"
+grep -qF "Le projet Debian est un groupe mondial" <<<"$recorded" || fail "the book's first words were not recorded: $recorded"
 echo "recorded $wavs French chapter files"
