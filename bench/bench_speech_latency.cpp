@@ -56,5 +56,10 @@ int main()
         std::this_thread::sleep_for(std::chrono::milliseconds(10 + (i * 37) % 120));
     }
     Report("the same, switching language each time", switched);
+    // Russian has the largest dictionary (2 MB) to load at each switch.
+    std::vector<double> russian;
+    for (std::size_t i = 1; i < switched.size(); i += 3)
+        russian.push_back(switched[i]);
+    Report("  of them, switching to Russian", russian);
     return 0;
 }
