@@ -39,3 +39,21 @@ english=$(awk -F'\t' '$2 !~ /\/fr$/' <<<"$recorded")
 [ -z "$english" ] || fail "recorded without the French voice: $english"
 grep -qF "Le projet Debian est un groupe mondial" <<<"$recorded" || fail "the book's first words were not recorded: $recorded"
 echo "recorded $wavs French chapter files"
+
+# A book of English and Russian (Debian's Russian page) with no language given: each sentence
+# is recorded by the voice of its own script.
+/usr/bin/python3 - /usr/share/doc/debian-history/docs/intro.ru.html >ru.txt <<'PY'
+import html, re, sys
+text = open(sys.argv[1], encoding="utf-8").read()
+lines = [" ".join(html.unescape(re.sub(r"<[^>]+>", " ", p)).split()) for p in re.split(r"(?i)</p>", text)]
+print("\n".join(l for l in lines if re.search("[а-я]{5}", l) and len(l) > 60)[:800])
+PY
+{ echo "Chapter 1."; echo "This part is in English."; sed -n 1,2p ru.txt; } >mixed.txt
+VELNOR_SPEECH_LOG="$work/mixed.log" "$record" mixed.txt --wave --to mixed >out 2>err || fail "the mixed run exited with $?"
+recorded=$(awk -F'\t' '$5 ~ /\.wav$/ && $6 !~ /^ *$/' mixed.log)
+grep -qP '\tMary\t.*\tThis part is in English\.$' <<<"$recorded" || fail "the English was not recorded in English: $recorded"
+russian=$(grep -P '\p{Cyrillic}' <<<"$recorded")
+[ -n "$russian" ] || fail "nothing Russian was recorded: $recorded"
+wrong=$(awk -F'\t' '$2 != "Mary/ru"' <<<"$russian")
+[ -z "$wrong" ] || fail "Russian recorded without the Russian voice: $wrong"
+echo "recorded a book of English and Russian in both voices"
