@@ -9,13 +9,18 @@ using platform::SpeakPurge;
 
 void SpeechChannels::Speak(const QString &text, int flags, const QString &language)
 {
+    SpeakToEngine(text, flags, language);
+    if (!v_.quitting)
+        v_.braille.Spoken(text);
+}
+
+void SpeechChannels::SpeakToEngine(const QString &text, int flags, const QString &language)
+{
     // The goodbye is the last thing said.
     if (voice && !v_.quitting) {
         SetLanguage(language);
         voice->Speak(text, flags);
     }
-    if (!v_.quitting)
-        v_.braille.Spoken(text);
 }
 
 void SpeechChannels::SetLanguage(const QString &language)
@@ -53,12 +58,17 @@ void SpeechChannels::SayText(const QString &text, std::span<const reader::Langua
         Speak(QString(), SpeakAsync | SpeakPurge);
         return;
     }
-    // Only the first piece cuts off what went before; the rest follow it.
+    // Only the first piece cuts off what went before; the rest follow it. The braille display
+    // shows them all, as one text.
     int flags = SpeakAsync | SpeakPurge;
+    QStringList texts;
     for (const LanguagePiece &piece : pieces) {
-        Speak(piece.text, flags, piece.language);
+        SpeakToEngine(piece.text, flags, piece.language);
         flags = SpeakAsync;
+        texts << piece.text;
     }
+    if (!v_.quitting)
+        v_.braille.Spoken(texts.join(QLatin1Char(' ')));
 }
 
 void SpeechChannels::SayCharacter(const QString &ch)

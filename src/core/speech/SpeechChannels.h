@@ -85,6 +85,8 @@ private:
     void StopHeartbeatUnlessReading();
     void DropPendingSpecial();
     void SetLanguage(const QString &language);
+    // Speak without showing the text on the braille display.
+    void SpeakToEngine(const QString &text, int flags, const QString &language);
 };
 
 } // namespace speech
