@@ -68,5 +68,22 @@ int main(int argc, char **argv)
         QTest::qWait(5 + (i * 31) % 60);
     }
     Report("key event to first sample (arrows, words)", keys);
+
+    // Lines in English and Russian by turns: every line reached first switches the voice.
+    box->setText(QString());
+    v.editor.lines.Clear();
+    for (int i = 1; i <= 100; ++i)
+        v.editor.lines.Append(i % 2 ? QStringLiteral("line %1 of the document, with a few words").arg(i)
+                                    : QStringLiteral("строка %1 документа, несколько слов").arg(i));
+    v.editor.GoToLine(50);
+    std::vector<double> switching;
+    for (int i = 0; i < 100; ++i) {
+        arrivals->Reset();
+        const long long start = Now();
+        QTest::keyClick(box, i % 2 ? Qt::Key_Up : Qt::Key_Down);
+        switching.push_back(WaitFirstSample(*arrivals, start));
+        QTest::qWait(5 + (i * 31) % 60);
+    }
+    Report("Down/Up onto lines of English and Russian by turns", switching);
     return 0;
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace espeak {
 
@@ -157,6 +158,7 @@ bool Engine::Initialise(const QString &dataPath)
         espeak_ng_SetParameter(espeakWORDGAP, engineGap_, 0);
         sampleRate_ = espeak_ng_GetSampleRate();
         zeros_.assign(static_cast<std::size_t>(ChunkSamples()), 0);
+        ListLanguages();
         return true;
     }
     const QByteArray path = QFile::encodeName(dataPath);
@@ -180,13 +182,72 @@ bool Engine::Initialise(const QString &dataPath)
     espeak_ng_SetParameter(espeakRATE, engineWpm_, 0);
     sampleRate_ = espeak_ng_GetSampleRate();
     zeros_.assign(static_cast<std::size_t>(ChunkSamples()), 0);
+    ListLanguages();
     return true;
+}
+
+void Engine::ListLanguages()
+{
+    struct Entry {
+        platform::Language language;
+        std::string file;
+        int priority;
+    };
+    std::vector<Entry> entries;
+    const espeak_VOICE **voices = espeak_ListVoices(nullptr);
+    for (int i = 0; voices && voices[i]; ++i) {
+        const espeak_VOICE &voice = *voices[i];
+        if (!voice.name || !voice.languages || !voice.identifier)
+            continue;
+        const QString name = QString::fromUtf8(voice.name).replace(QLatin1Char('_'), QLatin1Char(' '));
+        // languages: a priority byte, then a code and its NUL, again and again; a 0 ends them.
+        bool own = true;
+        for (const char *p = voice.languages; *p; p += std::strlen(p + 1) + 2) {
+            const QString code = QString::fromUtf8(p + 1).toLower();
+            const int priority = static_cast<unsigned char>(*p);
+            platform::Language language{code, own ? name : name.section(QLatin1String(" ("), 0, 0)};
+            auto same = std::find_if(entries.begin(), entries.end(), [&](const Entry &e) { return e.language.code == code; });
+            if (same == entries.end())
+                entries.push_back({language, voice.identifier, priority});
+            else if (priority < same->priority) // the voice that reads it best
+                *same = {language, voice.identifier, priority};
+            own = false;
+        }
+    }
+    std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) { return a.language.code < b.language.code; });
+    for (const Entry &e : entries) {
+        languages_.append(e.language);
+        voiceFiles_.push_back(e.file);
+    }
+}
+
+std::string Engine::VoiceFor(int persona, const std::string &language) const
+{
+    const std::string own = Personas()[static_cast<std::size_t>(persona)].engineVoice;
+    if (language.empty())
+        return own;
+    const auto find = [&](const QString &code) -> qsizetype {
+        for (qsizetype i = 0; i < languages_.size(); ++i)
+            if (languages_.at(i).code == code)
+                return i;
+        return -1;
+    };
+    const QString code = QString::fromStdString(language).toLower();
+    qsizetype at = find(code);
+    if (at < 0)
+        at = find(code.section(QLatin1Char('-'), 0, 0)); // "ru-ru": the language without its region
+    if (at < 0)
+        return own;
+    const std::size_t plus = own.find('+');
+    return voiceFiles_[static_cast<std::size_t>(at)] + (plus == std::string::npos ? std::string() : own.substr(plus));
 }
 
 void Engine::Run(QString dataPath)
 {
     std::lock_guard owner(espeakOwner);
     const bool ok = Initialise(dataPath);
+    if (ok)
+        engineVoice_ = Personas()[0].engineVoice;
     {
         std::lock_guard lock(mutex_);
         ready_ = ok;
@@ -243,9 +304,10 @@ void Engine::Run(QString dataPath)
 
 void Engine::Synthesize(Job &job)
 {
-    if (job.persona != enginePersona_) {
-        if (espeak_ng_SetVoiceByName(Personas()[static_cast<std::size_t>(job.persona)].engineVoice) == ENS_OK)
-            enginePersona_ = job.persona;
+    const std::string voice = VoiceFor(job.persona, job.language);
+    if (voice != engineVoice_) {
+        if (espeak_ng_SetVoiceByName(voice.c_str()) == ENS_OK)
+            engineVoice_ = voice;
         engineWpm_ = 0; // a new voice comes with its own rate and gap
         engineGap_ = -1;
     }

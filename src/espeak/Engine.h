@@ -5,6 +5,7 @@
 // their synthesis a few seconds ahead of what is heard; file jobs are written as fast as it can.
 
 #include "Sink.h"
+#include "platform/Voice.h"
 
 #include <QString>
 #include <array>
@@ -65,6 +66,7 @@ struct Job {
     std::shared_ptr<Sink> sink; // otherwise written here directly (an output file)
     std::string text; // UTF-8
     int persona = 0;
+    std::string language; // an eSpeak NG language code; empty: the persona's own English
     int wordsPerMinute = 175;
     bool blank = false; // speak a pause instead of the text
     std::uint64_t number = 0;
@@ -86,6 +88,9 @@ public:
     int ErrorNumber() const { return errorNumber_; }
     QString Error() const { return error_; }
     int SampleRate() const { return sampleRate_; }
+    // The languages eSpeak NG reads, by code, with their English names (a language that is
+    // another's alias, such as "fr" of "fr-fr", is named without its region: "French").
+    const QList<platform::Language> &Languages() const { return languages_; }
     // Samples per synthesis callback at most; what a purge may still let through.
     int ChunkSamples() const { return sampleRate_ * kBufferMs / 1000; }
 
@@ -102,6 +107,10 @@ private:
     bool Initialise(const QString &dataPath);
     void Synthesize(Job &job);
     void SynthesizeSilence(Job &job);
+    void ListLanguages();
+    // The engine's voice for a persona reading a language: the language's voice with the
+    // persona's variant; the persona's own voice for English or a language it does not know.
+    std::string VoiceFor(int persona, const std::string &language) const;
 
     std::mutex mutex_;
     std::condition_variable work_;  // worker: a job came or we are stopping
@@ -116,9 +125,11 @@ private:
     int errorNumber_ = 0;
     QString error_;
     int sampleRate_ = 22050;
+    QList<platform::Language> languages_;
+    std::vector<std::string> voiceFiles_; // the voice file of each of languages_
 
     // Worker only.
-    int enginePersona_ = 0;
+    std::string engineVoice_;
     int engineWpm_ = 175;
     int engineGap_ = 0;
     std::vector<int16_t> zeros_;

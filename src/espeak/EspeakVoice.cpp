@@ -86,8 +86,12 @@ void EspeakVoice::SetRate(int rate) { rate_ = std::clamp(rate, -10, 10); }
 
 void EspeakVoice::Speak(const QString &text, int flags)
 {
+    // A text read in another language than English is logged as the voice's name and the
+    // language's code: "Mary/fr".
     if (log_)
-        log_->Write(QString::fromUtf8(Personas()[static_cast<std::size_t>(persona_)].logName), rate_, flags,
+        log_->Write(QString::fromUtf8(Personas()[static_cast<std::size_t>(persona_)].logName) +
+                        (language_.isEmpty() ? QString() : QLatin1Char('/') + language_),
+                    rate_, flags,
                     toFile_ ? fileName_ : QStringLiteral("speaker"), text);
     if (flags & platform::SpeakPurge)
         Purge();
@@ -101,6 +105,7 @@ void EspeakVoice::Speak(const QString &text, int flags)
     else
         job->player = speaker_.get();
     job->persona = persona_;
+    job->language = language_.toStdString();
     job->wordsPerMinute = WordsPerMinute(rate_);
     job->blank = IsBlank(text);
     if (!job->blank) {

@@ -29,6 +29,8 @@ public:
     bool OutputFileFailed() override;
     bool CloseOutputFile() override;
     bool OpenOutputBook(std::shared_ptr<platform::BookSink> book) override;
+    void SetLanguage(const QString &code) override { language_ = code; }
+    QList<platform::Language> Languages() override { return engine_->Languages(); }
 
 private:
     // Drops this voice's queued and playing speech everywhere.
@@ -40,6 +42,7 @@ private:
     std::shared_ptr<SpeechLog> log_;
     int persona_ = 0;
     int rate_ = 0;
+    QString language_; // empty: the persona's own English
     bool toFile_ = false;
     std::shared_ptr<WavFileSink> file_; // null in output-file mode when the file could not be made
     std::shared_ptr<BookSampleSink> book_; // in output-file mode, speech into a book instead

@@ -1,6 +1,8 @@
 #pragma once
 // One line per Speak call, for tools and tests that follow what the editor said:
 // ms-since-start \t voice \t rate \t flags \t output \t escaped text
+// where the voice is its name, followed by "/" and the language's code when the text is read
+// in another language than English ("Mary/fr").
 
 #include <QString>
 #include <cstdio>

@@ -8,6 +8,7 @@
 #include "app/Velnor.h"
 #include "files/DiskFiles.h"
 #include "files/FileNames.h"
+#include "speech/Languages.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -364,8 +365,12 @@ int Run(const QStringList &arguments, StopSignals &stops)
     const QCommandLineOption resume(QStringLiteral("resume"),
                                     QStringLiteral("Go on with an interrupted run in the same folder: its complete "
                                                    "files are kept, the rest is recorded."));
+    const QCommandLineOption language(QStringLiteral("language"),
+                                      QStringLiteral("The book's language: an eSpeak NG code such as fr, or its "
+                                                     "English name (default: the book's own, else English)."),
+                                      QStringLiteral("CODE"));
     parser.addOptions({to, wave, quality, verseFilter, perBook, phrase, voice, rate, breath, format, title, author, cover,
-                       resume});
+                       resume, language});
     if (!parser.parse(QStringList{QStringLiteral("velnor-record")} + arguments))
         return Fail(parser.errorText());
     if (parser.isSet(QStringLiteral("help"))) {
@@ -478,8 +483,21 @@ int Run(const QStringList &arguments, StopSignals &stops)
     if (v.files.loadedNotText)
         return Fail(QStringLiteral("%1 does not look like text; nothing was recorded").arg(filePath));
     v.files.fileName = files::AbsolutePath(filePath);
-    v.book.title = parser.isSet(title) ? parser.value(title) : reader::BookTitleFromFileName(filePath);
-    v.book.author = parser.value(author);
+    // What is given here wins over what a book says of itself; a text is named after its file.
+    if (parser.isSet(title))
+        v.book.title = parser.value(title);
+    else if (v.book.title.trimmed().isEmpty())
+        v.book.title = reader::BookTitleFromFileName(filePath);
+    if (parser.isSet(author))
+        v.book.author = parser.value(author);
+    if (parser.isSet(language)) {
+        // Over whatever the book says of itself: the user knows better.
+        const QList<platform::Language> known = v.speech.voice ? v.speech.voice->Languages() : QList<platform::Language>{};
+        v.book.language = speech::FindLanguage(parser.value(language), known);
+        if (v.book.language.isEmpty())
+            return Fail(QStringLiteral("--language %1 is not a language eSpeak NG reads (see espeak-ng --voices)")
+                            .arg(parser.value(language)));
+    }
     if (oneFile) {
         const int bitRate = bookFormat == ffmpeg::BookFormat::M4b ? kBookAacBitRate
                                                                   : reader::QualitySettings(qualityValue).maxBitRate * 1000;

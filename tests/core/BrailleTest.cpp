@@ -194,6 +194,15 @@ TEST(Braille, AMessageIsHeldThenTheLineComesBack)
     EXPECT_EQ(h.Row(), QStringLiteral("my line"));
 }
 
+TEST(Braille, TextReadInTwoLanguagesIsShownWhole)
+{
+    BrailleHarness h;
+    h.SetLines({QStringLiteral("my line")});
+    h.v.braille.Refresh();
+    h.v.speech.SayText(QStringLiteral("Hello Привет"));
+    EXPECT_EQ(h.Row(), QStringLiteral("Hello Привет"));
+}
+
 TEST(Braille, WhatAKeySaysIsNotAMessage)
 {
     BrailleHarness h;

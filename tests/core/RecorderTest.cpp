@@ -455,6 +455,36 @@ TEST(Recording, QuickRecordReadsBackToBackAndSpeaksOnlyChapterStartsAloud)
     EXPECT_EQ(Listing(h.dir).filter(QStringLiteral(".mp3")).size(), 2);
 }
 
+TEST(Recording, TheRecordingVoiceReadsInTheSpeakersLanguages)
+{
+    RecorderHarness h;
+    h.r.recordWave = true;
+    h.v.book.language = QStringLiteral("fr");
+    h.SetLines({QStringLiteral("Chapitre 1."), QStringLiteral("Il dit Привет.")});
+    h.r.recorderOn = true;
+    h.window.answers = {platform::AnswerYes, platform::AnswerOk};
+    h.v.MenuCommand(kStartStop);
+    for (int tick = 0; h.v.reader.readingActive && tick < 50; ++tick)
+        h.v.Timer1Tick();
+    // Written into the sound files (flags 1), blanks aside: each part as the speaker read it.
+    std::vector<std::pair<QString, QString>> recorded, aloud;
+    for (const auto &call : h.spoken()) {
+        if (call.text.trimmed().isEmpty())
+            continue;
+        if (call.flags == 1)
+            recorded.emplace_back(call.text, call.language);
+        else if (call.language != QString())
+            aloud.emplace_back(call.text, call.language);
+    }
+    const std::vector<std::pair<QString, QString>> expected = {
+        {QStringLiteral("Chapitre 1."), QStringLiteral("fr")},
+        {QStringLiteral("Il dit"), QStringLiteral("fr")},
+        {QStringLiteral("Привет."), QStringLiteral("ru")},
+    };
+    EXPECT_EQ(recorded, expected);
+    EXPECT_EQ(aloud, expected);
+}
+
 TEST(Recording, QuickRecordYieldsToAnOpenMenuAndResumes)
 {
     RecorderHarness h;

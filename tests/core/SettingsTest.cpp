@@ -53,6 +53,9 @@ TEST(Settings, ChoicesMadeInOneRunAreThereInTheNext)
         h.window.typed = {QStringLiteral("7")};
         h.window.answers = {platform::AnswerOk};
         h.v.MenuCommand(QStringLiteral("mnuReadToMeBreathSize"));
+        h.window.typed = {QStringLiteral("French")};
+        h.v.MenuCommand(QStringLiteral("mnuSpeechReadingLanguage"));
+        h.v.MenuCommand(QStringLiteral("mnuSpeechAutoLanguage"));
         ASSERT_TRUE(QFile::exists(file));
         EXPECT_EQ(QDir(dir.filePath(QStringLiteral("velnor"))).entryList(QDir::Files).size(), 1)
             << "no temporary file is left beside the settings";
@@ -69,6 +72,9 @@ TEST(Settings, ChoicesMadeInOneRunAreThereInTheNext)
     EXPECT_TRUE(h.v.recorder.recordWave);
     EXPECT_TRUE(h.v.recorder.quickRecord);
     EXPECT_EQ(h.v.reader.breathSize, 7);
+    EXPECT_EQ(h.v.speech.chosenLanguage, QStringLiteral("fr"));
+    EXPECT_FALSE(h.v.speech.autoLanguage);
+    EXPECT_FALSE(h.window.menuChecked.value(QStringLiteral("mnuSpeechAutoLanguage")));
     EXPECT_FALSE(h.v.recorder.recorderOn) << "a new run never records until asked to";
     // The menus show the remembered choices as the commands would have.
     EXPECT_TRUE(h.window.menuChecked.value(QStringLiteral("mnuSpellingOnOff")));

@@ -105,6 +105,8 @@ TEST(Help, FivePagesInOrderEachReadAloud)
     EXPECT_EQ(h.window.messages[2].text.split(QStringLiteral("\r\n")).size(), 13) << "one function key per line";
     EXPECT_TRUE(h.window.messages[2].text.startsWith(QStringLiteral(" The following is a Function Key list:\r\n F1 = help")));
     EXPECT_TRUE(h.window.messages[3].text.startsWith(QStringLiteral(" There are three prepackaged voices")));
+    EXPECT_TRUE(h.window.messages[3].text.contains(QStringLiteral("Reading Language in the Speech menu")))
+        << "the help says how to set the language";
     EXPECT_TRUE(h.window.messages[4].text.endsWith(QStringLiteral("really is pretty easy when you just do it.")));
     for (const auto &m : h.window.messages)
         EXPECT_EQ(m.buttons, 0);

@@ -1,6 +1,7 @@
 // The real main window under the offscreen platform.
 #include "WindowHarness.h"
 #include "menus/MenuBar.h"
+#include "menus/MenuItems.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -61,11 +62,14 @@ TEST(Window, MenuBarHasEveryTitleAndItemInOrder)
         walk(title->menu(), 1);
     }
     QStringList expected;
-    for (const auto &item : menus::MenuBarItems())
-        expected << QStringLiteral("%1|%2|%3|%4|false")
+    for (const auto &item : menus::MenuBarItems()) {
+        // Automatic language switching starts on: the only item ticked at start-up.
+        const bool on = QLatin1String(item.name) == QLatin1String(menus::item::SpeechAutoLanguage);
+        expected << QStringLiteral("%1|%2|%3|%4|%5")
                         .arg(item.level)
                         .arg(QString::fromLatin1(item.name), QString::fromLatin1(item.caption),
-                             QString::fromLatin1(item.shortcut));
+                             QString::fromLatin1(item.shortcut), on ? QStringLiteral("true") : QStringLiteral("false"));
+    }
     EXPECT_EQ(walked, expected);
     EXPECT_TRUE(h.window.MenuAction(QStringLiteral("mnuSpellingOnOff"))->isCheckable());
 }

@@ -17,12 +17,29 @@ struct SpokenCall {
     int voice; // position set on the voice, -1 for the engine's default
     int flags;
     QString text;
+    QString language = {}; // the language it was read in; empty: English
     bool operator==(const SpokenCall &) const = default;
     friend void PrintTo(const SpokenCall &c, std::ostream *os)
     {
-        *os << "{voice " << c.voice << ", flags " << c.flags << ", \"" << c.text.toStdString() << "\"}";
+        *os << "{voice " << c.voice << ", flags " << c.flags << ", \"" << c.text.toStdString() << "\"";
+        if (!c.language.isEmpty())
+            *os << ", " << c.language.toStdString();
+        *os << "}";
     }
 };
+
+// A few of the engine's languages, named as it names them.
+inline QList<platform::Language> StandardLanguages()
+{
+    return {{QStringLiteral("de"), QStringLiteral("German")},
+            {QStringLiteral("el"), QStringLiteral("Greek")},
+            {QStringLiteral("en"), QStringLiteral("English")},
+            {QStringLiteral("en-us"), QStringLiteral("English (America)")},
+            {QStringLiteral("fr"), QStringLiteral("French")},
+            {QStringLiteral("fr-be"), QStringLiteral("French (Belgium)")},
+            {QStringLiteral("fr-fr"), QStringLiteral("French (France)")},
+            {QStringLiteral("ru"), QStringLiteral("Russian")}};
+}
 
 class FakeVoice : public platform::Voice {
 public:
@@ -40,7 +57,7 @@ public:
     void SetRate(int rate) override { rate_ = qBound(-10, rate, 10); }
     void Speak(const QString &text, int flags) override
     {
-        log_->push_back({current_, flags, text});
+        log_->push_back({current_, flags, text, language_});
         ratesSpoken.push_back(rate_);
         busyLeft_ = busyWaits;
         if (book) {
@@ -88,6 +105,8 @@ public:
             return book->Failed();
         return !outputFile.isEmpty() && writeFailed;
     }
+    void SetLanguage(const QString &code) override { language_ = code; }
+    QList<platform::Language> Languages() override { return languages; }
     bool CloseOutputFile() override
     {
         if (book) {
@@ -122,9 +141,12 @@ public:
     int busyWaits = 0;
     // WaitUntilDone calls so far.
     long long waitCalls = 0;
+    // The languages offered, as the real engine names them.
+    QList<platform::Language> languages = StandardLanguages();
 
 private:
     int busyLeft_ = 0;
+    QString language_;
     std::vector<SpokenCall> *log_;
     QStringList voices_;
     int current_ = -1;

@@ -111,6 +111,7 @@ SettingsRead ReadSettings(const QString &path)
     const bool ok = ReadChoice(f, "speech/mainVoice", kPersonas, s.mainVoice) &&
                     ReadChoice(f, "speech/specialVoice", kPersonas, s.specialVoice) &&
                     ReadInt(f, "speech/rate", -10, 10, s.rate) && ReadBool(f, "speech/spelling", s.spelling) &&
+                    ReadBool(f, "speech/autoLanguage", s.autoLanguage) &&
                     ReadInt(f, "reading/breathSize", 1, 10, s.breathSize) &&
                     ReadBool(f, "reading/verseFilter", s.verseFilter) &&
                     ReadChoice(f, "editing/autoSpace", kAutoSpaceModes, s.autoSpace) &&
@@ -120,6 +121,7 @@ SettingsRead ReadSettings(const QString &path)
     if (!ok || s.mainVoice == s.specialVoice)
         return damaged(QStringLiteral("is damaged"));
     s.chapterPhrase = f.value(QStringLiteral("recorder/chapterPhrase")).toString();
+    s.language = f.value(QStringLiteral("speech/language")).toString().trimmed();
     return result;
 }
 
@@ -135,6 +137,8 @@ bool WriteSettings(const QString &path, const Settings &s)
     f.setValue(QStringLiteral("speech/specialVoice"), s.specialVoice);
     f.setValue(QStringLiteral("speech/rate"), s.rate);
     f.setValue(QStringLiteral("speech/spelling"), s.spelling);
+    f.setValue(QStringLiteral("speech/language"), s.language);
+    f.setValue(QStringLiteral("speech/autoLanguage"), s.autoLanguage);
     f.setValue(QStringLiteral("reading/breathSize"), s.breathSize);
     f.setValue(QStringLiteral("reading/verseFilter"), s.verseFilter);
     f.setValue(QStringLiteral("editing/autoSpace"), s.autoSpace);
@@ -155,6 +159,8 @@ Settings CurrentSettings(const Velnor &v)
         s.specialVoice = kPersonas.at(s.mainVoice == kPersonas.at(1) ? 0 : 1);
     s.rate = v.speech.Rate();
     s.spelling = v.pronunciation.spellingOn;
+    s.language = v.speech.chosenLanguage;
+    s.autoLanguage = v.speech.autoLanguage;
     s.breathSize = v.reader.breathSize;
     s.verseFilter = v.chapters.verseFilterOn;
     s.autoSpace = v.editor.autoSpaceMode;
@@ -176,6 +182,10 @@ void ApplySettings(Velnor &v, const Settings &s)
     v.pronunciation.spellingOn = s.spelling;
     if (s.spelling != defaults.spelling)
         v.window.SetMenuChecked(QString::fromLatin1(menus::item::SpellingOnOff), s.spelling);
+    v.speech.chosenLanguage = s.language;
+    v.speech.autoLanguage = s.autoLanguage;
+    // Its item starts unchecked like every other, though the switching starts on.
+    v.window.SetMenuChecked(QString::fromLatin1(menus::item::SpeechAutoLanguage), s.autoLanguage);
     v.reader.breathSize = s.breathSize;
     if (s.breathSize != defaults.breathSize)
         v.reader.MarkBreathSizeInMenu();

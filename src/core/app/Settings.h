@@ -1,5 +1,6 @@
 #pragma once
-// The choices a user makes once and expects to find again: voices, rate, spelling, breath,
+// The choices a user makes once and expects to find again: voices, rate, spelling, the reading
+// language, breath,
 // verse filter, auto-spacing and the recorder's settings. Not whether the recorder is on (a new
 // run never records until asked to), nor its folder, which is made for each book after its
 // name. They live in one small file in the user's configuration folder, written whole (never
@@ -16,6 +17,8 @@ struct Settings {
     QString specialVoice = QStringLiteral("Mike");
     int rate = 3; // -10..10
     bool spelling = false;
+    QString language;          // the reading language's code; empty: none chosen
+    bool autoLanguage = true;  // other scripts read by a voice of their language
     int breathSize = 3; // 1..10
     bool verseFilter = false;
     QString autoSpace = QStringLiteral("Line to Line");

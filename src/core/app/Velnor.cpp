@@ -60,7 +60,8 @@ void Velnor::Load(const QString &programFolder, const QString &commandLine)
     // recording is named after it, as for a file opened from the menu.
     if (!commandLine.isEmpty() && files.LoadFile(commandLine)) {
         files.fileName = files::AbsolutePath(commandLine);
-        book = reader::BookInfo{reader::BookTitleFromFileName(files.fileName), {}, {}};
+        if (book.title.trimmed().isEmpty()) // a book names itself
+            book.title = reader::BookTitleFromFileName(files.fileName);
     }
 }
 

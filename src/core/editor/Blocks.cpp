@@ -135,7 +135,7 @@ void Blocks::HearBlock()
     NormaliseBlock();
     v_.editor.EnsureFirstLine();
     v_.speech.SystemSay(QString::fromLatin1(kHearBlock));
-    v_.speech.QuickSay(BlockPieces().join(kCrLf));
+    v_.speech.SayText(BlockPieces().join(kCrLf));
 }
 
 void Blocks::Copy()

@@ -264,7 +264,7 @@ void Keyboard::RouteCaret(int column)
     e.SetCaretColumn(column);
     MouseUp();
     v_.braille.SetLineSpeech(true);
-    v_.speech.QuickSay(speech::CharacterName(Mid(LineText(), column, 1), true)); // as Left and Right name it
+    v_.speech.SayCharacter(Mid(LineText(), column, 1)); // as Left and Right name it
     v_.braille.SetLineSpeech(false);
 }
 
@@ -276,11 +276,11 @@ void Keyboard::SayCurrentLine()
     constexpr qsizetype kSpokenLineLimit = 50000;
     const QString line = LineText();
     if (line.size() <= kSpokenLineLimit) {
-        v_.speech.QuickSay(line);
+        v_.speech.SayText(line);
         return;
     }
     const qsizetype blank = line.lastIndexOf(QLatin1Char(' '), kSpokenLineLimit);
-    v_.speech.QuickSay(line.left(blank > 0 ? blank : kSpokenLineLimit));
+    v_.speech.SayText(line.left(blank > 0 ? blank : kSpokenLineLimit));
 }
 
 void Keyboard::SpeakTypedWord()
@@ -289,7 +289,7 @@ void Keyboard::SpeakTypedWord()
     const int end = e.CursorColumn();
     const QString word = TypedWord(LineText(), e.typedWordStart, end);
     e.typedWordStart = end;
-    v_.speech.QuickSay(word);
+    v_.speech.SayText(word);
 }
 
 void Keyboard::SplitLine()
@@ -385,14 +385,17 @@ void Keyboard::CursorRight()
 void Keyboard::CharacterLeft()
 {
     const int column = v_.editor.CursorColumn();
-    SpeakSelectionStep(CharacterLeftOf(LineText(), column), qMax(1, column - 1), false);
+    const QString named = CharacterLeftOf(LineText(), column);
+    SpeakSelectionStep(named, qMax(1, column - 1), false, named == Mid(LineText(), column > 1 ? column - 1 : 1, 1));
 }
 
 void Keyboard::CharacterRight()
 {
     LineWindow &e = v_.editor;
     const int column = e.CursorColumn();
-    SpeakSelectionStep(CharacterRightOf(LineText(), column, e.selecting), column + (e.selecting ? 0 : 1) + 1, true);
+    const QString named = CharacterRightOf(LineText(), column, e.selecting);
+    SpeakSelectionStep(named, column + (e.selecting ? 0 : 1) + 1, true,
+                       named == Mid(LineText(), column + (e.selecting ? 0 : 1), 1));
 }
 
 void Keyboard::PreviousWord()
@@ -403,7 +406,7 @@ void Keyboard::PreviousWord()
     const int e = (c == p + 1) ? c - 1 : c;
     const int s = LastSpaceAtOrBefore(line, e - 1) + 1;
     const QString word = c == 1 ? QString::fromLatin1(kStartOfLine) : Mid(line, s, e - s);
-    SpeakSelectionStep(word, s, false);
+    SpeakSelectionStep(word, s, false, c != 1);
     MoveCaretByWord(s);
 }
 
@@ -427,7 +430,7 @@ void Keyboard::NextWord()
         word = QString::fromLatin1(kEndOfLine);
     else
         word = Mid(line, a, b - a + 1);
-    SpeakSelectionStep(word, a + 1, true);
+    SpeakSelectionStep(word, a + 1, true, v_.editor.selecting || a != length);
     MoveCaretByWord(a + 1);
 }
 
@@ -449,11 +452,14 @@ void Keyboard::StartSelecting()
     e.blockStartColumn = e.blockEndColumn = e.anchorColumn;
 }
 
-void Keyboard::SpeakSelectionStep(const QString &text, int column, bool forward)
+void Keyboard::SpeakSelectionStep(const QString &text, int column, bool forward, bool document)
 {
     LineWindow &e = v_.editor;
     if (!e.selecting) {
-        v_.speech.QuickSay(text);
+        if (document)
+            v_.speech.SayText(text);
+        else
+            v_.speech.QuickSay(text);
         return;
     }
     if (e.currentLine == 0)

@@ -40,7 +40,8 @@ public:
     void PreviousWord();
     void NextWord();
     void StartSelecting();
-    void SpeakSelectionStep(const QString &text, int column, bool forward);
+    // document: the text is the document's own (read in its language), not one of Velnor's words.
+    void SpeakSelectionStep(const QString &text, int column, bool forward, bool document = false);
 
 private:
     void Dispatch(int code);

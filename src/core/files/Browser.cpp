@@ -439,7 +439,8 @@ void Browser::ChooseFile(const QString &entry, const QString &fullName)
         v_.files.WriteDocumentFile(answer);
     else if (mode == QLatin1String("open") && v_.files.LoadFile(answer)) {
         v_.files.fileName = answer;
-        v_.book = reader::BookInfo{reader::BookTitleFromFileName(answer), {}, {}};
+        if (v_.book.title.trimmed().isEmpty()) // a book names itself
+            v_.book.title = reader::BookTitleFromFileName(answer);
     }
 }
 

@@ -47,6 +47,8 @@ const std::vector<MenuItemDef> &MenuBarItems()
         {item::SpeechSelectSpecialVoiceMike, 2, "Mi&ke", "", false},
         {item::SpeechSelectSpecialVoiceMary, 2, "Ma&ry", "", false},
         {item::SpeechSelectSpecialVoiceSam, 2, "Sa&m", "", false},
+        {item::SpeechReadingLanguage, 1, "Reading Langua&ge", "", false},
+        {item::SpeechAutoLanguage, 1, "Automatic Language Switching", "", true},
         {item::Spelling, 0, "Spell&ing", "", false},
         {item::SpellingOnOff, 1, "Spelling on off (is off)", "F7", true},
         {item::ReadToMe, 0, "&Read To Me", "", false},

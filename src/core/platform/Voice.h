@@ -4,11 +4,18 @@
 
 #include "platform/BookSink.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <memory>
 
 namespace platform {
+
+// A language the engine can read text in.
+struct Language {
+    QString code; // the engine's code, such as "fr" or "en-us"
+    QString name; // its English name, such as "French"
+};
 
 // Flags of Speak.
 enum SpeakFlag : int {
@@ -55,6 +62,12 @@ public:
         (void)book;
         return false;
     }
+    // What an engine may provide: reading in other languages. Later Speak calls read their
+    // text in the language with this code, in the chosen voice's character (its variant and
+    // rate); an empty code is the voice's own English. An engine without languages ignores it.
+    virtual void SetLanguage(const QString &code) { (void)code; }
+    // The languages SetLanguage takes, in the same order on every call.
+    virtual QList<Language> Languages() { return {}; }
 };
 
 // Makes voice objects. One factory per engine.

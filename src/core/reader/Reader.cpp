@@ -14,6 +14,15 @@ namespace {
 using platform::SpeakAsync;
 using platform::SpeakPurge;
 
+// The parts of a piece as one text, as the piece is spoken.
+QString Joined(const QList<speech::LanguagePiece> &parts)
+{
+    QStringList texts;
+    for (const speech::LanguagePiece &part : parts)
+        texts << part.text;
+    return texts.join(QLatin1Char(' '));
+}
+
 const char *const kStartStopItem = menus::item::ReadToMeStartStop;
 const char *const kBreathSizeItem = menus::item::ReadToMeBreathSize;
 const char *const kVerseFilterItem = menus::item::ReadToMeVerseFilterOnOff;
@@ -166,7 +175,7 @@ void Reader::ReadingTick()
             StartStopReading();
             return;
         }
-        readingPiece = v_.pronunciation.SpeakableText(atBookChapter ? first : NextReadingPiece());
+        readingPiece = Speakable(atBookChapter ? first : NextReadingPiece());
         w.ProcessEvents();
         return;
     }
@@ -201,7 +210,15 @@ void Reader::SpeakReadingPiece(QString &piece)
     Chapters &chapters = v_.chapters;
     Recorder &recorder = v_.recorder;
     bool first = true;
-    for (QString chunk : SplitIntoChunks(piece)) {
+    // A piece given from elsewhere than the reading's own fetch is English.
+    const QList<speech::LanguagePiece> parts = Joined(readingParts_) == piece
+                                                   ? readingParts_
+                                                   : QList<speech::LanguagePiece>{{piece, QString()}};
+    QList<speech::LanguagePiece> chunks;
+    for (const speech::LanguagePiece &part : parts)
+        for (const QString &chunk : SplitIntoChunks(part.text))
+            chunks.append({chunk, part.language});
+    for (auto [chunk, language] : chunks) {
         HoldWhileMenuOpen(run);
         if (!StillReading(run))
             break; // stopped: the rest of the piece stays silent
@@ -224,14 +241,14 @@ void Reader::SpeakReadingPiece(QString &piece)
             }
             if (!StillReading(run))
                 break;
-            v_.speech.Speak(chunk, SpeakAsync | SpeakPurge);
+            v_.speech.Speak(chunk, SpeakAsync | SpeakPurge, language);
         } else if (chapters.chapterStart) {
-            v_.speech.Speak(chunk, SpeakAsync | SpeakPurge);
+            v_.speech.Speak(chunk, SpeakAsync | SpeakPurge, language);
         }
         if (recorder.recorderOn) {
             if (first && chapters.chapterStart)
                 recorder.NextSoundFile();
-            recorder.Record(chunk, first ? breathSize : 0);
+            recorder.Record(chunk, first ? breathSize : 0, language);
         }
         first = false;
         WaitForSpeech(run);
@@ -241,7 +258,13 @@ void Reader::SpeakReadingPiece(QString &piece)
         return; // the stop switched the heartbeat off; it stays off
     heartbeat.Start();
     if (!lastPiece)
-        piece = v_.pronunciation.SpeakableText(NextReadingPiece());
+        piece = Speakable(NextReadingPiece());
+}
+
+QString Reader::Speakable(const QString &piece)
+{
+    readingParts_ = v_.speech.SpeakablePieces(piece);
+    return Joined(readingParts_);
 }
 
 // Waits in bounded slices until the main voice is done. Pending events run between slices,

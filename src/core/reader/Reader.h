@@ -2,6 +2,9 @@
 // Read To Me: continuous reading of the document, a piece (about a sentence) at a time, paced
 // by the heartbeat, with a breath between pieces.
 
+#include "speech/Languages.h"
+
+#include <QList>
 #include <QString>
 
 class Velnor;
@@ -47,6 +50,11 @@ private:
     QString lineText_;
     int lineRead_ = 0;
     int lineRun_ = -1;
+    // readingPiece cut by language, each part made speakable; readingPiece is them joined.
+    QList<speech::LanguagePiece> readingParts_;
+
+    // A piece as read from the document, made speakable part by part (readingParts_).
+    QString Speakable(const QString &piece);
 
     bool StillReading(int run) const { return readingActive && run_ == run; }
     void WaitForSpeech(int run);

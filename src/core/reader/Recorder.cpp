@@ -297,7 +297,7 @@ bool Recorder::WritePlaylist(const QString &wavPath, const QString &named)
     return written && playlist.error() == QFileDevice::NoError;
 }
 
-void Recorder::Record(const QString &text, int breaths)
+void Recorder::Record(const QString &text, int breaths, const QString &language)
 {
     if (!recordingVoice)
         return;
@@ -321,6 +321,7 @@ void Recorder::Record(const QString &text, int breaths)
         SplitWhenFull();
         if (!recordingVoice)
             return; // the next file could not be opened
+        recordingVoice->SetLanguage(language); // the file's voice may be new: set each time
         recordingVoice->Speak(part, platform::SpeakAsync);
         if (!part.trimmed().isEmpty())
             spoke_ = true;

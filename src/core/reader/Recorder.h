@@ -124,7 +124,7 @@ public:
     void QuickRecordSteps();
     // Speaks text into the current sound file after breaths blanks; a write that fails ends
     // the recording and says so.
-    void Record(const QString &text, int breaths);
+    void Record(const QString &text, int breaths, const QString &language = QString());
     // The program is ending: completes the file being written and finishes every conversion
     // started or waiting, telling the user how many there are.
     void FinishForEnding();

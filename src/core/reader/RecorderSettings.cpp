@@ -288,7 +288,8 @@ void RecorderSettings::Wizard()
     if (files.fileName.isEmpty() && QFileInfo(bible).isFile() && AskYes(Text(kLoadBible))) {
         if (files.LoadFile(bible)) {
             files.fileName = bible;
-            v_.book = BookInfo{BookTitleFromFileName(bible), {}, {}};
+            if (v_.book.title.trimmed().isEmpty())
+                v_.book.title = BookTitleFromFileName(bible);
         }
         v_.speech.FullSay(Text(kFileLoaded));
     }

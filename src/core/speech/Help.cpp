@@ -56,7 +56,14 @@ QStringList InstructionPages()
         " Mike and Sam.  You may find them familiar. Here's the twist:"
         " One of them will be your main voice and another is for special"
         " cases where it's important that you know things are different."
-        " You can select your main voice and special voice from the menu.");
+        " You can select your main voice and special voice from the menu."
+        " The document is read in its own language: a book that names its"
+        " language is read in it, and Reading Language in the Speech menu"
+        " sets it by hand. Type a language code such as f r, or a name such"
+        " as French. Menus, questions and help stay in English. Text in"
+        " another alphabet, such as Russian or Greek, is read by a voice of"
+        " that language; Automatic Language Switching in the Speech menu"
+        " turns that off and on.");
     const QString mp3 = QStringLiteral(
         " The MP3 file generation is best understood by listening to the"
         " explanations offered by the MP3 file set creation wizard. The"

@@ -7,13 +7,77 @@ namespace speech {
 using platform::SpeakAsync;
 using platform::SpeakPurge;
 
-void SpeechChannels::Speak(const QString &text, int flags)
+void SpeechChannels::Speak(const QString &text, int flags, const QString &language)
 {
-    // The goodbye is the last thing said.
-    if (voice && !v_.quitting)
-        voice->Speak(text, flags);
+    SpeakToEngine(text, flags, language);
     if (!v_.quitting)
         v_.braille.Spoken(text);
+}
+
+void SpeechChannels::SpeakToEngine(const QString &text, int flags, const QString &language)
+{
+    // The goodbye is the last thing said.
+    if (voice && !v_.quitting) {
+        SetLanguage(language);
+        voice->Speak(text, flags);
+    }
+}
+
+void SpeechChannels::SetLanguage(const QString &language)
+{
+    if (!voice || language == activeLanguage_)
+        return;
+    voice->SetLanguage(language);
+    activeLanguage_ = language;
+}
+
+QString SpeechChannels::ReadingLanguage() const
+{
+    return VoiceLanguage(chosenLanguage.isEmpty() ? v_.book.language : chosenLanguage);
+}
+
+QList<LanguagePiece> SpeechChannels::SpeakablePieces(const QString &text, std::span<const reader::LanguageSpan> spans) const
+{
+    QList<LanguagePiece> pieces;
+    for (LanguagePiece &piece : LanguagePieces(text, spans, ReadingLanguage(), autoLanguage)) {
+        // Velnor's rules (digits, capitals, spelling, its dictionary) are made for English; the
+        // engine knows how every other language is read.
+        piece.text = piece.language.isEmpty() ? v_.pronunciation.SpeakableText(piece.text) : piece.text.trimmed();
+        if (!piece.text.isEmpty())
+            pieces.append(piece);
+    }
+    return pieces;
+}
+
+void SpeechChannels::SayText(const QString &text, std::span<const reader::LanguageSpan> spans)
+{
+    DropPendingSpecial();
+    ChooseVoice(mainVoiceIndex);
+    const QList<LanguagePiece> pieces = SpeakablePieces(text, spans);
+    if (pieces.isEmpty()) {
+        Speak(QString(), SpeakAsync | SpeakPurge);
+        return;
+    }
+    // Only the first piece cuts off what went before; the rest follow it. The braille display
+    // shows them all, as one text.
+    int flags = SpeakAsync | SpeakPurge;
+    QStringList texts;
+    for (const LanguagePiece &piece : pieces) {
+        SpeakToEngine(piece.text, flags, piece.language);
+        flags = SpeakAsync;
+        texts << piece.text;
+    }
+    if (!v_.quitting)
+        v_.braille.Spoken(texts.join(QLatin1Char(' ')));
+}
+
+void SpeechChannels::SayCharacter(const QString &ch)
+{
+    const QString name = CharacterName(ch, true);
+    if (name != ch)
+        QuickSay(name); // a mark's name is one of Velnor's own words
+    else
+        SayText(ch);
 }
 
 void SpeechChannels::SetVoice(int position)
@@ -36,7 +100,7 @@ void SpeechChannels::ChooseVoice(int wanted)
     activeVoiceIndex = wanted;
 }
 
-void SpeechChannels::QuickSay(const QString &text)
+void SpeechChannels::DropPendingSpecial()
 {
     if (specialSpeechPending) {
         platform::Timer &timer = v_.window.Timer1();
@@ -44,6 +108,11 @@ void SpeechChannels::QuickSay(const QString &text)
         StopHeartbeatUnlessReading();
         specialSpeechPending = false;
     }
+}
+
+void SpeechChannels::QuickSay(const QString &text)
+{
+    DropPendingSpecial();
     ChooseVoice(mainVoiceIndex);
     Speak(v_.pronunciation.SpeakableText(text), SpeakAsync | SpeakPurge);
 }

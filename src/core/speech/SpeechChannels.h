@@ -4,9 +4,13 @@
 // announcement that the heartbeat speaks after the current handler has returned.
 
 #include "platform/Voice.h"
+#include "reader/BookInfo.h"
+#include "speech/Languages.h"
 
+#include <QList>
 #include <QString>
 #include <memory>
+#include <span>
 
 class Velnor;
 
@@ -30,9 +34,25 @@ public:
     QString pendingSpecialText;
     QString specialPrefix;
     bool specialSpeechPending = false;
+    // The language the user chose to read in (empty: none chosen, the book's own or English),
+    // and whether text in a script its voice cannot read goes to a voice that can.
+    QString chosenLanguage;
+    bool autoLanguage = true;
+
+    // The document is read in the user's choice, else the book's language, else English ("").
+    QString ReadingLanguage() const;
+    // The document's text cut into pieces by language, each made ready for the engine (English
+    // by Velnor's pronunciation rules, other languages as written); pieces with nothing to say
+    // are left out.
+    QList<LanguagePiece> SpeakablePieces(const QString &text, std::span<const reader::LanguageSpan> spans = {}) const;
 
     // Main voice, prepared text, returns at once; drops a pending special announcement.
     void QuickSay(const QString &text);
+    // As QuickSay, for the document's own words: each piece in its language.
+    void SayText(const QString &text, std::span<const reader::LanguageSpan> spans = {});
+    // A character of the document passed over: a mark by its English name, a letter read in
+    // the reading language.
+    void SayCharacter(const QString &ch);
     // Main voice, prepared text, returns once spoken.
     void FullSay(const QString &text);
     // As FullSay, but returns at once; the caller waits for it (WaitUntilDone).
@@ -51,8 +71,9 @@ public:
     // Looks up Mike, Mary and Sam in the engine's voice descriptions.
     void LookUpVoices();
 
-    // Direct voice calls, skipped when there is no voice object.
-    void Speak(const QString &text, int flags);
+    // Direct voice calls, skipped when there is no voice object. language: the engine's code
+    // the text is read in, empty for English.
+    void Speak(const QString &text, int flags, const QString &language = QString());
     void SetVoice(int position);
     int Rate() const { return voice ? voice->Rate() : 0; }
     void SetRate(int rate);
@@ -60,7 +81,12 @@ public:
 
 private:
     Velnor &v_;
+    QString activeLanguage_; // the language last set on the voice
     void StopHeartbeatUnlessReading();
+    void DropPendingSpecial();
+    void SetLanguage(const QString &language);
+    // Speak without showing the text on the braille display.
+    void SpeakToEngine(const QString &text, int flags, const QString &language);
 };
 
 } // namespace speech

@@ -33,6 +33,14 @@ const PersonaTexts &TextsOf(Persona x)
     return kPersonas[0];
 }
 
+const char *const kLanguageQuestion =
+    "Which language is the document read in? Type its code, such as f r, or its name, such as French.";
+const char *const kReadingLanguageIs = "Reading language: ";
+const char *const kUnknownLanguage = "I do not know the language ";
+const char *const kLanguageKept = ". The reading language stays ";
+const char *const kAutoLanguageOn = "automatic language switching is awn";
+const char *const kAutoLanguageOff = "automatic language switching is off";
+
 constexpr int kSlowest = -10;
 constexpr int kFastest = 10;
 
@@ -49,6 +57,8 @@ VoiceCommands::VoiceCommands(Velnor &v) : v_(v)
     v.RegisterCommand(QString::fromLatin1(menus::item::SpeechSpeedUpVoice), [this] { SpeedUpVoice(); });
     v.RegisterCommand(QString::fromLatin1(menus::item::SpeechSlowDownVoice), [this] { SlowDownVoice(); });
     v.RegisterCommand(QString::fromLatin1(menus::item::SpellingOnOff), [this] { SpellingOnOff(); });
+    v.RegisterCommand(QString::fromLatin1(menus::item::SpeechReadingLanguage), [this] { ReadingLanguage(); });
+    v.RegisterCommand(QString::fromLatin1(menus::item::SpeechAutoLanguage), [this] { AutoLanguageOnOff(); });
 }
 
 int VoiceCommands::PositionOf(Persona x) const
@@ -123,6 +133,42 @@ void VoiceCommands::SpellingOnOff()
         v_.pronunciation.spellingOn = true;
         v_.window.SetMenuChecked(QString::fromLatin1(menus::item::SpellingOnOff), true);
     }
+}
+
+} // namespace speech
+
+namespace speech {
+
+void VoiceCommands::ReadingLanguage()
+{
+    v_.menus.BeginMenuCommand();
+    v_.editor.EnsureFirstLine();
+    const QList<platform::Language> languages = v_.speech.voice ? v_.speech.voice->Languages() : QList<platform::Language>{};
+    const QString answer = v_.prompts.AskText(QString::fromLatin1(kLanguageQuestion)).trimmed();
+    const QString before = v_.speech.ReadingLanguage();
+    const QString beforeName = before.isEmpty() ? QStringLiteral("English") : LanguageName(before, languages);
+    if (answer.isEmpty()) {
+        v_.speech.SystemSay(QString::fromLatin1(kReadingLanguageIs) + beforeName + QLatin1Char('.'));
+        return;
+    }
+    const QString code = FindLanguage(answer, languages);
+    if (code.isEmpty()) {
+        v_.speech.SystemSay(QString::fromLatin1(kUnknownLanguage) + answer + QString::fromLatin1(kLanguageKept) +
+                            beforeName + QLatin1Char('.'));
+        return;
+    }
+    v_.speech.chosenLanguage = code;
+    const QString name = VoiceLanguage(code).isEmpty() ? QStringLiteral("English") : LanguageName(code, languages);
+    v_.speech.SystemSay(QString::fromLatin1(kReadingLanguageIs) + name + QLatin1Char('.'));
+}
+
+void VoiceCommands::AutoLanguageOnOff()
+{
+    v_.menus.BeginMenuCommand();
+    v_.editor.EnsureFirstLine();
+    v_.speech.autoLanguage = !v_.speech.autoLanguage;
+    v_.speech.QuickSay(QString::fromLatin1(v_.speech.autoLanguage ? kAutoLanguageOn : kAutoLanguageOff));
+    v_.window.SetMenuChecked(QString::fromLatin1(menus::item::SpeechAutoLanguage), v_.speech.autoLanguage);
 }
 
 } // namespace speech

@@ -1,6 +1,6 @@
 #pragma once
 // The Speech and Spelling menus: which voice speaks as main and special voice, the speed,
-// and spelling mode.
+// the language the document is read in, and spelling mode.
 
 #include <QString>
 
@@ -19,6 +19,10 @@ public:
     void SpeedUpVoice();
     void SlowDownVoice();
     void SpellingOnOff();
+    // Speech > Reading Language: asks for a language by code or English name.
+    void ReadingLanguage();
+    // Speech > Automatic Language Switching: turns it off and on.
+    void AutoLanguageOnOff();
 
 private:
     int PositionOf(Persona x) const;
