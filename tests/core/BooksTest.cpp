@@ -2,6 +2,7 @@
 // bad book leaves behind, saving a book as text, and its chapter and language marks.
 #include "FakeBookReader.h"
 #include "Harness.h"
+#include "KeySim.h"
 #include "files/BookFormats.h"
 #include "speech/Pronunciation.h"
 
@@ -340,3 +341,46 @@ TEST(BookMarks, ReadToMeRecordsAFilePerMarkedChapterNamedAfterItsHeading)
 }
 
 } // namespace
+
+// The passages a book marks in another language are read in it: on the line reached, and in
+// Read To Me, where a sentence runs on across lines and a line holds several sentences.
+TEST(BookLanguage, MarkedPassagesAreReadInTheirLanguage)
+{
+    BookHarness h;
+    h.books.book.lines = {QStringLiteral("Title"), QStringLiteral("He said"), QStringLiteral("merci beaucoup to her."),
+                          QStringLiteral("It rained. Il pleuvait.")};
+    h.books.book.chapterLines = {};
+    h.books.book.languages = {{2, {0, 14, QStringLiteral("fr")}}, {3, {11, 12, QStringLiteral("fr")}}};
+    ASSERT_TRUE(h.Open(h.Make(QStringLiteral("b.epub"), QByteArray("PK\x03\x04", 4) + "zip")));
+    const auto heard = [&h] {
+        std::vector<std::pair<QString, QString>> said;
+        for (const fakes::SpokenCall &c : h.spoken())
+            if (!c.text.trimmed().isEmpty())
+                said.emplace_back(c.text.trimmed(), c.language);
+        h.spoken().clear();
+        return said;
+    };
+    using Said = std::vector<std::pair<QString, QString>>;
+    const QString fr = QStringLiteral("fr");
+
+    fakes::Press(h, {editor::VkDown});
+    heard();
+    fakes::Press(h, {editor::VkDown});
+    EXPECT_EQ(heard(), (Said{{QStringLiteral("merci beaucoup"), fr}, {QStringLiteral("to her."), {}}}));
+    h.v.MenuCommand(QStringLiteral("mnuLineRead"));
+    EXPECT_EQ(heard(), (Said{{QStringLiteral("merci beaucoup"), fr}, {QStringLiteral("to her."), {}}}));
+
+    fakes::Press(h, {editor::VkUp});
+    heard();
+    h.v.MenuCommand(QStringLiteral("mnuReadToMeStartStop"));
+    for (int tick = 0; h.v.reader.readingActive && tick < 50; ++tick)
+        h.v.Timer1Tick();
+    const Said expected = {{QStringLiteral("starting to reed now."), {}},
+                           {QStringLiteral("He said"), {}},
+                           {QStringLiteral("merci beaucoup"), fr},
+                           {QStringLiteral("to her."), {}},
+                           {QStringLiteral("It rained."), {}},
+                           {QStringLiteral("Il pleuvait."), fr},
+                           {QStringLiteral("stopping reeding now."), {}}};
+    EXPECT_EQ(heard(), expected);
+}

@@ -276,7 +276,11 @@ void Keyboard::SayCurrentLine()
     constexpr qsizetype kSpokenLineLimit = 50000;
     const QString line = LineText();
     if (line.size() <= kSpokenLineLimit) {
-        v_.speech.SayText(line);
+        // A book's passages in another language, while the line is as the book has it.
+        std::vector<reader::LanguageSpan> spans = v_.editor.lines.LanguageSpans(v_.editor.currentLine);
+        if (!spans.empty() && line != v_.editor.lines.Line(v_.editor.currentLine))
+            spans.clear();
+        v_.speech.SayText(line, spans);
         return;
     }
     const qsizetype blank = line.lastIndexOf(QLatin1Char(' '), kSpokenLineLimit);

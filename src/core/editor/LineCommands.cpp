@@ -33,7 +33,7 @@ void LineCommands::Begin()
 void LineCommands::Read()
 {
     Begin();
-    v_.speech.SayText(v_.editor.lines.Line(v_.editor.currentLine));
+    v_.speech.SayText(v_.editor.lines.Line(v_.editor.currentLine), v_.editor.lines.LanguageSpans(v_.editor.currentLine));
 }
 
 void LineCommands::Clear()

@@ -263,7 +263,7 @@ void Reader::SpeakReadingPiece(QString &piece)
 
 QString Reader::Speakable(const QString &piece)
 {
-    readingParts_ = v_.speech.SpeakablePieces(piece);
+    readingParts_ = v_.speech.SpeakablePieces(piece, pieceSpans_);
     return Joined(readingParts_);
 }
 
@@ -303,6 +303,17 @@ QString Reader::NextReadingPiece()
     // and recorded, a sentence at a time. The piece that ends the document moves the reading
     // position past the last line, which is how the reading step knows it is the final one.
     QString result;
+    pieceSpans_.clear();
+    // The line's passages in another language, placed where its text lands in the piece.
+    const auto place = [this, &result](qsizetype from, qsizetype length) {
+        const qsizetype at = result.size();
+        for (const LanguageSpan &span : lineSpans_) {
+            const qsizetype start = qMax<qsizetype>(span.start, from);
+            const qsizetype end = qMin<qsizetype>(span.start + span.length, from + length);
+            if (start < end)
+                pieceSpans_.push_back({static_cast<int>(at + start - from), static_cast<int>(end - start), span.language});
+        }
+    };
     for (;;) {
         if (editor.currentLine > count)
             return result;
@@ -310,14 +321,20 @@ QString Reader::NextReadingPiece()
         // line is megabytes long, and decoding and checking it again for every sentence would
         // cost more than speaking it.
         if (pieceStart == 1 || lineRead_ != editor.currentLine || lineRun_ != run_) {
-            lineText_ = chapters.CheckChapterStart(editor.lines.Line(editor.currentLine), editor.currentLine);
+            const QString line = editor.lines.Line(editor.currentLine);
+            lineText_ = chapters.CheckChapterStart(line, editor.currentLine);
+            // Scripture lines are rewritten; a book's marked passages are on lines read as they are.
+            lineSpans_.clear();
+            if (lineText_ == line)
+                lineSpans_ = editor.lines.LanguageSpans(editor.currentLine);
             // The blank after a line's last word keeps it apart from the next line's first.
             if (lineText_.size() > 1 && !lineText_.endsWith(QLatin1Char(' ')))
                 lineText_ += QLatin1Char(' ');
             lineRead_ = editor.currentLine;
             lineRun_ = run_;
         }
-        const QStringView rest = QStringView(lineText_).mid(qMin<qsizetype>(pieceStart - 1, lineText_.size()));
+        const qsizetype from = qMin<qsizetype>(pieceStart - 1, lineText_.size());
+        const QStringView rest = QStringView(lineText_).mid(from);
         // A heading line read again for its second piece does not start a chapter again.
         if (chapters.chapterStart && pieceStart > 1)
             chapters.chapterStart = false;
@@ -336,9 +353,13 @@ QString Reader::NextReadingPiece()
             } else {
                 pieceStart += static_cast<int>(e);
             }
-            return result + QLatin1Char(' ') + rest.left(e).toString();
+            result += QLatin1Char(' ');
+            place(from, e);
+            result += rest.left(e);
+            return result;
         }
         result += QLatin1Char(' ');
+        place(from, rest.size());
         result += rest;
         pieceStart = 1;
         const bool heading = editor.lines.StartsChapter(editor.currentLine);

@@ -5,7 +5,10 @@
 #include "speech/Languages.h"
 
 #include <QList>
+#include "reader/BookInfo.h"
+
 #include <QString>
+#include <vector>
 
 class Velnor;
 
@@ -48,6 +51,8 @@ private:
     // The line the next piece is cut from, as read (chapter-checked, with its closing blank),
     // and which line of which reading it is.
     QString lineText_;
+    std::vector<LanguageSpan> lineSpans_;  // the passages of lineText_ in another language
+    std::vector<LanguageSpan> pieceSpans_; // the same, placed in the piece last prepared
     int lineRead_ = 0;
     int lineRun_ = -1;
     // readingPiece cut by language, each part made speakable; readingPiece is them joined.

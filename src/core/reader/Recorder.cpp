@@ -282,7 +282,7 @@ void Recorder::OpenBook()
 
 platform::BookTags Recorder::BookTags() const
 {
-    return {v_.book.title, v_.book.author, QString::fromLatin1(kBookGenre), TagLanguage(v_.book.language), bookCover};
+    return {v_.book.title, v_.book.author, QString::fromLatin1(kBookGenre), TagLanguage(v_.speech.ReadingLanguage()), bookCover};
 }
 
 bool Recorder::WritePlaylist(const QString &wavPath, const QString &named)
@@ -781,7 +781,7 @@ void Recorder::TagFile(const QString &wavPath, const QString &path, int track, i
     if (!tagger || track <= 0)
         return;
     const platform::SoundTags tags{BookTitle(), titles_.value(wavPath, BookTitle()), v_.book.author,
-                                   QString::fromLatin1(kGenre), TagLanguage(v_.book.language), track, trackCount};
+                                   QString::fromLatin1(kGenre), TagLanguage(v_.speech.ReadingLanguage()), track, trackCount};
     if (!tagger->Write(path, tags))
         WriteFailed(path);
 }
