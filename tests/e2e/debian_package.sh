@@ -28,7 +28,7 @@ IFS=',' read -r -a names <<<"$depends"
 names=("${names[@]# }")
 names=("${names[@]%% *}")
 for need in lame espeak-ng-data libqt6widgets6 libqt6gui6 libqt6core6 libespeak-ng1 libpcaudio0 libbrlapi0.8 \
-  libtag1v5-vanilla libzip4 libxml2 libmd4c0 libpoppler-cpp0v5; do
+  libtag1v5 libzip4 libxml2 libmd4c0 libpoppler-cpp0v5; do
   printf '%s\n' "${names[@]}" | grep -qxF "$need" || fail "Depends lacks $need: $depends"
 done
 
