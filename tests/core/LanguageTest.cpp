@@ -85,6 +85,7 @@ TEST(FindLanguage, ByCodeOrEnglishName)
 struct SourceRow {
     const char *label;
     const char *chosen;
+    bool chosenForThisDocument; // else remembered from an earlier run
     const char *book;
     const char *expected;
 };
@@ -92,15 +93,19 @@ struct SourceRow {
 TEST(ReadingLanguage, TheUserChoiceOverTheBookOverEnglish)
 {
     const SourceRow rows[] = {
-        {"a plain document is English", "", "", ""},
-        {"the book's language", "", "fr", "fr"},
-        {"the book's English is the voices' own", "", "en-US", ""},
-        {"the user's choice wins over the book", "de", "fr", "de"},
-        {"a choice without a book", "fr", "", "fr"},
+        {"a plain document is English", "", false, "", ""},
+        {"the book's language", "", false, "fr", "fr"},
+        {"the book's English is the voices' own", "", false, "en-US", ""},
+        {"the user's choice for this book wins over it", "de", true, "fr", "de"},
+        {"a remembered choice leaves a book that names its language alone", "de", false, "fr", "fr"},
+        {"a remembered choice reads a document that names none", "fr", false, "", "fr"},
+        {"a choice without a book", "fr", true, "", "fr"},
     };
     for (const SourceRow &r : rows) {
         Harness h;
         h.v.speech.chosenLanguage = QString::fromLatin1(r.chosen);
+        if (r.chosenForThisDocument)
+            h.v.speech.chosenFor = h.v.speech.CurrentDocument();
         h.v.book.language = QString::fromLatin1(r.book);
         h.SetLines({QStringLiteral("Un mot")});
         h.v.MenuCommand(QStringLiteral("mnuLineRead"));

@@ -33,7 +33,13 @@ void SpeechChannels::SetLanguage(const QString &language)
 
 QString SpeechChannels::ReadingLanguage() const
 {
-    return VoiceLanguage(chosenLanguage.isEmpty() ? v_.book.language : chosenLanguage);
+    const bool bookWins = !v_.book.language.isEmpty() && chosenFor != CurrentDocument();
+    return VoiceLanguage(chosenLanguage.isEmpty() || bookWins ? v_.book.language : chosenLanguage);
+}
+
+QString SpeechChannels::CurrentDocument() const
+{
+    return v_.files.bookPath.isEmpty() ? v_.files.fileName : v_.files.bookPath;
 }
 
 QList<LanguagePiece> SpeechChannels::SpeakablePieces(const QString &text, std::span<const reader::LanguageSpan> spans) const

@@ -9,6 +9,7 @@
 
 #include <QList>
 #include <QString>
+#include <optional>
 #include <memory>
 #include <span>
 
@@ -37,10 +38,17 @@ public:
     // The language the user chose to read in (empty: none chosen, the book's own or English),
     // and whether text in a script its voice cannot read goes to a voice that can.
     QString chosenLanguage;
+    // The document the choice was made for (its file, empty for a new one); none for a choice
+    // remembered from an earlier run. A book that names its own language is read in it unless
+    // the choice was made for that book: a French book chosen once must not make every English
+    // book French.
+    std::optional<QString> chosenFor;
     bool autoLanguage = true;
 
     // The document is read in the user's choice, else the book's language, else English ("").
     QString ReadingLanguage() const;
+    // The open document's file (a book's own file while a book is open); empty for a new one.
+    QString CurrentDocument() const;
     // The document's text cut into pieces by language, each made ready for the engine (English
     // by Velnor's pronunciation rules, other languages as written); pieces with nothing to say
     // are left out.

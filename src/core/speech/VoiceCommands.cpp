@@ -158,6 +158,7 @@ void VoiceCommands::ReadingLanguage()
         return;
     }
     v_.speech.chosenLanguage = code;
+    v_.speech.chosenFor = v_.speech.CurrentDocument();
     const QString name = VoiceLanguage(code).isEmpty() ? QStringLiteral("English") : LanguageName(code, languages);
     v_.speech.SystemSay(QString::fromLatin1(kReadingLanguageIs) + name + QLatin1Char('.'));
 }
