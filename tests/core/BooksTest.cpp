@@ -384,3 +384,32 @@ TEST(BookLanguage, MarkedPassagesAreReadInTheirLanguage)
                            {QStringLiteral("stopping reeding now."), {}}};
     EXPECT_EQ(heard(), expected);
 }
+
+// A reading language chosen for a book stays with it when it is saved as text, and when it is
+// opened again by another name for the same file.
+TEST(BookLanguage, AChoiceForTheBookStaysWithItsTextAndItsFile)
+{
+    BookHarness h;
+    h.books.book.info.language = QStringLiteral("fr");
+    const QString path = h.Make(QStringLiteral("story.epub"), QByteArray("PK\x03\x04", 4) + "zip");
+    const auto lineLanguage = [&h] {
+        h.spoken().clear();
+        h.v.MenuCommand(QStringLiteral("mnuLineRead"));
+        return h.spoken().empty() ? QStringLiteral("<silent>") : h.spoken().back().language;
+    };
+    const QString cwd = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(h.dir.path()));
+    ASSERT_TRUE(h.Open(QStringLiteral("story.epub"))); // as from the command line
+    ASSERT_TRUE(QDir::setCurrent(cwd));
+    h.window.typed = {QStringLiteral("German")};
+    h.v.MenuCommand(QStringLiteral("mnuSpeechReadingLanguage"));
+    EXPECT_EQ(lineLanguage(), QStringLiteral("de"));
+
+    ASSERT_TRUE(h.Open(path)); // the same book from the browser
+    EXPECT_EQ(lineLanguage(), QStringLiteral("de"));
+
+    h.window.typed = {h.dir.filePath(QStringLiteral("story.txt"))};
+    h.v.files.SaveDocument();
+    ASSERT_TRUE(QFile::exists(h.dir.filePath(QStringLiteral("story.txt"))));
+    EXPECT_EQ(lineLanguage(), QStringLiteral("de")) << "saved as text, the choice is the text's";
+}

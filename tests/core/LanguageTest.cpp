@@ -40,6 +40,7 @@ TEST(LanguagePieces, Table)
         {"Latin letters in a Russian book go to English", "Привет hello", {}, "ru", true,
          {P("Привет ", "ru"), P("hello")}},
         {"a regional code reads its own script", "Привет", {}, "ru-ru", true, {P("Привет", "ru-ru")}},
+        {"Serbian reads both its scripts", "Здраво, zdravo", {}, "sr", true, {P("Здраво, zdravo", "sr")}},
         {"Greek", "In the beginning: Ἐν ἀρχῇ", {}, "", true, {P("In the beginning: "), P("Ἐν ἀρχῇ", "el")}},
         {"Hebrew", "בראשית", {}, "fr", true, {P("בראשית", "he")}},
         {"Arabic", "كتاب", {}, "", true, {P("كتاب", "ar")}},
@@ -100,6 +101,8 @@ TEST(ReadingLanguage, TheUserChoiceOverTheBookOverEnglish)
         {"a remembered choice leaves a book that names its language alone", "de", false, "fr", "fr"},
         {"a remembered choice reads a document that names none", "fr", false, "", "fr"},
         {"a choice without a book", "fr", true, "", "fr"},
+        {"a book's language no voice reads is English, with Velnor's rules", "", false, "und", ""},
+        {"so is a private code", "", false, "x-none", ""},
     };
     for (const SourceRow &r : rows) {
         Harness h;

@@ -264,7 +264,7 @@ bool TextFiles::LoadBook(QIODevice &in, const QString &path, platform::BookForma
     doc.SetBookMarks(std::move(marks));
     savedRevision_ = doc.Revision();
     v_.book = book.info;
-    bookPath = path;
+    bookPath = AbsolutePath(path); // the same book by whatever name it was opened
     loadedNotText = false;
     v_.speech.QuickSay(Text(kLoaded));
     v_.editor.GoToLine(1);
@@ -374,8 +374,12 @@ void TextFiles::WriteDocumentFile(const QString &path)
         v_.speech.SystemSay(Text(kCantOpen) + path);
         return;
     }
+    const QString before = v_.speech.CurrentDocument();
     fileName = path;
     bookPath.clear(); // the document is this text file's from now on
+    // A reading language chosen for the document stays with it under its new name.
+    if (v_.speech.chosenFor == before)
+        v_.speech.chosenFor = v_.speech.CurrentDocument();
     savedRevision_ = doc.Revision();
     // What is on disk now is what Velnor wrote: the next save asks nothing more.
     openedPath_ = CanonicalPath(path);

@@ -18,6 +18,7 @@ const LanguageScripts kLanguageScripts[] = {
     {"bg", {QChar::Script_Cyrillic}},  {"mk", {QChar::Script_Cyrillic}},  {"kk", {QChar::Script_Cyrillic}},
     {"ky", {QChar::Script_Cyrillic}},  {"ba", {QChar::Script_Cyrillic}},  {"tt", {QChar::Script_Cyrillic}},
     {"cv", {QChar::Script_Cyrillic}},  {"el", {QChar::Script_Greek}},     {"grc", {QChar::Script_Greek}},
+    {"sr", {QChar::Script_Latin, QChar::Script_Cyrillic}}, // Serbian is written in both
     {"ar", {QChar::Script_Arabic}},    {"fa", {QChar::Script_Arabic}},    {"ur", {QChar::Script_Arabic}},
     {"sd", {QChar::Script_Arabic}},    {"ug", {QChar::Script_Arabic}},    {"he", {QChar::Script_Hebrew}},
     {"hi", {QChar::Script_Devanagari}}, {"mr", {QChar::Script_Devanagari}}, {"ne", {QChar::Script_Devanagari}},

@@ -1,6 +1,7 @@
 #include "speech/SpeechChannels.h"
 
 #include "app/Velnor.h"
+#include "files/DiskFiles.h"
 
 namespace speech {
 
@@ -34,18 +35,36 @@ void SpeechChannels::SetLanguage(const QString &language)
 QString SpeechChannels::ReadingLanguage() const
 {
     const bool bookWins = !v_.book.language.isEmpty() && chosenFor != CurrentDocument();
-    return VoiceLanguage(chosenLanguage.isEmpty() || bookWins ? v_.book.language : chosenLanguage);
+    return EngineLanguage(chosenLanguage.isEmpty() || bookWins ? v_.book.language : chosenLanguage);
+}
+
+QString SpeechChannels::EngineLanguage(const QString &code) const
+{
+    const QString language = VoiceLanguage(code);
+    if (language.isEmpty() || !voice)
+        return language;
+    const QList<platform::Language> known = voice->Languages();
+    if (known.isEmpty()) // an engine that does not list its languages is trusted
+        return language;
+    const QString primary = language.section(QLatin1Char('-'), 0, 0);
+    for (const platform::Language &l : known)
+        if (l.code == language || l.code == primary)
+            return language;
+    return {};
 }
 
 QString SpeechChannels::CurrentDocument() const
 {
-    return v_.files.bookPath.isEmpty() ? v_.files.fileName : v_.files.bookPath;
+    // Absolute, so that a book opened from the command line and again from the browser is
+    // the same document.
+    return files::AbsolutePath(v_.files.bookPath.isEmpty() ? v_.files.fileName : v_.files.bookPath);
 }
 
 QList<LanguagePiece> SpeechChannels::SpeakablePieces(const QString &text, std::span<const reader::LanguageSpan> spans) const
 {
     QList<LanguagePiece> pieces;
     for (LanguagePiece &piece : LanguagePieces(text, spans, ReadingLanguage(), autoLanguage)) {
+        piece.language = EngineLanguage(piece.language);
         // Velnor's rules (digits, capitals, spelling, its dictionary) are made for English; the
         // engine knows how every other language is read.
         piece.text = piece.language.isEmpty() ? v_.pronunciation.SpeakableText(piece.text) : piece.text.trimmed();

@@ -47,6 +47,9 @@ public:
 
     // The document is read in the user's choice, else the book's language, else English ("").
     QString ReadingLanguage() const;
+    // A language as the engine is asked for it: "" (English, with Velnor's rules) for English
+    // and for a code no voice of the engine reads, such as a book's "und" or "x-none".
+    QString EngineLanguage(const QString &code) const;
     // The open document's file (a book's own file while a book is open); empty for a new one.
     QString CurrentDocument() const;
     // The document's text cut into pieces by language, each made ready for the engine (English
