@@ -14,6 +14,9 @@
 #include <semaphore>
 #include <thread>
 #include <vector>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -51,6 +54,42 @@ QString AvError(int code)
 }
 
 bool IsPng(const QByteArray &image) { return image.startsWith("\x89PNG\r\n\x1a\n"); }
+
+// Writes all of data to out; false when the disk takes less (a full disk).
+bool WriteAll(int out, const char *data, size_t size)
+{
+    for (size_t done = 0; done < size;) {
+        const ssize_t put = write(out, data + done, size - done);
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put <= 0)
+            return false;
+        done += static_cast<size_t>(put);
+    }
+    return true;
+}
+
+// Writes head, then the whole file from, into the new file open as out, and closes it; every
+// write is checked.
+bool WriteHeadAndCopy(int out, const TagLib::ByteVector &head, const QByteArray &from)
+{
+    const int in = open(from.constData(), O_RDONLY | O_CLOEXEC);
+    bool ok = in >= 0 && WriteAll(out, head.data(), head.size());
+    std::vector<char> buffer(1 << 16);
+    while (ok) {
+        const ssize_t got = read(in, buffer.data(), buffer.size());
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0) {
+            ok = got == 0;
+            break;
+        }
+        ok = WriteAll(out, buffer.data(), static_cast<size_t>(got));
+    }
+    if (in >= 0)
+        close(in);
+    return close(out) == 0 && ok;
+}
 
 // The image's width and height from its header (the MP4 writer wants them); false when the
 // header does not say.
@@ -560,12 +599,12 @@ bool Book::WriteChapters()
 
 // The MP3 book's ID3v2 tag: the book's tags, a CHAP frame with its title per chapter and the
 // ordered top-level CTOC that lists them, which players need to show the chapters at all.
+// The tag and then the sound of fileBytes (the book without a tag) go into a new file, which
+// takes the book's name once it reads back whole; fileBytes itself is then removed.
 bool Book::WriteId3(const QByteArray &fileBytes) const
 {
-    TagLib::MPEG::File file(fileBytes.constData(), false);
-    if (!file.isValid())
-        return false;
-    TagLib::ID3v2::Tag *tag = file.ID3v2Tag(true);
+    TagLib::ID3v2::Tag id3;
+    TagLib::ID3v2::Tag *tag = &id3;
     const auto text = [](const QString &s) { return TagLib::String(s.toUtf8().constData(), TagLib::String::UTF8); };
     tag->setTitle(text(tags_.title));
     tag->setAlbum(text(tags_.title));
@@ -608,7 +647,31 @@ bool Book::WriteId3(const QByteArray &fileBytes) const
     contents->setIsOrdered(true);
     tag->addFrame(contents);
     // ID3v2.3: the version most players read chapters from.
-    return file.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripOthers, TagLib::ID3v2::v3);
+    const TagLib::ByteVector head = id3.render(TagLib::ID3v2::v3);
+    // TagLib would insert the tag in place without checking its writes: a disk that fills then
+    // leaves a damaged book. A copy of its own beside the book, every write checked, instead.
+    const QByteArray target = files::NameBytes(path_);
+    QByteArray copy = target.left(target.lastIndexOf('/') + 1) + ".velnor-tagging-XXXXXX";
+    const int out = mkstemp(copy.data());
+    if (out < 0)
+        return false;
+    struct stat sound = {};
+    bool ok = stat(fileBytes.constData(), &sound) == 0 && fchmod(out, sound.st_mode & 07777) == 0;
+    ok = WriteHeadAndCopy(out, head, fileBytes) && ok;
+    struct stat written = {};
+    ok = ok && stat(copy.constData(), &written) == 0 &&
+         written.st_size == sound.st_size + static_cast<off_t>(head.size());
+    if (ok) {
+        TagLib::MPEG::File check(copy.constData(), false);
+        ok = check.isValid() && check.hasID3v2Tag() && check.ID3v2Tag()->album() == tag->album();
+    }
+    ok = ok && std::rename(copy.constData(), target.constData()) == 0;
+    if (!ok) {
+        unlink(copy.constData());
+        return false;
+    }
+    std::remove(fileBytes.constData());
+    return true;
 }
 
 bool Book::Finish()
@@ -627,10 +690,12 @@ bool Book::Finish()
     if (!failed_ && avio_closep(&out_->pb) < 0)
         Fail(QStringLiteral("the disk is full"));
     const QByteArray part = files::NameBytes(partPath_);
-    if (!failed_ && format_ == BookFormat::Mp3 && !WriteId3(part))
-        Fail(QStringLiteral("the tags could not be written; the disk may be full"));
-    if (!failed_ && std::rename(part.constData(), files::NameBytes(path_).constData()) != 0)
+    if (format_ == BookFormat::Mp3) {
+        if (!failed_ && !WriteId3(part))
+            Fail(QStringLiteral("the tags could not be written; the disk may be full"));
+    } else if (!failed_ && std::rename(part.constData(), files::NameBytes(path_).constData()) != 0) {
         Fail(QString::fromLocal8Bit(std::strerror(errno)));
+    }
     if (failed_) {
         Abandon();
         return false;

@@ -248,10 +248,15 @@ int FinishBook(const reader::Recorder &recorder, StopSignals &stops, int stopped
                         .arg(recorder.failedFile, why.isEmpty() ? QString() : QStringLiteral(" (") + why + QLatin1Char(')')));
     }
     if (const int signal = stops.Signal()) {
+        // A signal after the whole text was read cut nothing short.
         if (stoppedAt > 0)
             Say(QStringLiteral("stopped by %1 at line %2 of %3").arg(SignalName(signal)).arg(stoppedAt).arg(lines));
+        else
+            Say(QStringLiteral("stopped by %1 after the whole text was read").arg(SignalName(signal)));
         if (made)
-            Say(QStringLiteral("%1 is complete but ends where reading stopped").arg(files::LastName(recorder.bookPath)));
+            Say((stoppedAt > 0 ? QStringLiteral("%1 is complete but ends where reading stopped")
+                               : QStringLiteral("%1 is complete"))
+                    .arg(files::LastName(recorder.bookPath)));
         return 128 + signal;
     }
     if (!made)
@@ -542,9 +547,20 @@ int Run(const QStringList &arguments, StopSignals &stops)
                     .arg(folder)
                     .arg(earlier.size())
                     .arg(recorder.BookTitle(), earlier.join(QStringLiteral(", "))));
+            // A book in one file is made whole or not at all: it cannot go on with a set.
+            if (oneFile)
+                return Fail(QStringLiteral("--format %1 makes the book anew in one file and cannot go on with that "
+                                           "recording; to make it, use an empty folder (--to)")
+                                .arg(formatName));
             return Fail(QStringLiteral("to go on with that recording give --resume; to make a new one, use an empty "
                                        "folder (--to)"));
         }
+    } else {
+        // What a killed run of this book in one file left half-written goes; the recorder
+        // removes Velnor's other half-written copies as it looks through the folder.
+        for (const ffmpeg::BookFormat format : {ffmpeg::BookFormat::M4b, ffmpeg::BookFormat::Mp3})
+            files::RemoveFile(files::JoinPath(
+                folder, BookFileName(v.book.title, ffmpeg::BookExtension(format), folder) + QStringLiteral(".part")));
     }
 
     // The reader's questions, answered as the options say.

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <taglib/commentsframe.h>
 #include <taglib/id3v2tag.h>
 #include <taglib/infotag.h>
 #include <taglib/mpegfile.h>
@@ -20,6 +21,9 @@ namespace taglib {
 namespace {
 
 constexpr size_t kCopyChunk = 1 << 16;
+// A file closed by a stop says so in a comment of its own, which a resumed recording reads.
+const char *const kCommentOwner = "Velnor";
+const char *const kEndsWhereReadingStopped = "This file ends where reading stopped.";
 
 TagLib::String Utf8(const QString &text) { return TagLib::String(text.toStdString(), TagLib::String::UTF8); }
 
@@ -87,7 +91,18 @@ bool TagMp3(const QByteArray &path, const platform::SoundTags &tags)
     SetFrame(tag, "TCON", tags.genre);
     SetFrame(tag, "TLAN", tags.language);
     SetFrame(tag, "TRCK", TrackText(tags));
-    return file.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripOthers, TagLib::ID3v2::v4);
+    if (auto *mark = TagLib::ID3v2::CommentsFrame::findByDescription(&tag, kCommentOwner))
+        tag.removeFrame(mark);
+    if (tags.endsWhereReadingStopped) {
+        auto *mark = new TagLib::ID3v2::CommentsFrame(TagLib::String::UTF8);
+        mark->setLanguage("eng");
+        mark->setDescription(kCommentOwner);
+        mark->setText(kEndsWhereReadingStopped);
+        tag.addFrame(mark);
+    }
+    // Nothing else is stripped: the last 128 bytes of sound may begin with "TAG" by chance,
+    // and LAME as Velnor runs it writes no ID3v1 tag to remove.
+    return file.save(TagLib::MPEG::File::ID3v2, TagLib::File::StripNone, TagLib::ID3v2::v4);
 }
 
 void SetField(TagLib::RIFF::Info::Tag &tag, const char *id, const QString &text)
@@ -110,6 +125,7 @@ bool TagWav(const QByteArray &path, const platform::SoundTags &tags)
     SetField(tag, "IGNR", tags.genre);
     SetField(tag, "ILNG", tags.language);
     SetField(tag, "IPRT", TrackText(tags));
+    SetField(tag, "ICMT", tags.endsWhereReadingStopped ? QString::fromLatin1(kEndsWhereReadingStopped) : QString());
     return file.save(TagLib::RIFF::WAV::File::Info, TagLib::File::StripOthers);
 }
 
@@ -143,6 +159,21 @@ public:
     }
 
     QString Album(const QString &path) override { return ReadAlbum(files::NameBytes(path), IsMp3(path)); }
+
+    bool EndsWhereReadingStopped(const QString &path) override
+    {
+        const QByteArray name = files::NameBytes(path);
+        if (IsMp3(path)) {
+            TagLib::MPEG::File file(name.constData(), false);
+            const auto *mark = file.isValid() && file.hasID3v2Tag()
+                                   ? TagLib::ID3v2::CommentsFrame::findByDescription(file.ID3v2Tag(), kCommentOwner)
+                                   : nullptr;
+            return mark && mark->text() == kEndsWhereReadingStopped;
+        }
+        TagLib::RIFF::WAV::File file(name.constData(), false);
+        return file.isValid() && file.hasInfoTag() &&
+               Text(file.InfoTag()->fieldText("ICMT")) == QLatin1String(kEndsWhereReadingStopped);
+    }
 
 private:
     static QString Text(const TagLib::String &text) { return QString::fromStdString(text.to8Bit(true)); }

@@ -2,6 +2,7 @@
 // arguments, how many encoders run, failures, and whole recordings.
 #include "FakeProcess.h"
 #include "FakeTagger.h"
+#include "Mp3Fixture.h"
 #include "reader/BookPlaylist.h"
 #include "files/FileNames.h"
 #include "reader/Pieces.h"
@@ -882,6 +883,262 @@ TEST(Book, ResumeKeepsCompleteFilesAndRecordsTheRest)
     EXPECT_TRUE(recorded.contains(QStringLiteral("Two.")));
     EXPECT_EQ(h.tags->tags.value(h.File(QStringLiteral("!00003_Chapter3.wav"))).trackCount, 3);
     EXPECT_EQ(ReadAll(h.File(QStringLiteral("A Story.m3u8"))), ReadAll(whole.File(QStringLiteral("A Story.m3u8"))));
+}
+
+const QStringList kThreeTitledChapters = {QStringLiteral("Chapter 1."), QStringLiteral("One."),
+                                          QStringLiteral("Chapter 2."), QStringLiteral("Two."),
+                                          QStringLiteral("Chapter 3."), QStringLiteral("Three.")};
+
+// What the recording voice was given to say, blanks left out.
+QStringList RecordedText(const std::vector<fakes::SpokenCall> &calls)
+{
+    QStringList texts;
+    for (const auto &call : calls)
+        if (!(call.flags & platform::SpeakPurge) && !call.text.trimmed().isEmpty())
+            texts << call.text;
+    return texts;
+}
+
+QByteArray Bytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// A folder shared with another book: resuming takes the numbers this book had, past the other
+// book's files (which have the same chapter names), and never touches them; Velnor's own
+// half-written copies left by a killed run go, and nothing else hidden does.
+TEST(Book, ResumeInAFolderSharedWithAnotherBookLeavesThatBooksFilesAlone)
+{
+    const auto recordInto = [](BookHarness &h, const QString &dir, const QString &title,
+                               const std::shared_ptr<fakes::TagBook> &tags) {
+        h.r.recordWave = true;
+        h.r.recordingDir = dir;
+        h.tagger->book = tags;
+        h.v.book.title = title;
+        h.Record(kThreeTitledChapters);
+    };
+    const auto tags = std::make_shared<fakes::TagBook>();
+    BookHarness other, whole;
+    recordInto(other, other.dir, QStringLiteral("Other Book"), tags);
+    recordInto(whole, other.dir, QStringLiteral("A Story"), tags);
+    const QStringList made = Listing(other.dir);
+    ASSERT_TRUE(made.contains(QStringLiteral("!00006_Chapter3.wav"))) << made.join(QLatin1Char(' ')).toStdString();
+    const QString mine = whole.File(QStringLiteral("A Story.m3u8"));
+    const QByteArray playlist = Bytes(mine);
+    QHash<QString, QByteArray> theirs;
+    QHash<QString, platform::SoundTags> theirTags;
+    for (const QString &name : made)
+        if (name.startsWith(QLatin1String("!0000")) && name.mid(5, 1).toInt() <= 3) {
+            theirs.insert(name, Bytes(other.File(name)));
+            theirTags.insert(name, tags->tags.value(other.File(name)));
+        }
+    ASSERT_EQ(theirs.size(), 6) << "three files and three playlists of the other book";
+
+    // As a killed run leaves it: chapter 2 cut short and untagged, chapter 3 never begun, and
+    // copies of Velnor's own half-written.
+    const QString second = other.File(QStringLiteral("!00005_Chapter2.wav"));
+    tags->tags.remove(second);
+    QFile::resize(second, 100);
+    for (const QString &name : {QStringLiteral("!00006_Chapter3.wav"), QStringLiteral("!00006_Chapter3.m3u"),
+                                QStringLiteral("A Story.m3u8")})
+        QFile::remove(other.File(name));
+    const QStringList leftovers = {QStringLiteral(".velnor-tagging-a1B2c3"), QStringLiteral(".velnor-playlist-Zz0099")};
+    const QStringList userFiles = {QStringLiteral(".velnor-tagging-mine"), QStringLiteral(".velnor-playlist-notes.txt")};
+    for (const QString &name : leftovers + userFiles)
+        Touch(other.File(name));
+
+    BookHarness again;
+    again.r.resume = true;
+    recordInto(again, other.dir, QStringLiteral("A Story"), tags);
+    EXPECT_EQ(Listing(other.dir), made);
+    for (auto it = theirs.cbegin(); it != theirs.cend(); ++it) {
+        EXPECT_EQ(Bytes(other.File(it.key())), it.value()) << it.key().toStdString();
+        EXPECT_EQ(tags->tags.value(other.File(it.key())), theirTags.value(it.key())) << it.key().toStdString();
+    }
+    EXPECT_GT(QFileInfo(second).size(), 100) << "made again";
+    EXPECT_EQ(tags->tags.value(other.File(QStringLiteral("!00006_Chapter3.wav"))).trackCount, 3);
+    EXPECT_EQ(Bytes(mine), playlist);
+    EXPECT_FALSE(RecordedText(again.spoken()).contains(QStringLiteral("One."))) << "chapter 1 was kept";
+    for (const QString &name : leftovers)
+        EXPECT_FALSE(QFileInfo::exists(other.File(name))) << name.toStdString();
+    for (const QString &name : userFiles)
+        EXPECT_TRUE(QFileInfo::exists(other.File(name))) << name.toStdString();
+}
+
+// A stop closes the file being recorded with the start of its chapter only: its tags say it
+// ends where reading stopped, and a resumed recording makes that chapter again, so that the
+// book equals one read without a stop.
+TEST(Book, AFileClosedByAStopIsMadeAgainByAResume)
+{
+    for (const bool wave : {true, false}) {
+        BookHarness whole;
+        whole.r.recordWave = wave;
+        whole.Record(kThreeTitledChapters);
+        for (const auto &tags : whole.tags->tags)
+            EXPECT_FALSE(tags.endsWhereReadingStopped) << wave << ": read to its end";
+
+        BookHarness h;
+        h.r.recordWave = wave;
+        h.SetLines(kThreeTitledChapters);
+        h.r.recorderOn = true;
+        h.window.answers = {platform::AnswerYes, platform::AnswerOk};
+        h.v.MenuCommand(kStartStop);
+        bool stopped = false;
+        h.window.onProcessEvents = [&] {
+            // Stopped once chapter 2's heading is in its file, before its text.
+            if (!stopped && RecordedText(h.spoken()).contains(QStringLiteral("Chapter  2 ."))) {
+                stopped = true;
+                h.v.MenuCommand(kStartStop);
+            }
+        };
+        for (int ticks = 0; h.v.reader.readingActive && ticks < 500; ++ticks)
+            h.v.Timer1Tick();
+        h.window.onProcessEvents = nullptr;
+        ASSERT_TRUE(stopped);
+        const QString ext = wave ? QStringLiteral(".wav") : QStringLiteral(".mp3");
+        const QString first = h.File(QStringLiteral("!00001_Chapter1") + ext);
+        const QString cut = h.File(QStringLiteral("!00002_Chapter2") + ext);
+        ASSERT_TRUE(QFileInfo::exists(cut)) << wave;
+        EXPECT_TRUE(h.tags->tags.value(cut).endsWhereReadingStopped) << wave;
+        EXPECT_EQ(h.tags->tags.value(cut).trackCount, 2) << wave << ": the book as far as it was read";
+        EXPECT_FALSE(h.tags->tags.value(first).endsWhereReadingStopped) << wave;
+        EXPECT_FALSE(RecordedText(h.spoken()).contains(QStringLiteral("Two."))) << wave;
+
+        BookHarness again;
+        again.r.recordWave = wave;
+        again.r.recordingDir = h.dir;
+        again.tagger->book = h.tags;
+        again.r.resume = true;
+        again.Record(kThreeTitledChapters);
+        EXPECT_EQ(Listing(h.dir), Listing(whole.dir)) << wave;
+        EXPECT_EQ(ReadAll(h.File(QStringLiteral("A Story.m3u8"))), ReadAll(whole.File(QStringLiteral("A Story.m3u8"))))
+            << wave;
+        const QStringList recorded = RecordedText(again.spoken());
+        EXPECT_FALSE(recorded.contains(QStringLiteral("One."))) << wave << ": chapter 1 is kept";
+        EXPECT_TRUE(recorded.contains(QStringLiteral("Two."))) << wave << ": chapter 2 is made again";
+        for (const QString &name : Listing(h.dir).filter(ext)) {
+            const platform::SoundTags tags = h.tags->tags.value(h.File(name));
+            EXPECT_FALSE(tags.endsWhereReadingStopped) << wave << " " << name.toStdString();
+            EXPECT_EQ(tags.trackCount, 3) << wave << " " << name.toStdString();
+        }
+    }
+}
+
+// An MP3 file whose sound happens to end like an ID3v1 tag is as whole as any other.
+TEST(Book, ResumeKeepsAWholeMp3FileThatEndsLikeAnId3v1Tag)
+{
+    BookHarness h;
+    h.Record(kThreeTitledChapters);
+    const QString first = h.File(QStringLiteral("!00001_Chapter1.mp3"));
+    QFile mp3(first);
+    ASSERT_TRUE(mp3.open(QIODevice::WriteOnly));
+    mp3.write(fakes::MakeMp3({.samples = 22050, .tagLikeEnd = true}));
+    mp3.close();
+    BookHarness again;
+    again.r.recordingDir = h.dir;
+    again.tagger->book = h.tags;
+    again.r.resume = true;
+    again.Record(kThreeTitledChapters);
+    const QStringList recorded = RecordedText(again.spoken());
+    EXPECT_FALSE(recorded.contains(QStringLiteral("One."))) << "kept";
+    EXPECT_FALSE(recorded.contains(QStringLiteral("Two."))) << "kept";
+}
+
+// The window's recorder stays on after a Wave recording: the next reading, of another
+// document into another folder, is a book of its own, and the first one's files keep theirs.
+TEST(Book, EachReadingsBookIsItsOwn)
+{
+    BookHarness h;
+    h.r.recordWave = true;
+    h.v.book = {};
+    h.Record(kTitledChapters);
+    const QString first = h.File(QStringLiteral("!00001_Chapter1.wav"));
+    const platform::SoundTags firstTags = h.tags->tags.value(first);
+    ASSERT_EQ(firstTags.album, QStringLiteral("story"));
+    ASSERT_TRUE(h.r.recorderOn);
+    const int firstWrites = static_cast<int>(h.tags->writes.count(first));
+
+    h.v.files.fileName = QStringLiteral("/texts/poem.txt");
+    h.r.recordingDir = h.tmp.filePath(QStringLiteral("MP3poem.txt"));
+    files::MakePath(h.r.recordingDir);
+    h.Record({QStringLiteral("Chapter 9. The Sea"), QStringLiteral("Waves.")});
+    EXPECT_EQ(h.tags->tags.value(first), firstTags) << "the first book's tags are left as they were";
+    EXPECT_EQ(h.tags->writes.count(first), firstWrites);
+    const QString poem = h.r.recordingDir + QStringLiteral("/!00001_Chapter9.wav");
+    EXPECT_EQ(h.tags->tags.value(poem).album, QStringLiteral("poem"));
+    EXPECT_EQ(h.tags->tags.value(poem).track, 1);
+    EXPECT_EQ(h.tags->tags.value(poem).trackCount, 1);
+    EXPECT_EQ(h.r.FilesMade(), QStringList{poem});
+    const QString playlist = ReadAll(h.r.recordingDir + QStringLiteral("/poem.m3u8"));
+    EXPECT_EQ(playlist.count(QStringLiteral(".wav")), 1) << playlist.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(h.File(QStringLiteral("poem.m3u8"))));
+}
+
+// A chapter split over several files is kept with all its parts, or made again whole.
+TEST(Book, ResumeKeepsOrMakesAgainEveryPartOfASplitChapter)
+{
+    const QStringList lines = {QStringLiteral("Chapter 1."),
+                               QStringLiteral("One two three. Four five six. Seven eight nine."),
+                               QStringLiteral("Chapter 2."), QStringLiteral("Ten.")};
+    const auto record = [&](BookHarness &h) {
+        h.r.recordWave = true;
+        h.r.maxSoundFileBytes = 150; // ten bytes a character: chapter 1 takes four files
+        h.Record(lines);
+    };
+    BookHarness whole;
+    record(whole);
+    ASSERT_TRUE(QFileInfo::exists(whole.File(QStringLiteral("!00004_Chapter1.wav"))));
+    const struct {
+        const char *label;
+        QString cut;       // made untagged and short, as a kill leaves it
+        QStringList gone;  // removed
+        bool chapter1Again;
+    } rows[] = {
+        {"chapter 1 whole, the end of chapter 2 missing", QStringLiteral("!00005_Chapter2.wav"),
+         {QStringLiteral("!00006_Chapter2.wav"), QStringLiteral("!00006_Chapter2.m3u")}, false},
+        {"a part of chapter 1 cut short", QStringLiteral("!00003_Chapter1.wav"),
+         {QStringLiteral("!00004_Chapter1.wav"), QStringLiteral("!00004_Chapter1.m3u"),
+          QStringLiteral("!00005_Chapter2.wav"), QStringLiteral("!00005_Chapter2.m3u"),
+          QStringLiteral("!00006_Chapter2.wav"), QStringLiteral("!00006_Chapter2.m3u")},
+         true},
+    };
+    for (const auto &row : rows) {
+        BookHarness h;
+        record(h);
+        h.tags->tags.remove(h.File(row.cut));
+        QFile::resize(h.File(row.cut), 100);
+        for (const QString &name : row.gone + QStringList{QStringLiteral("A Story.m3u8")})
+            QFile::remove(h.File(name));
+        BookHarness again;
+        again.r.recordingDir = h.dir;
+        again.tagger->book = h.tags;
+        again.r.resume = true;
+        record(again);
+        EXPECT_EQ(Listing(h.dir), Listing(whole.dir)) << row.label;
+        EXPECT_EQ(ReadAll(h.File(QStringLiteral("A Story.m3u8"))), ReadAll(whole.File(QStringLiteral("A Story.m3u8"))))
+            << row.label;
+        EXPECT_EQ(RecordedText(again.spoken()).contains(QStringLiteral("One two three.")), row.chapter1Again) << row.label;
+        EXPECT_TRUE(RecordedText(again.spoken()).contains(QStringLiteral("Ten."))) << row.label;
+        for (int i = 1; i <= 6; ++i) {
+            const QString name = Listing(h.dir).filter(QStringLiteral("!0000%1_").arg(i)).filter(QStringLiteral(".wav")).value(0);
+            EXPECT_EQ(h.tags->tags.value(h.File(name)).track, i) << row.label << " " << name.toStdString();
+            EXPECT_EQ(h.tags->tags.value(h.File(name)).trackCount, 6) << row.label << " " << name.toStdString();
+        }
+    }
+}
+
+// A run killed before it tagged any file leaves untagged files, the first one named after the
+// document: a new run is told it is there. Files of another book, tagged or named otherwise, are not.
+TEST(Book, AnEarlierSetIncludesTheUntaggedFirstFileOfTheDocument)
+{
+    BookHarness h;
+    for (const char *name : {"!00000_story.txt.wav", "!00001_notes.txt.wav", "!00002_story.txt.mp3"})
+        Touch(h.File(QString::fromLatin1(name)));
+    platform::SoundTags another;
+    another.album = QStringLiteral("Another Book");
+    h.tags->tags.insert(h.File(QStringLiteral("!00002_story.txt.mp3")), another);
+    EXPECT_EQ(h.r.EarlierSet(h.dir), QStringList{QStringLiteral("!00000_story.txt.wav")});
 }
 
 } // namespace

@@ -54,6 +54,29 @@ TEST(Mp3IsWhole, Table)
     }
 }
 
+TEST(Mp3SizeAgrees, Table)
+{
+    const struct {
+        const char *label;
+        qint64 taggedBytes;
+        bool mayEndInId3v1;
+        bool agrees;
+    } rows[] = {
+        {"the stream's size", 1000, false, true},
+        {"last bytes like an ID3v1 tag, which are sound", 1128, true, true},
+        {"last bytes like an ID3v1 tag, which is one", 1000, true, true},
+        {"128 bytes short", 872, true, false},
+        {"128 bytes more, with no tag-like end", 1128, false, false},
+    };
+    for (const auto &row : rows) {
+        reader::Mp3Summary mp3;
+        mp3.streamBytes = 1000; // without what may be an ID3v1 tag
+        mp3.taggedBytes = row.taggedBytes;
+        mp3.mayEndInId3v1 = row.mayEndInId3v1;
+        EXPECT_EQ(reader::Mp3SizeAgrees(mp3), row.agrees) << row.label;
+    }
+}
+
 TEST(Mp3IsWhole, NoWavFileToCompareWithMeansNotWhole)
 {
     QTemporaryDir tmp;

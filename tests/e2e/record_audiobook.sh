@@ -3,8 +3,8 @@
 # its own (mutagen, ffprobe): ID3v2 tags on every MP3 file (album, chapter title, n/N, artist,
 # genre, language), a RIFF INFO list in WAV files, the book playlist with the files' lengths,
 # no file of breaths alone, books named as books with --one-file-per-book, an existing set
-# never mixed with a new one, --resume after a kill giving what an uninterrupted run gives, and
-# an unwritable folder refused by name.
+# never mixed with a new one, --resume after a kill or a stop giving what an uninterrupted run
+# gives, and an unwritable folder refused by name.
 set -euo pipefail
 . "$(dirname "$0")/record_lib.sh"
 py=/usr/bin/python3 # Debian's, which has mutagen
@@ -91,6 +91,16 @@ status=0
 grep -q "already holds 4 file(s) of The Bible: .*The Bible.m3u8" "$work/err" || fail "what is there is not said"
 grep -q -- "--resume" "$work/err" || fail "--resume is not offered"
 [ "$(ls "$work/kjv" | md5sum)" = "$before" ] || fail "the refused run changed the folder"
+# A book in one file cannot go on with the set: told so, not offered --resume.
+status=0
+"$record" "$work/kjv.txt" --to "$work/kjv" --verse-filter --title "The Bible" --format m4b >"$work/out" 2>"$work/err" ||
+  status=$?
+[ $status -ne 0 ] || fail "a book in one file into a set of that book exited 0"
+grep -q "already holds 4 file(s) of The Bible" "$work/err" || fail "m4b: what is there is not said"
+grep -q "m4b makes the book anew in one file and cannot go on with that recording" "$work/err" ||
+  fail "m4b: not told that the book format cannot go on with the set"
+if grep -q -- "give --resume" "$work/err"; then fail "m4b: --resume offered, which --format m4b refuses"; fi
+[ "$(ls "$work/kjv" | md5sum)" = "$before" ] || fail "the refused m4b run changed the folder"
 
 # ---- resume: killed mid-book, then --resume, gives what an uninterrupted run gives
 for c in $(seq 1 12); do
@@ -120,6 +130,36 @@ check_book_playlist "$work/cut/long.m3u8" $(grep -v '^#' "$work/whole/long.m3u8"
 for f in "$work/cut"/*.mp3; do
   lame --quiet --decode "$f" "$work/decoded.wav" || fail "$(basename "$f") does not decode after resuming"
 done
+
+# ---- resume after a stop (SIGTERM): the file the stop cut short is made again, not kept
+"$record" "$work/long.txt" --to "$work/stopped" --rate 0 >"$work/out" 2>"$work/err" &
+pid=$!
+for _ in $(seq 600); do
+  [ "$(ls "$work/stopped"/*.mp3 2>/dev/null | wc -l)" -ge 3 ] && break
+  sleep 0.05
+done
+kill -TERM "$pid"
+status=0
+wait "$pid" || status=$?
+[ $status -eq 143 ] || fail "stopped: exit $status, not 143"
+cut=$(sed -n 's/^velnor-record: \(.*\) is complete but ends where reading stopped$/\1/p' "$work/err")
+[ -n "$cut" ] || fail "the stop named no file that ends where reading stopped"
+# The file says so in its tags, for a resume to see.
+$py - "$work/stopped/$cut" <<'PY' || fail "$cut does not say that it ends where reading stopped"
+import sys, mutagen
+sys.exit(0 if any('ends where reading stopped' in str(f) for f in mutagen.File(sys.argv[1]).tags.getall('COMM')) else 1)
+PY
+"$record" "$work/long.txt" --to "$work/stopped" --rate 0 --resume >"$work/out" 2>"$work/err" || fail "resume after a stop: exit $?"
+[ "$(ls -A "$work/stopped")" = "$(ls -A "$work/whole")" ] || fail "resumed after a stop: $(ls -A "$work/stopped")"
+[ "$(mp3_tags "$work/stopped")" = "$(mp3_tags "$work/whole")" ] || fail "tags after a stop and resume: $(mp3_tags "$work/stopped")"
+[ "$(cat "$work/stopped/$cut" | wc -c)" -gt 0 ] || fail "$cut is empty"
+diff <(sed 's/^#EXTINF:[0-9]*,/#EXTINF:,/' "$work/stopped/long.m3u8") <(sed 's/^#EXTINF:[0-9]*,/#EXTINF:,/' "$work/whole/long.m3u8") ||
+  fail "book playlist after a stop and resume differs"
+check_book_playlist "$work/stopped/long.m3u8" $(grep -v '^#' "$work/whole/long.m3u8")
+$py - "$work/stopped" <<'PY' || fail "a file still says it ends where reading stopped after the resume"
+import glob, os, sys, mutagen
+sys.exit(1 if any(mutagen.File(p).tags.getall('COMM') for p in glob.glob(os.path.join(sys.argv[1], '*.mp3'))) else 0)
+PY
 
 # ---- an unwritable folder is refused by name, with nothing made
 mkdir "$work/locked"

@@ -177,4 +177,15 @@ status=0
 [ $status -ne 0 ] || fail "full disk: exit 0"
 grep -qF "cannot write the book $disk/book/long.m4b" "$work/err" || fail "full disk: the book is not named"
 [ -z "$(ls -A "$disk/book")" ] || fail "full disk: left behind: $(ls -A "$disk/book")"
+
+# ---- a disk that fills while the MP3 book's tag (a large cover) is written: the sound fits,
+# the tag does not; nothing is left, and the run fails naming the book
+printf 'Chapter 1\r\nShort.\r\n' >"$work/short.txt"
+{ printf '\xff\xd8\xff\xe0'; head -c 60000 /dev/zero; } >"$work/big.jpg"
+status=0
+"$record" "$work/short.txt" --to "$disk/mp3book" --format mp3-book --cover "$work/big.jpg" --rate 0 \
+  >"$work/out" 2>"$work/err" || status=$?
+[ $status -ne 0 ] || fail "full disk while tagging: exit 0 ($(ls -lA "$disk/mp3book"))"
+grep -qF "cannot write the book $disk/mp3book/short.mp3" "$work/err" || fail "full disk while tagging: the book is not named"
+[ -z "$(ls -A "$disk/mp3book")" ] || fail "full disk while tagging: left behind: $(ls -A "$disk/mp3book")"
 echo "ok"

@@ -30,6 +30,10 @@ public:
         return true;
     }
     QString Album(const QString &path) override { return book->tags.value(path).album; }
+    bool EndsWhereReadingStopped(const QString &path) override
+    {
+        return book->tags.value(path).endsWhereReadingStopped;
+    }
 };
 
 } // namespace fakes

@@ -15,6 +15,9 @@ struct SoundTags {
     QString language; // ISO 639-2, e.g. "eng"
     int track = 0;    // 1-based place in reading order
     int trackCount = 0; // the files of the book; 0 while it is still being recorded
+    // The file ends where reading was stopped, not where its chapter ends: a resumed
+    // recording makes it again.
+    bool endsWhereReadingStopped = false;
     bool operator==(const SoundTags &) const = default;
 };
 
@@ -26,6 +29,8 @@ public:
     virtual bool Write(const QString &path, const SoundTags &tags) = 0;
     // Must: the album the file is tagged with; empty when none or unreadable.
     virtual QString Album(const QString &path) = 0;
+    // Must: true when the file's tags say it ends where reading stopped.
+    virtual bool EndsWhereReadingStopped(const QString &path) = 0;
 };
 
 } // namespace platform

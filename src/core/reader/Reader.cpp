@@ -93,6 +93,9 @@ void Reader::StartStopReading()
     platform::Timer &heartbeat = v_.window.Timer1();
     if (readingActive) {
         const int run = ++run_;
+        endReached = false;
+        if (recorder.recorderOn)
+            recorder.BeginReading();
         v_.window.Text2().SetEnabled(false);
         pieceStart = 0;
         if (v_.editor.currentLine < 1)
@@ -172,6 +175,7 @@ void Reader::ReadingTick()
             return;
         if (editor.currentLine < 1 || editor.currentLine > editor.lines.Count()) {
             // Nothing left that can be heard (a document of blanks): end as at the last piece.
+            endReached = true;
             StartStopReading();
             return;
         }
@@ -199,6 +203,7 @@ void Reader::ReadingTick()
     if (!StillReading(run))
         return;
     editor.currentLine = editor.lines.Count();
+    endReached = true;
     StartStopReading();
 }
 

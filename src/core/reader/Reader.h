@@ -22,6 +22,7 @@ public:
     QString readingPiece; // the next piece, already made speakable; empty when none is waiting
     int pieceStart = 0;   // 1-based start of the next piece in the current line; 0 reads as 1
     bool lastPiece = false;
+    bool endReached = false; // the last reading stopped because it had read the text to its end
     int breathSize = 3; // 1..10
 
     // Puts the Read To Me commands on their menu items.

@@ -196,6 +196,25 @@ QString Recorder::RecordingFolder() const
     return v_.myDocumentsShort.isEmpty() ? QDir::homePath() : v_.myDocumentsShort;
 }
 
+void Recorder::BeginReading()
+{
+    // Each reading's book is its own: no file of an earlier one is tagged or listed again.
+    DropEmptyFile();
+    soundFiles.clear();
+    titles_.clear();
+    cutShort_.clear();
+    failedConversions.clear();
+    failedFile.clear();
+    bookPlaylistPath.clear();
+    tagFailureTold_ = false;
+    continuing_ = false;
+    redoingChapter_ = false;
+    resumeSlots_.clear();
+    resumeSurveyed_ = false;
+    resumeLast_ = -1;
+    resumeLastOurs_ = -1;
+}
+
 void Recorder::RecorderStep()
 {
     if (book) {
@@ -213,9 +232,10 @@ void Recorder::RecorderStep()
     const QString named = files::FitName(chapterName, files::NameMaxBytes(folder) - kSoundFileNameBytes);
     const QString title = nextTitle_.isEmpty() ? BookTitle() : nextTitle_;
     nextTitle_.clear();
-    // Resuming, the numbers are the ones the interrupted run gave: from 0, one after another.
-    const int n = !resume ? ReserveSoundFile(folder, named)
-                  : resumeNumber_ < kNoFreeSoundFileNumber ? resumeNumber_++ : kNoFreeSoundFileNumber;
+    const bool continuing = continuing_;
+    continuing_ = false;
+    // Resuming, each file takes the number the interrupted run gave it, past other books' files.
+    const int n = !resume ? ReserveSoundFile(folder, named) : ResumeNumber(folder, named);
     if (n >= kNoFreeSoundFileNumber) {
         v_.prompts.AskYesNo(Text(kNoFreeNumber), platform::ButtonsOk);
         v_.reader.StartStopReading();
@@ -227,7 +247,18 @@ void Recorder::RecorderStep()
     soundFiles << soundFilePath;
     titles_.insert(soundFilePath, title);
     spoke_ = false;
-    const bool kept = resume && KeptFromEarlierRun(soundFilePath);
+    // A chapter is kept with every part it was split into, or made again whole. The reading
+    // runs past a kept chapter, so its later parts are taken along here.
+    QStringList parts;
+    const bool kept = resume && (continuing ? !redoingChapter_ && KeptFromEarlierRun(soundFilePath)
+                                            : KeptWithItsParts(folder, named, &parts));
+    if (resume && !continuing)
+        redoingChapter_ = !kept;
+    for (const QString &part : parts) {
+        soundFiles << part;
+        titles_.insert(part, title);
+        WritePlaylist(part, recordWave ? part : WithExtension(part, QStringLiteral(".mp3")));
+    }
     if (resume && !kept)
         files::RemoveFile(WithExtension(soundFilePath, QStringLiteral(".mp3"))); // cut short before
     // The playlist names the file that will be there to play.
@@ -379,6 +410,7 @@ void Recorder::NextSoundFile()
         return;
     }
     // A new chapter's file is titled after it; a full file's continuation keeps its title.
+    continuing_ = !v_.chapters.chapterStart;
     nextTitle_ = v_.chapters.chapterStart ? v_.chapters.chapterTitle : titles_.value(soundFilePath);
     CloseSoundFile();
     // A stop while the last file was being closed leaves no file to open.
@@ -406,7 +438,11 @@ void Recorder::CloseSoundFile()
         CloseBook();
         return;
     }
+    // Closed by a stop before the text's end: it holds only the start of its chapter.
+    const bool stopped = !v_.reader.readingActive && !v_.reader.endReached;
     bool complete = CompleteSoundFile();
+    if (complete && stopped)
+        cutShort_.insert(soundFilePath);
     // A file of breaths alone (before a text's first heading) is no track: its playlist goes
     // at once, the file itself at the end, so that its number is not taken again meanwhile.
     if (complete && !spoke_) {
@@ -584,8 +620,11 @@ void Recorder::FinishForEnding()
         CloseBook();
     } else if (!closing_ && recordingVoice) {
         QScopedValueRollback<bool> guard(closing_, true);
-        if (CompleteSoundFile() && !recordWave)
-            ConvertToMp3();
+        if (CompleteSoundFile()) {
+            cutShort_.insert(soundFilePath); // the program ends mid-chapter
+            if (!recordWave)
+                ConvertToMp3();
+        }
     }
     const int left = static_cast<int>(pendingConversions.size());
     if (left > 0) {
@@ -717,6 +756,16 @@ qint64 LengthMs(const QString &path)
     return qMax<qint64>(0, samples) * 1000 / mp3->sampleRate;
 }
 
+// Whether a number whose entries are names (theirs: one is another book's) holds the file of
+// the chapter named, with its playlist, and nothing else.
+bool HoldsChapter(const QStringList &names, bool theirs, const QString &folder, int n, const QString &named)
+{
+    const QString wav = files::LastName(SoundFilePath(folder, n, named));
+    const QStringList own = {wav, WithExtension(wav, QStringLiteral(".mp3")), WithExtension(wav, QStringLiteral(".m3u"))};
+    return !theirs && !names.isEmpty() &&
+           std::all_of(names.begin(), names.end(), [&](const QString &name) { return own.contains(name); });
+}
+
 bool IsSoundFileName(const QString &name)
 {
     return name.startsWith(QLatin1Char('!')) && (name.endsWith(QLatin1String(".mp3"), Qt::CaseInsensitive) ||
@@ -741,11 +790,22 @@ QStringList Recorder::EarlierSet(const QString &folder) const
 {
     const QString title = BookTitle();
     const QString playlist = BookPlaylistName(title, files::NameMaxBytes(folder));
+    // A run killed before it tagged a file leaves untagged files; its first one is named after
+    // the document, as this run's first one would be.
+    const QString first = QLatin1Char('_') +
+        files::FitName(files::LastName(v_.files.fileName), files::NameMaxBytes(folder) - kSoundFileNameBytes);
     QStringList found;
-    for (const QString &name : files::FolderEntries(folder, files::Entries::Files))
-        if (name == playlist ||
-            (tagger && IsSoundFileName(name) && tagger->Album(files::JoinPath(folder, name)) == title))
+    for (const QString &name : files::FolderEntries(folder, files::Entries::Files)) {
+        if (name == playlist) {
             found << name;
+            continue;
+        }
+        if (!tagger || !IsSoundFileName(name))
+            continue;
+        const QString album = tagger->Album(files::JoinPath(folder, name));
+        if (album == title || (album.isEmpty() && name.size() > 10 && name.mid(6).chopped(4) == first))
+            found << name;
+    }
     return found;
 }
 
@@ -756,15 +816,134 @@ bool Recorder::KeptFromEarlierRun(const QString &wavPath) const
     const QString file = recordWave ? wavPath : WithExtension(wavPath, QStringLiteral(".mp3"));
     if (!files::Exists(file) || (!recordWave && files::Exists(wavPath)))
         return false;
-    if (tagger && tagger->Album(file) != BookTitle())
+    // A file closed by a stop ends where reading stopped, not where its chapter ends.
+    if (tagger && (tagger->Album(file) != BookTitle() || tagger->EndsWhereReadingStopped(file)))
         return false;
     if (recordWave) {
         const auto wav = ReadWavLength(file);
         return wav && wav->samples > 0;
     }
     const auto mp3 = ReadMp3Summary(file);
-    return mp3 && mp3->taggedBytes > 0 &&
-           (mp3->taggedBytes == mp3->streamBytes || (mp3->mayEndInId3v1 && mp3->taggedBytes == mp3->streamBytes - 128));
+    return mp3 && mp3->taggedBytes > 0 && Mp3SizeAgrees(*mp3);
+}
+
+// A kept file that was full when it was closed went on in the next file of its name, if there
+// is one: the last part of a chapter may be full by its last sentence too.
+bool Recorder::FullPart(const QString &wavPath) const
+{
+    qint64 samples = -1;
+    if (recordWave) {
+        const auto wav = ReadWavLength(wavPath);
+        samples = wav ? wav->samples : -1;
+    } else if (const auto mp3 = ReadMp3Summary(WithExtension(wavPath, QStringLiteral(".mp3")))) {
+        samples = mp3->frames * mp3->samplesPerFrame - qMax(0, mp3->delay) - qMax(0, mp3->padding);
+    }
+    constexpr qint64 kWavHeaderBytes = 44; // 16-bit mono samples after the header
+    return samples >= 0 && samples * 2 + kWavHeaderBytes >= maxSoundFileBytes;
+}
+
+// Whether the chapter starting in the current file is kept whole: that file and, when it was
+// full, each part it went on in; *parts gets those later parts.
+bool Recorder::KeptWithItsParts(const QString &folder, const QString &named, QStringList *parts)
+{
+    if (!KeptFromEarlierRun(soundFilePath))
+        return false;
+    QString last = soundFilePath;
+    int lastNumber = resumeLast_;
+    QStringList found;
+    while (FullPart(last)) {
+        int next = -1;
+        // Looked for as ResumeNumber looks: up to a free number past this book's last file.
+        for (int n = lastNumber + 1; n < kNoFreeSoundFileNumber && next < 0; ++n) {
+            const auto slot = resumeSlots_.constFind(n);
+            if (slot == resumeSlots_.cend()) {
+                if (n > resumeLastOurs_)
+                    break;
+            } else if (HoldsChapter(slot->names, slot->theirs, folder, n, named)) {
+                next = n;
+            }
+        }
+        if (next < 0)
+            break; // it was the last part, full by its last sentence
+        last = SoundFilePath(folder, next, named);
+        lastNumber = next;
+        if (!KeptFromEarlierRun(last))
+            return false;
+        found << last;
+    }
+    resumeLast_ = lastNumber;
+    *parts = found;
+    return true;
+}
+
+// What the folder holds, by number, when a resumed recording begins; Velnor's own half-written
+// copies left by a killed run go.
+void Recorder::SurveyForResume(const QString &folder)
+{
+    resumeSurveyed_ = true;
+    const QString title = BookTitle();
+    for (const QString &name : files::FolderEntries(folder, files::Entries::All)) {
+        for (const char *prefix : {".velnor-tagging-", ".velnor-playlist-"}) {
+            const QString start = QString::fromLatin1(prefix);
+            if (name.startsWith(start) && name.size() == start.size() + 6)
+                files::RemoveFile(files::JoinPath(folder, name));
+        }
+        bool number = name.size() >= 6 && name.startsWith(QLatin1Char('!'));
+        const int n = number ? name.mid(1, 5).toInt(&number) : -1;
+        if (!number)
+            continue;
+        ResumeSlot &slot = resumeSlots_[n];
+        slot.names << name;
+        if (!tagger || !IsSoundFileName(name))
+            continue;
+        const QString album = tagger->Album(files::JoinPath(folder, name));
+        if (album == title) {
+            slot.ours = true;
+            resumeLastOurs_ = qMax(resumeLastOurs_, n);
+        } else if (!album.isEmpty()) {
+            slot.theirs = true;
+        }
+    }
+}
+
+// The number the next file takes when resuming: the next one after the last given that holds
+// this chapter's file from before (and nothing of another book), else, as a new recording
+// would, the first free one; never a number another book's file holds.
+int Recorder::ResumeNumber(const QString &folder, const QString &named)
+{
+    const files::ReachablePath lockPath(folder, QString::fromLatin1(kNumberLock));
+    QLockFile lock(lockPath.Path());
+    lock.tryLock(kNumberLockWaitMs);
+    if (!resumeSurveyed_)
+        SurveyForResume(folder);
+    const auto chapters = [&](const ResumeSlot &slot, int n) { return HoldsChapter(slot.names, slot.theirs, folder, n, named); };
+    for (int tries = 0; tries < kReserveTries; ++tries) {
+        int free = -1;
+        for (int n = resumeLast_ + 1; n < kNoFreeSoundFileNumber; ++n) {
+            const auto slot = resumeSlots_.constFind(n);
+            if (slot == resumeSlots_.cend()) {
+                if (free < 0)
+                    free = n;
+                if (n > resumeLastOurs_)
+                    break; // nothing of this book lies further on
+            } else if (chapters(*slot, n)) {
+                resumeLast_ = n;
+                return n;
+            }
+        }
+        if (free < 0)
+            return kNoFreeSoundFileNumber;
+        // Taken as a new recording takes a number: its file made where none is.
+        const QString path = SoundFilePath(folder, free, named);
+        resumeSlots_[free].names << files::LastName(path);
+        QFile file;
+        if (files::OpenFile(file, path, QIODevice::WriteOnly | QIODevice::NewOnly) || !files::Exists(path)) {
+            resumeLast_ = free;
+            return free;
+        }
+        resumeSlots_[free].theirs = true; // another recording took it meanwhile
+    }
+    return kNoFreeSoundFileNumber;
 }
 
 void Recorder::DropEmptyFile()
@@ -780,8 +959,14 @@ void Recorder::TagFile(const QString &wavPath, const QString &path, int track, i
 {
     if (!tagger || track <= 0)
         return;
-    const platform::SoundTags tags{BookTitle(), titles_.value(wavPath, BookTitle()), v_.book.author,
-                                   QString::fromLatin1(kGenre), TagLanguage(v_.speech.ReadingLanguage()), track, trackCount};
+    const platform::SoundTags tags{BookTitle(),
+                                   titles_.value(wavPath, BookTitle()),
+                                   v_.book.author,
+                                   QString::fromLatin1(kGenre),
+                                   TagLanguage(v_.speech.ReadingLanguage()),
+                                   track,
+                                   trackCount,
+                                   cutShort_.contains(wavPath)};
     if (!tagger->Write(path, tags))
         WriteFailed(path);
 }

@@ -11,6 +11,8 @@
 
 #include <QElapsedTimer>
 #include <QHash>
+#include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -103,6 +105,9 @@ public:
     // Once the current sound file holds this many bytes, the chapter goes on in the next file.
     qint64 maxSoundFileBytes = kMaxSoundFileBytes;
 
+    // A reading with the recorder on begins: what earlier readings made is theirs, not part
+    // of this reading's book.
+    void BeginReading();
     // Opens the next sound file.
     void RecorderStep();
     // Closes the current sound file and opens the next one, named after the chapter.
@@ -154,7 +159,19 @@ private:
     bool spoke_ = false;      // something besides breaths went into the current file
     QString emptyFile_;       // a file without speech, removed when the recording ends
     QString nextTitle_;       // the title of the file RecorderStep opens next; empty: the book's
-    int resumeNumber_ = 0;    // with resume: the number the next file takes
+    // With resume: what the folder held when the recording began, by number.
+    struct ResumeSlot {
+        QStringList names; // the entries of that number
+        bool ours = false;   // a sound file there is tagged with this book's title
+        bool theirs = false; // a sound file there is tagged with another title
+    };
+    QMap<int, ResumeSlot> resumeSlots_;
+    bool resumeSurveyed_ = false;
+    int resumeLast_ = -1;     // the number given last
+    int resumeLastOurs_ = -1; // the highest number holding a file of this book
+    bool continuing_ = false;     // the next file goes on with the current chapter
+    bool redoingChapter_ = false; // the current chapter is recorded again, every part of it
+    QSet<QString> cutShort_;  // by WAV path: files that end where reading stopped
     bool tagFailureTold_ = false;
     QHash<QString, QString> titles_; // by WAV path: the title of each file's chapter
 
@@ -176,6 +193,10 @@ private:
     platform::BookTags BookTags() const;
     void DropEmptyFile();
     bool KeptFromEarlierRun(const QString &wavPath) const;
+    int ResumeNumber(const QString &folder, const QString &named);
+    bool KeptWithItsParts(const QString &folder, const QString &named, QStringList *parts);
+    bool FullPart(const QString &wavPath) const;
+    void SurveyForResume(const QString &folder);
     void TagFile(const QString &wavPath, const QString &path, int track, int trackCount);
     void WriteFailed(const QString &path);
     void FinishBook();

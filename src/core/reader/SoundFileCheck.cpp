@@ -144,12 +144,16 @@ std::optional<Mp3Summary> ReadMp3Summary(const QString &path)
     return s;
 }
 
-bool Mp3IsWhole(const Mp3Summary &mp3, const WavLength &wav)
+bool Mp3SizeAgrees(const Mp3Summary &mp3)
 {
     // Sound whose last 128 bytes happen to begin with "TAG" is no tag: either reading may hold.
-    const bool sizeAgrees = mp3.taggedBytes == mp3.streamBytes ||
-                            (mp3.mayEndInId3v1 && mp3.taggedBytes == mp3.streamBytes + kId3v1Bytes);
-    if (mp3.taggedBytes < 0 || !sizeAgrees || mp3.frames < 0 || wav.sampleRate <= 0 || mp3.sampleRate <= 0)
+    return mp3.taggedBytes == mp3.streamBytes ||
+           (mp3.mayEndInId3v1 && mp3.taggedBytes == mp3.streamBytes + kId3v1Bytes);
+}
+
+bool Mp3IsWhole(const Mp3Summary &mp3, const WavLength &wav)
+{
+    if (mp3.taggedBytes < 0 || !Mp3SizeAgrees(mp3) || mp3.frames < 0 || wav.sampleRate <= 0 || mp3.sampleRate <= 0)
         return false;
     // The encoder may have resampled: a frame's worth either way is rounding, not loss.
     const double expected = static_cast<double>(wav.samples) * mp3.sampleRate / wav.sampleRate;

@@ -34,6 +34,9 @@ std::optional<Mp3Summary> ReadInfoFrame(const QByteArray &frame);
 // The Info/Xing frame of an MP3 file with the size of its stream; nothing when there is none.
 std::optional<Mp3Summary> ReadMp3Summary(const QString &path);
 
+// True when the Info/Xing frame's byte count is the stream's size, taking last 128 bytes that
+// begin with "TAG" for a tag or for sound alike.
+bool Mp3SizeAgrees(const Mp3Summary &mp3);
 // True when the Info/Xing frame's byte count is the stream's size and its frames hold the
 // WAV's samples (converted to the MP3's sample rate).
 bool Mp3IsWhole(const Mp3Summary &mp3, const WavLength &wav);
