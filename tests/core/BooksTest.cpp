@@ -340,6 +340,76 @@ TEST(BookMarks, ReadToMeRecordsAFilePerMarkedChapterNamedAfterItsHeading)
     EXPECT_EQ(h.v.chapters.chapterTitle, QStringLiteral("Part Two"));
 }
 
+struct ScriptRow {
+    const char *heading;
+    const char *name; // of its sound file; empty: named after the document
+};
+
+TEST(BookMarks, AMarkedHeadingStartsAChapterInAnyScript)
+{
+    const ScriptRow rows[] = {
+        {"Пролог", "Пролог"},                       // Пролог
+        {"  Глава первая.  ",
+         "Главапервая"},                                 // Глава первая.
+        {"Κεφάλαιο Α΄", "ΚεφάλαιοΑ"}, // Κεφάλαιο Α΄
+        {"第一章　开始", "第一章开始"},                             // 第一章　开始
+        {"الفصل ١", "الفصل١"},                     // الفصل ١
+        {"𠀀𠀁!", "𠀀𠀁"},                                                      // beyond 16 bits
+        // Cut at the same length as an ASCII heading's name: 30 characters of the heading.
+        {"ЖЖЖЖЖ ЖЖЖЖЖ ЖЖЖЖЖ "
+         "ЖЖЖЖЖ ЖЖЖЖЖ ЖЖЖЖЖ",
+         "ЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖ"
+         "ЖЖЖЖЖЖЖЖЖЖ"},
+        // Any ASCII letter or digit names it as before, so earlier recordings keep their names.
+        {"Глава 2", "2"},
+        {"Chapter 3 — 序", "Chapter3"},
+        {"* * *", ""},
+        {"— § —", ""},
+    };
+    BookHarness h;
+    h.books.book = {};
+    for (const ScriptRow &r : rows)
+        h.books.book.lines << QString::fromUtf8(r.heading);
+    for (int i = 0; i < h.books.book.lines.size(); ++i)
+        h.books.book.chapterLines.push_back(i);
+    ASSERT_TRUE(h.Open(h.Make(QStringLiteral("b.epub"), QByteArray("PK\x03\x04", 4))));
+    reader::Chapters &c = h.v.chapters;
+    for (int n = 1; n <= h.v.editor.lines.Count(); ++n) {
+        const ScriptRow &r = rows[n - 1];
+        c.chapterStart = false;
+        c.chapterName = QStringLiteral("earlier");
+        EXPECT_EQ(c.CheckChapterStart(h.v.editor.lines.Line(n), n), h.v.editor.lines.Line(n)) << r.heading;
+        EXPECT_TRUE(c.chapterStart) << r.heading;
+        EXPECT_EQ(c.chapterName, QString::fromUtf8(r.name)) << r.heading;
+        EXPECT_EQ(c.chapterTitle, QString::fromUtf8(r.heading).trimmed()) << r.heading;
+    }
+}
+
+TEST(BookMarks, ChaptersOfAnyScriptAreRecordedEachInItsOwnFile)
+{
+    BookHarness h;
+    h.books.book.lines = {QStringLiteral("Пролог"), QStringLiteral("Тихо."),
+                          QStringLiteral("* * *"), QStringLiteral("Ночь."),
+                          QStringLiteral("Глава 2"), QStringLiteral("Конец.")};
+    h.books.book.chapterLines = {0, 2, 4};
+    ASSERT_TRUE(h.Open(h.Make(QStringLiteral("b.epub"), QByteArray("PK\x03\x04", 4))));
+    h.v.recorder.recordingDir = h.dir.filePath(QStringLiteral("MP3b.epub"));
+    h.v.recorder.recordWave = true;
+    h.v.recorder.recorderOn = true;
+    h.window.answers = {platform::AnswerYes, platform::AnswerOk};
+    h.v.MenuCommand(QStringLiteral("mnuReadToMeStartStop"));
+    for (int ticks = 0; h.v.reader.readingActive && ticks < 200; ++ticks)
+        h.v.Timer1Tick();
+    ASSERT_FALSE(h.v.reader.readingActive);
+    QStringList names;
+    for (const QString &path : h.v.recorder.soundFiles)
+        names << QFileInfo(path).fileName();
+    EXPECT_EQ(names, QStringList({QStringLiteral("!00000_Пролог.wav"),
+                                  QStringLiteral("!00001_b.epub.wav"), QStringLiteral("!00002_2.wav")}))
+        << "a heading of no letters or digits is named after the document";
+    EXPECT_EQ(h.v.chapters.chapterTitle, QStringLiteral("Глава 2"));
+}
+
 } // namespace
 
 // The passages a book marks in another language are read in it: on the line reached, and in
