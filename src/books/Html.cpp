@@ -9,18 +9,12 @@
 
 namespace books {
 
-namespace {
-const char *const kNoPage = "This web page is empty, and Velnor cannot read it.";
-}
-
 void ReadHtml(const QByteArray &bytes, platform::Book &book)
 {
     const XmlDoc doc = ParseHtml(bytes);
     xmlNode *root = RootOf(doc.get());
-    if (!root) {
-        book.error = QString::fromLatin1(kNoPage);
-        return;
-    }
+    if (!root)
+        return; // nothing at all, or blanks: a page with no lines, which opens empty
     book.info.title = TextOf(FindElement(root, "title"));
     book.info.language = LanguageCode(Attribute(root, "lang"));
     for (xmlNode *head = FindElement(root, "head"), *n = head ? head->children : nullptr; n; n = n->next)

@@ -148,6 +148,29 @@ TEST(Markdown, BothHeadingStylesAndFrontMatter)
     EXPECT_EQ(book.info.language, QStringLiteral("sv"));
 }
 
+struct NothingRow {
+    const char *label;
+    QByteArray bytes;
+    BookFormat format;
+};
+
+TEST(Markdown, NothingToReadIsNoLinesAndNoError)
+{
+    const NothingRow rows[] = {
+        {"an empty note", "", BookFormat::Markdown},
+        {"front matter alone", "---\ntitle: Only\n---\n", BookFormat::Markdown},
+        {"raw HTML alone", "<div>hidden</div>\n", BookFormat::Markdown},
+        {"an empty page", "", BookFormat::Html},
+        {"a page of blanks", " \n\t\n", BookFormat::Html},
+        {"a page of markup alone", "<html><head><title>T</title></head><body></body></html>", BookFormat::Html},
+    };
+    for (const NothingRow &r : rows) {
+        const platform::Book book = Read(r.bytes, r.format);
+        EXPECT_EQ(book.error, QString()) << r.label;
+        EXPECT_TRUE(book.lines.isEmpty()) << r.label;
+    }
+}
+
 // Two pages with a running header and a page number, a word hyphenated across a line end, a
 // paragraph going on over the page break, and an outline.
 QByteArray SamplePdf()

@@ -52,6 +52,10 @@ TEST(SniffFormat, ContentFirstWithTheNameAsAHint)
         {"text named .pdf claims a format it is not", "just text", "a.pdf", BookFormat::Text, true},
         {"a plain zip is not a book", zip, "a.zip", BookFormat::Text, false},
         {"nothing at all", "", "empty", BookFormat::Text, false},
+        {"an empty Markdown note is an empty text", "", "new.md", BookFormat::Text, false},
+        {"an empty web page is an empty text", "", "new.html", BookFormat::Text, false},
+        {"an empty .epub is no EPUB", "", "new.epub", BookFormat::Text, true},
+        {"an empty .pdf is no PDF", "", "new.pdf", BookFormat::Text, true},
     };
     for (const SniffRow &r : rows) {
         const files::Sniffed s = files::SniffFormat(r.head, QString::fromUtf8(r.name));
@@ -168,6 +172,50 @@ TEST(LoadBook, ABadBookIsOneSpokenSentenceAndChangesNothing)
         EXPECT_EQ(h.v.files.loadError, QString::fromLatin1(r.spoken)) << r.label;
         EXPECT_EQ(h.texts().last(), System(QString::fromLatin1(r.spoken))) << r.label;
         EXPECT_FALSE(h.v.files.loading) << r.label;
+    }
+}
+
+struct EmptyRow {
+    const char *name;
+    QByteArray bytes;
+    bool opens;   // as an empty document
+    bool asBook;  // through the book reader (else as the empty text file it is)
+};
+
+TEST(LoadBook, ANoteOrPageWithNothingToReadOpensEmpty)
+{
+    const char *const noText = "This book has no text to read.";
+    const EmptyRow rows[] = {
+        {"new.md", "", true, false},
+        {"new.markdown", "", true, false},
+        {"new.html", "", true, false},
+        {"front.md", "---\ntitle: Only Front Matter\n---\n", true, true},
+        {"bare.html", "<html><head><title>T</title></head></html>", true, true},
+        {"empty.epub", QByteArray("PK\x03\x04", 4) + "zip", false, true},
+        {"empty.pdf", "%PDF-1.4", false, true},
+    };
+    for (const EmptyRow &r : rows) {
+        BookHarness h;
+        ASSERT_TRUE(h.Open(h.Make(QStringLiteral("before.txt"), "kept one\nkept two\n")));
+        h.books.book = {}; // the reader finds nothing to read
+        h.books.book.info.title = QStringLiteral("Only Front Matter");
+        const QString path = h.Make(QString::fromLatin1(r.name), r.bytes);
+        h.spoken().clear();
+        EXPECT_EQ(h.Open(path), r.opens) << r.name;
+        EXPECT_EQ(h.books.formats.size(), r.asBook ? 1u : 0u) << r.name;
+        if (r.opens) {
+            EXPECT_EQ(h.v.editor.lines.Count(), 0) << r.name;
+            EXPECT_EQ(h.v.files.fileName, path) << r.name;
+            EXPECT_EQ(h.v.files.loadError, QString()) << r.name;
+            EXPECT_EQ(h.window.text2.text, QString()) << r.name << ": the previous lines are not shown";
+            EXPECT_TRUE(h.texts().contains(Quick(QStringLiteral("File is loaded")))) << r.name;
+            // A note with front matter stays a book: its file is never written into.
+            EXPECT_EQ(h.v.files.bookPath, r.asBook ? path : QString()) << r.name;
+        } else {
+            EXPECT_EQ(h.Lines(), QStringList({"kept one", "kept two"})) << r.name;
+            EXPECT_EQ(h.v.files.loadError, QString::fromLatin1(noText)) << r.name;
+            EXPECT_EQ(h.texts().last(), System(QString::fromLatin1(noText))) << r.name;
+        }
     }
 }
 

@@ -72,6 +72,9 @@ Sniffed SniffFormat(QByteArrayView head, const QString &name)
         return head.startsWith("PK\x03\x04") ? Sniffed{BookFormat::Epub, {}} : Sniffed{BookFormat::Text, QString::fromLatin1(kNotEpub)};
     if (extension == QLatin1String("pdf"))
         return {BookFormat::Text, QString::fromLatin1(kNotPdf)};
+    // An empty file is an empty text, whatever its name: a new note or page is started so.
+    if (head.isEmpty())
+        return {};
     if (LooksLikeHtml(head))
         return {BookFormat::Html, {}};
     if (extension == QLatin1String("html") || extension == QLatin1String("htm") ||
