@@ -148,6 +148,39 @@ TEST(Markdown, BothHeadingStylesAndFrontMatter)
     EXPECT_EQ(book.info.language, QStringLiteral("sv"));
 }
 
+struct FrontMatterRow {
+    const char *label;
+    const char *text;
+    QStringList lines;
+    const char *title;
+};
+
+TEST(Markdown, FrontMatterOnlyWhenItIsClosedAndReadsAsYaml)
+{
+    const FrontMatterRow rows[] = {
+        {"keys, a comment, a list, a nested map, a folded value and blanks",
+         "---\ntitle: 'Real Title'\n# a comment\ntags:\n  - one\n  - two\nsite:\n  name: Not The Title\n"
+         "summary: >\n  folded text\n  more of it\n\nauthor: Al\n---\nBody.\n",
+         {"Body."}, "Real Title"},
+        {"closed by three dots", "---\ntitle: Dots\n...\nBody.\n", {"Body."}, "Dots"},
+        {"a rule, prose and a rule: nothing swallowed", "---\nA story begins.\n\n---\nMore.\n",
+         {"A story begins.", "More."}, ""},
+        {"prose among the keys: no front matter and no title", "---\ntitle: Not This\nSome prose here.\n\n---\nMore.\n",
+         {"title: Not This Some prose here.", "More."}, ""},
+        {"no closing line: no title taken", "---\ntitle: Lost\nauthor: Nobody\n\nText.\n",
+         {"title: Lost author: Nobody", "Text."}, ""},
+        {"not at the very start", "\n---\ntitle: Late\n\n---\nText.\n", {"title: Late", "Text."}, ""},
+        {"a colon with no blank after it is no key", "---\nsee http://example.org\n---\nText.\n",
+         {"see http://example.org", "Text."}, ""},
+    };
+    for (const FrontMatterRow &r : rows) {
+        const platform::Book book = Read(QByteArray(r.text), BookFormat::Markdown);
+        EXPECT_EQ(book.error, QString()) << r.label;
+        EXPECT_EQ(book.lines, r.lines) << r.label;
+        EXPECT_EQ(book.info.title, QString::fromLatin1(r.title)) << r.label;
+    }
+}
+
 struct NothingRow {
     const char *label;
     QByteArray bytes;
