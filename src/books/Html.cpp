@@ -9,8 +9,17 @@
 
 namespace books {
 
+namespace {
+const char *const kTooBig = "This web page is too big for Velnor to read.";
+}
+
 void ReadHtml(const QByteArray &bytes, platform::Book &book)
 {
+    // A page of countless tiny elements would build a tree of gigabytes.
+    if (ElementBudget budget; !budget.Take(bytes)) {
+        book.error = QString::fromLatin1(kTooBig);
+        return;
+    }
     const XmlDoc doc = ParseHtml(bytes);
     xmlNode *root = RootOf(doc.get());
     if (!root)

@@ -6,6 +6,8 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
+
 namespace books {
 
 namespace {
@@ -54,6 +56,13 @@ void CollectText(const xmlNode *node, QString &out, int depth)
 }
 
 } // namespace
+
+bool ElementBudget::Take(QByteArrayView bytes)
+{
+    const qsizetype elements = std::count(bytes.begin(), bytes.end(), '<');
+    used += elements;
+    return elements <= perDocument && used <= perBook;
+}
 
 void XmlDocFree::operator()(xmlDoc *doc) const { xmlFreeDoc(doc); }
 

@@ -2,6 +2,7 @@
 // chapters, languages and metadata, and a table of the bad books it must refuse in one sentence.
 #include "BookFixtures.h"
 #include "BookParser.h"
+#include "Markup.h"
 #include "QtPrinters.h"
 
 #include <QStringList>
@@ -326,6 +327,46 @@ TEST(Hardening, NoExternalEntityNoEntityBombNoZipBomb)
     const std::string zeros(size_t(300) << 20, '\0');
     const platform::Book bomb = Read(Epub2With("OEBPS/text/c1.xhtml", zeros), BookFormat::Epub);
     EXPECT_EQ(bomb.error, QStringLiteral("This book unpacks to more than Velnor will read, and Velnor cannot read it."));
+}
+
+TEST(Hardening, ManyTinyElementsAreRefusedBeforeTheirTreeIsBuilt)
+{
+    // A million "<p>a</p>" and one more: 8 MB that deflate to a few kilobytes.
+    std::string tiny;
+    for (qsizetype i = 0; i <= books::ElementBudget::kPerDocument / 2; ++i)
+        tiny += "<p>a</p>";
+    const QByteArray epub = Epub2With("OEBPS/text/c1.xhtml", Xhtml(tiny));
+    ASSERT_LT(epub.size(), 200 * 1024);
+    const platform::Book bomb = Read(epub, BookFormat::Epub);
+    EXPECT_EQ(bomb.error, QStringLiteral("This book is damaged, and Velnor cannot read it."));
+    EXPECT_TRUE(bomb.lines.isEmpty());
+    const platform::Book page = Read(QByteArray::fromStdString("<html><body>" + tiny), BookFormat::Html);
+    EXPECT_EQ(page.error, QStringLiteral("This web page is too big for Velnor to read."));
+    EXPECT_TRUE(page.lines.isEmpty());
+}
+
+TEST(Hardening, TheElementBudgetHoldsPerDocumentAndPerBook)
+{
+    struct Step {
+        const char *document;
+        bool taken;
+    };
+    const struct {
+        const char *label;
+        std::vector<Step> steps;
+    } rows[] = {
+        {"documents within both limits", {{"<a><b>", true}, {"<c>x", true}, {"no markup", true}}},
+        {"one document over its limit", {{"<a><b><c><d>", false}}},
+        {"a document at its limit", {{"<a><b><c>", true}}},
+        {"the book over its limit", {{"<a><b><c>", true}, {"<d><e>", true}, {"<f>", false}}},
+    };
+    for (const auto &r : rows) {
+        books::ElementBudget budget;
+        budget.perDocument = 3;
+        budget.perBook = 5;
+        for (const Step &step : r.steps)
+            EXPECT_EQ(budget.Take(QByteArrayView(step.document)), step.taken) << r.label << ": " << step.document;
+    }
 }
 
 TEST(Stopping, KeepGoingFalseStopsBetweenParts)
