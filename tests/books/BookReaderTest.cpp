@@ -64,6 +64,27 @@ std::vector<std::pair<std::string, std::string>> Epub2(const std::string &chapte
             {"OEBPS/a.png", "not really a picture"}};
 }
 
+QByteArray Epub2With(const std::string &name, const std::string &content)
+{
+    auto entries = Epub2();
+    bool replaced = false;
+    for (auto &entry : entries)
+        if (entry.first == name) {
+            entry.second = content;
+            replaced = true;
+        }
+    if (!replaced)
+        entries.insert(entries.begin() + 1, {name, content});
+    return fixtures::Zip(entries);
+}
+
+QByteArray Epub2Without(const std::string &name)
+{
+    auto entries = Epub2();
+    std::erase_if(entries, [&](const auto &entry) { return entry.first == name; });
+    return fixtures::Zip(entries);
+}
+
 TEST(Epub, Version2WithOnlyAnNcx)
 {
     const platform::Book book = Read(fixtures::Zip(Epub2()), BookFormat::Epub);
@@ -102,6 +123,30 @@ TEST(Epub, Version3WithOnlyANavDocument)
         << "the nav document, being the table of contents, is not read";
     EXPECT_EQ(book.chapterLines, (std::vector<int>{0, 3}));
     EXPECT_EQ(book.info.language, QStringLiteral("de"));
+}
+
+struct AnchorRow {
+    const char *label;
+    const char *body; // of the file the second entry of the table of contents points into, at #second
+    const char *marked;
+};
+
+TEST(Epub, AnAnchorMarksTheLineOfItsOwnElement)
+{
+    const AnchorRow rows[] = {
+        {"loose text before the heading", "Loose words<h2 id='second'>Part Two</h2><p>Text.</p>", "Part Two"},
+        {"loose text before a section holding the heading",
+         "Loose words<section id='second'><h2>Part Two</h2><p>Text.</p></section>", "Part Two"},
+        {"loose text before an empty anchor block", "Loose words<div id='second'/><p>Part Two</p>", "Part Two"},
+        {"an anchor inside a paragraph marks that paragraph", "<p>Before.</p><p>Part <a id='second'/>Two</p>", "Part Two"},
+        {"an anchor after loose text, within it", "Loose <span id='second'>words</span><p>Part Two</p>", "Loose words"},
+    };
+    for (const AnchorRow &r : rows) {
+        const platform::Book book = Read(Epub2With("OEBPS/text/c 2.xhtml", Xhtml(r.body)), BookFormat::Epub);
+        ASSERT_EQ(book.error, QString()) << r.label;
+        ASSERT_EQ(book.chapterLines.size(), 2u) << r.label;
+        EXPECT_EQ(book.lines.value(book.chapterLines[1]), QString::fromLatin1(r.marked)) << r.label;
+    }
 }
 
 TEST(Html, BrokenMarkupStillReadsInOrderWithHeadingsAsChapters)
@@ -244,27 +289,6 @@ struct BadRow {
     BookFormat format;
     const char *error;
 };
-
-QByteArray Epub2With(const std::string &name, const std::string &content)
-{
-    auto entries = Epub2();
-    bool replaced = false;
-    for (auto &entry : entries)
-        if (entry.first == name) {
-            entry.second = content;
-            replaced = true;
-        }
-    if (!replaced)
-        entries.insert(entries.begin() + 1, {name, content});
-    return fixtures::Zip(entries);
-}
-
-QByteArray Epub2Without(const std::string &name)
-{
-    auto entries = Epub2();
-    std::erase_if(entries, [&](const auto &entry) { return entry.first == name; });
-    return fixtures::Zip(entries);
-}
 
 TEST(BadBooks, EachIsRefusedInOneSentence)
 {
