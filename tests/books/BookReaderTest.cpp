@@ -283,6 +283,18 @@ TEST(Pdf, ParagraphsWithoutRunningHeadersPageNumbersOrHyphens)
     EXPECT_EQ(book.info.title, QStringLiteral("Sample"));
 }
 
+TEST(Pdf, WordsAtAPageEdgeThatOnlyLookLikeRomanNumeralsAreKept)
+{
+    const std::vector<std::vector<PdfText>> pages = {
+        {{72, 700, 11, "The first page says this."}, {72, 500, 11, "I did."}, {300, 30, 9, "ii"}},
+        {{72, 700, 11, "Civil"}, {72, 500, 11, "The end came."}, {300, 30, 9, "iii"}},
+    };
+    const platform::Book book = Read(fixtures::Pdf(pages), BookFormat::Pdf);
+    ASSERT_EQ(book.error, QString());
+    EXPECT_EQ(book.lines, QStringList({"The first page says this.", "I did.", "Civil", "The end came."}))
+        << "the page numbers go, the words stay";
+}
+
 struct BadRow {
     const char *label;
     QByteArray bytes;
@@ -314,6 +326,8 @@ TEST(BadBooks, EachIsRefusedInOneSentence)
         {"a password-protected PDF", fixtures::Pdf({{{72, 700, 11, "secret"}}}, {{}, true, {}}), BookFormat::Pdf,
          "This PDF is locked with a password, and Velnor cannot read it."},
         {"a PDF with no text layer", fixtures::Pdf({{}, {}}), BookFormat::Pdf, "This PDF has no text, only page images."},
+        {"a PDF whose only text is its page numbers", fixtures::Pdf({{{300, 30, 9, "1"}}, {{300, 30, 9, "2"}}}),
+         BookFormat::Pdf, "This PDF has no text, only page images."},
         {"a damaged PDF", "%PDF-1.4\ngarbage", BookFormat::Pdf, "This PDF is damaged, and Velnor cannot read it."},
     };
     for (const BadRow &r : rows) {
