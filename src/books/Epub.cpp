@@ -212,10 +212,17 @@ void ReadEpub(const QByteArray &bytes, platform::Book &book, const std::function
         book.error = QString::fromLatin1(kDrm);
         return;
     }
+    // Small files of countless tiny elements would build trees of gigabytes: such a book is
+    // refused before its tree is built.
+    ElementBudget budget;
     auto parse = [&](const QString &name) -> XmlDoc {
         QByteArray xml;
         if (!zip.Entry(name, xml))
             return nullptr;
+        if (!budget.Take(xml)) {
+            zip.Fail(QString::fromLatin1(kDamaged));
+            return nullptr;
+        }
         XmlDoc doc = ParseXml(xml);
         if (!doc)
             zip.Fail(QString::fromLatin1(kBadXml).arg(name));

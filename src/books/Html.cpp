@@ -10,17 +10,20 @@
 namespace books {
 
 namespace {
-const char *const kNoPage = "This web page is empty, and Velnor cannot read it.";
+const char *const kTooBig = "This web page is too big for Velnor to read.";
 }
 
 void ReadHtml(const QByteArray &bytes, platform::Book &book)
 {
-    const XmlDoc doc = ParseHtml(bytes);
-    xmlNode *root = RootOf(doc.get());
-    if (!root) {
-        book.error = QString::fromLatin1(kNoPage);
+    // A page of countless tiny elements would build a tree of gigabytes.
+    if (ElementBudget budget; !budget.Take(bytes)) {
+        book.error = QString::fromLatin1(kTooBig);
         return;
     }
+    const XmlDoc doc = ParseHtml(bytes);
+    xmlNode *root = RootOf(doc.get());
+    if (!root)
+        return; // nothing at all, or blanks: a page with no lines, which opens empty
     book.info.title = TextOf(FindElement(root, "title"));
     book.info.language = LanguageCode(Attribute(root, "lang"));
     for (xmlNode *head = FindElement(root, "head"), *n = head ? head->children : nullptr; n; n = n->next)

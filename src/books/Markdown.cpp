@@ -16,34 +16,63 @@ namespace {
 
 const char *const kTooBig = "This Markdown file is too big for Velnor to read.";
 
-// Takes a "---" front-matter block off the top: "key: value" lines for the book's metadata.
+// Takes a front-matter block off the top, for the book's title, author and language. It is one
+// only when the file starts with a "---" line, a "---" or "..." line closes it, and every line
+// between reads as YAML: "key: value", a list item, a comment or a blank (and the indented
+// lines of a "key: |" or "key: >" value). Otherwise the "---" is a rule, and the text, its
+// "title:" lines too, is read as it stands.
 QByteArrayView TakeFrontMatter(QByteArrayView text, reader::BookInfo &info)
 {
     if (!(text.startsWith("---\n") || text.startsWith("---\r\n")))
         return text;
+    static const QRegularExpression keyValue(QStringLiteral("^(\\s*)(\\w[\\w.-]*|\"[^\"]*\"|'[^']*'):(\\s+(.*))?$"),
+                                             QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression listItem(QStringLiteral("^\\s*-(\\s.*)?$"));
+    static const QRegularExpression blockValue(QStringLiteral("^[|>][+-]?\\d?$"));
+    reader::BookInfo found;
+    bool inBlockValue = false; // the lines of a "key: |" value, indented
     qsizetype pos = text.indexOf('\n') + 1;
     while (pos < text.size()) {
         qsizetype end = text.indexOf('\n', pos);
         if (end < 0)
             end = text.size();
-        const QString line = QString::fromUtf8(text.sliced(pos, end - pos)).trimmed();
+        QString line = QString::fromUtf8(text.sliced(pos, end - pos));
         pos = end + 1;
-        if (line == QLatin1String("---") || line == QLatin1String("..."))
+        while (!line.isEmpty() && line.back().isSpace())
+            line.chop(1);
+        if (line == QLatin1String("---") || line == QLatin1String("...")) {
+            info.title = found.title.isEmpty() ? info.title : found.title;
+            info.author = found.author.isEmpty() ? info.author : found.author;
+            info.language = found.language.isEmpty() ? info.language : found.language;
             return text.sliced(qMin(pos, text.size()));
-        const qsizetype colon = line.indexOf(QLatin1Char(':'));
-        if (colon <= 0)
+        }
+        if (line.isEmpty() || (inBlockValue && line.front().isSpace()))
             continue;
-        const QString key = line.left(colon).trimmed().toLower();
-        QString value = line.mid(colon + 1).trimmed();
+        inBlockValue = false;
+        if (line.trimmed().startsWith(QLatin1Char('#')) || listItem.match(line).hasMatch())
+            continue;
+        const QRegularExpressionMatch pair = keyValue.match(line);
+        if (!pair.hasMatch())
+            return text; // prose: not front matter
+        QString value = pair.captured(4).trimmed();
+        if (blockValue.match(value).hasMatch()) {
+            inBlockValue = true;
+            continue;
+        }
+        if (!pair.captured(1).isEmpty())
+            continue; // a nested key: not the book's own
+        QString key = pair.captured(2).toLower();
+        if (key.front() == QLatin1Char('"') || key.front() == QLatin1Char('\''))
+            key = key.mid(1, key.size() - 2);
         if (value.size() >= 2 && (value.front() == QLatin1Char('"') || value.front() == QLatin1Char('\'')) &&
             value.back() == value.front())
             value = value.mid(1, value.size() - 2);
         if (key == QLatin1String("title"))
-            info.title = value;
+            found.title = value;
         else if (key == QLatin1String("author"))
-            info.author = value;
+            found.author = value;
         else if (key == QLatin1String("lang") || key == QLatin1String("language"))
-            info.language = LanguageCode(value);
+            found.language = LanguageCode(value);
     }
     return text; // no end: it was not front matter
 }

@@ -6,6 +6,8 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
+
 namespace books {
 
 namespace {
@@ -54,6 +56,13 @@ void CollectText(const xmlNode *node, QString &out, int depth)
 }
 
 } // namespace
+
+bool ElementBudget::Take(QByteArrayView bytes)
+{
+    const qsizetype elements = std::count(bytes.begin(), bytes.end(), '<');
+    used += elements;
+    return elements <= perDocument && used <= perBook;
+}
 
 void XmlDocFree::operator()(xmlDoc *doc) const { xmlFreeDoc(doc); }
 
@@ -185,6 +194,11 @@ void MarkupWalker::Node(xmlNode *node, const QString &language, int depth, bool 
         return;
     QString lang = Attribute(node, "lang");
     lang = lang.isEmpty() ? language : LanguageCode(lang);
+    // A block ends the line under way first, so that its anchor marks its own line and not
+    // the loose text before it.
+    const bool block = Blocks().contains(name);
+    if (block)
+        lines_.Break();
     for (const char *key : {"id", "name"}) {
         const QString id = Attribute(node, key);
         if (!id.isEmpty() && (key[0] == 'i' || name == QLatin1String("a")))
@@ -202,9 +216,6 @@ void MarkupWalker::Node(xmlNode *node, const QString &language, int depth, bool 
     }
     if (name == QLatin1String("td") || name == QLatin1String("th"))
         lines_.Space();
-    const bool block = Blocks().contains(name);
-    if (block)
-        lines_.Break();
     if (headingChapters && (name == QLatin1String("h1") || name == QLatin1String("h2") || name == QLatin1String("h3")))
         lines_.MarkChapter();
     const bool inPre = pre || name == QLatin1String("pre");

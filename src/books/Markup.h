@@ -5,6 +5,7 @@
 #include "LineBuilder.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QHash>
 #include <QString>
 #include <memory>
@@ -18,6 +19,24 @@ struct XmlDocFree {
     void operator()(xmlDoc *doc) const;
 };
 using XmlDoc = std::unique_ptr<xmlDoc, XmlDocFree>;
+
+// What libxml2 may build a tree of, counted in '<' (every element, comment or instruction
+// begins with one, so the count bounds the nodes). A tree and the lines made of it take some
+// 250 bytes for each: 8 MB of "<p>a</p>", which deflate to a few kilobytes, took 500 MB, so a
+// zip bomb of tiny elements under the unpacking cap would cost gigabytes. Two million in one
+// file is some 50 MB of XHTML, where books come in files of well under a megabyte and the
+// biggest single-file books (dictionaries, collected works) hold a few hundred thousand;
+// eight million in a whole book is several times the longest one printed. One file's tree is
+// then at most some 500 MB, and the book's lines (one per '<' at most) about as much.
+struct ElementBudget {
+    static constexpr qsizetype kPerDocument = 2'000'000;
+    static constexpr qsizetype kPerBook = 8'000'000;
+    qsizetype perDocument = kPerDocument;
+    qsizetype perBook = kPerBook;
+    qsizetype used = 0;
+    // Counts a document in; false when it, or the book with it, holds more than the budget.
+    bool Take(QByteArrayView bytes);
+};
 
 // Well-formed XML only (an EPUB's files); null when it is not.
 XmlDoc ParseXml(const QByteArray &bytes);

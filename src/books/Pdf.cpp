@@ -53,11 +53,13 @@ std::vector<Block> PageBlocks(const poppler::page &page)
 }
 
 // A running header or footer without its page number: the words that are not numbers (roman
-// ones included). Empty for a page number alone.
+// ones included, written as numerals are: "xiv", not "civil" or "did"). Empty for a page
+// number alone.
 QString RunningKey(const QString &text)
 {
-    static const QRegularExpression number(QStringLiteral("^[\\W_]*(\\d+|[ivxlcdm]+|page)[\\W_]*$"),
-                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression number(
+        QStringLiteral("^[\\W_]*(\\d+|(?=[ivxlcdm])m{0,4}(cm|cd|d?c{0,3})(xc|xl|l?x{0,3})(ix|iv|v?i{0,3})|page)[\\W_]*$"),
+        QRegularExpression::CaseInsensitiveOption);
     QStringList kept;
     for (const QString &word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
         if (!number.match(word).hasMatch())
@@ -324,6 +326,12 @@ void ReadPdf(const QByteArray &bytes, platform::Book &book, const std::function<
         }
     }
     builder.Finish();
+    // Text that was all page numbers and running heads: the pages are images, as for a scan
+    // that has only its page numbers stamped on as text.
+    if (book.lines.isEmpty()) {
+        book = {};
+        book.error = QString::fromLatin1(kNoText);
+    }
 }
 
 } // namespace books

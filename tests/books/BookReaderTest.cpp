@@ -2,6 +2,7 @@
 // chapters, languages and metadata, and a table of the bad books it must refuse in one sentence.
 #include "BookFixtures.h"
 #include "BookParser.h"
+#include "Markup.h"
 #include "QtPrinters.h"
 
 #include <QStringList>
@@ -63,6 +64,27 @@ std::vector<std::pair<std::string, std::string>> Epub2(const std::string &chapte
             {"OEBPS/a.png", "not really a picture"}};
 }
 
+QByteArray Epub2With(const std::string &name, const std::string &content)
+{
+    auto entries = Epub2();
+    bool replaced = false;
+    for (auto &entry : entries)
+        if (entry.first == name) {
+            entry.second = content;
+            replaced = true;
+        }
+    if (!replaced)
+        entries.insert(entries.begin() + 1, {name, content});
+    return fixtures::Zip(entries);
+}
+
+QByteArray Epub2Without(const std::string &name)
+{
+    auto entries = Epub2();
+    std::erase_if(entries, [&](const auto &entry) { return entry.first == name; });
+    return fixtures::Zip(entries);
+}
+
 TEST(Epub, Version2WithOnlyAnNcx)
 {
     const platform::Book book = Read(fixtures::Zip(Epub2()), BookFormat::Epub);
@@ -101,6 +123,30 @@ TEST(Epub, Version3WithOnlyANavDocument)
         << "the nav document, being the table of contents, is not read";
     EXPECT_EQ(book.chapterLines, (std::vector<int>{0, 3}));
     EXPECT_EQ(book.info.language, QStringLiteral("de"));
+}
+
+struct AnchorRow {
+    const char *label;
+    const char *body; // of the file the second entry of the table of contents points into, at #second
+    const char *marked;
+};
+
+TEST(Epub, AnAnchorMarksTheLineOfItsOwnElement)
+{
+    const AnchorRow rows[] = {
+        {"loose text before the heading", "Loose words<h2 id='second'>Part Two</h2><p>Text.</p>", "Part Two"},
+        {"loose text before a section holding the heading",
+         "Loose words<section id='second'><h2>Part Two</h2><p>Text.</p></section>", "Part Two"},
+        {"loose text before an empty anchor block", "Loose words<div id='second'/><p>Part Two</p>", "Part Two"},
+        {"an anchor inside a paragraph marks that paragraph", "<p>Before.</p><p>Part <a id='second'/>Two</p>", "Part Two"},
+        {"an anchor after loose text, within it", "Loose <span id='second'>words</span><p>Part Two</p>", "Loose words"},
+    };
+    for (const AnchorRow &r : rows) {
+        const platform::Book book = Read(Epub2With("OEBPS/text/c 2.xhtml", Xhtml(r.body)), BookFormat::Epub);
+        ASSERT_EQ(book.error, QString()) << r.label;
+        ASSERT_EQ(book.chapterLines.size(), 2u) << r.label;
+        EXPECT_EQ(book.lines.value(book.chapterLines[1]), QString::fromLatin1(r.marked)) << r.label;
+    }
 }
 
 TEST(Html, BrokenMarkupStillReadsInOrderWithHeadingsAsChapters)
@@ -148,6 +194,62 @@ TEST(Markdown, BothHeadingStylesAndFrontMatter)
     EXPECT_EQ(book.info.language, QStringLiteral("sv"));
 }
 
+struct FrontMatterRow {
+    const char *label;
+    const char *text;
+    QStringList lines;
+    const char *title;
+};
+
+TEST(Markdown, FrontMatterOnlyWhenItIsClosedAndReadsAsYaml)
+{
+    const FrontMatterRow rows[] = {
+        {"keys, a comment, a list, a nested map, a folded value and blanks",
+         "---\ntitle: 'Real Title'\n# a comment\ntags:\n  - one\n  - two\nsite:\n  name: Not The Title\n"
+         "summary: >\n  folded text\n  more of it\n\nauthor: Al\n---\nBody.\n",
+         {"Body."}, "Real Title"},
+        {"closed by three dots", "---\ntitle: Dots\n...\nBody.\n", {"Body."}, "Dots"},
+        {"a rule, prose and a rule: nothing swallowed", "---\nA story begins.\n\n---\nMore.\n",
+         {"A story begins.", "More."}, ""},
+        {"prose among the keys: no front matter and no title", "---\ntitle: Not This\nSome prose here.\n\n---\nMore.\n",
+         {"title: Not This Some prose here.", "More."}, ""},
+        {"no closing line: no title taken", "---\ntitle: Lost\nauthor: Nobody\n\nText.\n",
+         {"title: Lost author: Nobody", "Text."}, ""},
+        {"not at the very start", "\n---\ntitle: Late\n\n---\nText.\n", {"title: Late", "Text."}, ""},
+        {"a colon with no blank after it is no key", "---\nsee http://example.org\n---\nText.\n",
+         {"see http://example.org", "Text."}, ""},
+    };
+    for (const FrontMatterRow &r : rows) {
+        const platform::Book book = Read(QByteArray(r.text), BookFormat::Markdown);
+        EXPECT_EQ(book.error, QString()) << r.label;
+        EXPECT_EQ(book.lines, r.lines) << r.label;
+        EXPECT_EQ(book.info.title, QString::fromLatin1(r.title)) << r.label;
+    }
+}
+
+struct NothingRow {
+    const char *label;
+    QByteArray bytes;
+    BookFormat format;
+};
+
+TEST(Markdown, NothingToReadIsNoLinesAndNoError)
+{
+    const NothingRow rows[] = {
+        {"an empty note", "", BookFormat::Markdown},
+        {"front matter alone", "---\ntitle: Only\n---\n", BookFormat::Markdown},
+        {"raw HTML alone", "<div>hidden</div>\n", BookFormat::Markdown},
+        {"an empty page", "", BookFormat::Html},
+        {"a page of blanks", " \n\t\n", BookFormat::Html},
+        {"a page of markup alone", "<html><head><title>T</title></head><body></body></html>", BookFormat::Html},
+    };
+    for (const NothingRow &r : rows) {
+        const platform::Book book = Read(r.bytes, r.format);
+        EXPECT_EQ(book.error, QString()) << r.label;
+        EXPECT_TRUE(book.lines.isEmpty()) << r.label;
+    }
+}
+
 // Two pages with a running header and a page number, a word hyphenated across a line end, a
 // paragraph going on over the page break, and an outline.
 QByteArray SamplePdf()
@@ -181,33 +283,24 @@ TEST(Pdf, ParagraphsWithoutRunningHeadersPageNumbersOrHyphens)
     EXPECT_EQ(book.info.title, QStringLiteral("Sample"));
 }
 
+TEST(Pdf, WordsAtAPageEdgeThatOnlyLookLikeRomanNumeralsAreKept)
+{
+    const std::vector<std::vector<PdfText>> pages = {
+        {{72, 700, 11, "The first page says this."}, {72, 500, 11, "I did."}, {300, 30, 9, "ii"}},
+        {{72, 700, 11, "Civil"}, {72, 500, 11, "The end came."}, {300, 30, 9, "iii"}},
+    };
+    const platform::Book book = Read(fixtures::Pdf(pages), BookFormat::Pdf);
+    ASSERT_EQ(book.error, QString());
+    EXPECT_EQ(book.lines, QStringList({"The first page says this.", "I did.", "Civil", "The end came."}))
+        << "the page numbers go, the words stay";
+}
+
 struct BadRow {
     const char *label;
     QByteArray bytes;
     BookFormat format;
     const char *error;
 };
-
-QByteArray Epub2With(const std::string &name, const std::string &content)
-{
-    auto entries = Epub2();
-    bool replaced = false;
-    for (auto &entry : entries)
-        if (entry.first == name) {
-            entry.second = content;
-            replaced = true;
-        }
-    if (!replaced)
-        entries.insert(entries.begin() + 1, {name, content});
-    return fixtures::Zip(entries);
-}
-
-QByteArray Epub2Without(const std::string &name)
-{
-    auto entries = Epub2();
-    std::erase_if(entries, [&](const auto &entry) { return entry.first == name; });
-    return fixtures::Zip(entries);
-}
 
 TEST(BadBooks, EachIsRefusedInOneSentence)
 {
@@ -233,6 +326,8 @@ TEST(BadBooks, EachIsRefusedInOneSentence)
         {"a password-protected PDF", fixtures::Pdf({{{72, 700, 11, "secret"}}}, {{}, true, {}}), BookFormat::Pdf,
          "This PDF is locked with a password, and Velnor cannot read it."},
         {"a PDF with no text layer", fixtures::Pdf({{}, {}}), BookFormat::Pdf, "This PDF has no text, only page images."},
+        {"a PDF whose only text is its page numbers", fixtures::Pdf({{{300, 30, 9, "1"}}, {{300, 30, 9, "2"}}}),
+         BookFormat::Pdf, "This PDF has no text, only page images."},
         {"a damaged PDF", "%PDF-1.4\ngarbage", BookFormat::Pdf, "This PDF is damaged, and Velnor cannot read it."},
     };
     for (const BadRow &r : rows) {
@@ -270,6 +365,46 @@ TEST(Hardening, NoExternalEntityNoEntityBombNoZipBomb)
     const std::string zeros(size_t(300) << 20, '\0');
     const platform::Book bomb = Read(Epub2With("OEBPS/text/c1.xhtml", zeros), BookFormat::Epub);
     EXPECT_EQ(bomb.error, QStringLiteral("This book unpacks to more than Velnor will read, and Velnor cannot read it."));
+}
+
+TEST(Hardening, ManyTinyElementsAreRefusedBeforeTheirTreeIsBuilt)
+{
+    // A million "<p>a</p>" and one more: 8 MB that deflate to a few kilobytes.
+    std::string tiny;
+    for (qsizetype i = 0; i <= books::ElementBudget::kPerDocument / 2; ++i)
+        tiny += "<p>a</p>";
+    const QByteArray epub = Epub2With("OEBPS/text/c1.xhtml", Xhtml(tiny));
+    ASSERT_LT(epub.size(), 200 * 1024);
+    const platform::Book bomb = Read(epub, BookFormat::Epub);
+    EXPECT_EQ(bomb.error, QStringLiteral("This book is damaged, and Velnor cannot read it."));
+    EXPECT_TRUE(bomb.lines.isEmpty());
+    const platform::Book page = Read(QByteArray::fromStdString("<html><body>" + tiny), BookFormat::Html);
+    EXPECT_EQ(page.error, QStringLiteral("This web page is too big for Velnor to read."));
+    EXPECT_TRUE(page.lines.isEmpty());
+}
+
+TEST(Hardening, TheElementBudgetHoldsPerDocumentAndPerBook)
+{
+    struct Step {
+        const char *document;
+        bool taken;
+    };
+    const struct {
+        const char *label;
+        std::vector<Step> steps;
+    } rows[] = {
+        {"documents within both limits", {{"<a><b>", true}, {"<c>x", true}, {"no markup", true}}},
+        {"one document over its limit", {{"<a><b><c><d>", false}}},
+        {"a document at its limit", {{"<a><b><c>", true}}},
+        {"the book over its limit", {{"<a><b><c>", true}, {"<d><e>", true}, {"<f>", false}}},
+    };
+    for (const auto &r : rows) {
+        books::ElementBudget budget;
+        budget.perDocument = 3;
+        budget.perBook = 5;
+        for (const Step &step : r.steps)
+            EXPECT_EQ(budget.Take(QByteArrayView(step.document)), step.taken) << r.label << ": " << step.document;
+    }
 }
 
 TEST(Stopping, KeepGoingFalseStopsBetweenParts)

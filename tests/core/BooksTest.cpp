@@ -39,7 +39,12 @@ TEST(SniffFormat, ContentFirstWithTheNameAsAHint)
         {"an EPUB by its mimetype, whatever its name", epub, "book.zip", BookFormat::Epub, false},
         {"a .txt file is text even when it is an EPUB", epub, "book.txt", BookFormat::Text, false},
         {"a PDF by its header", "%PDF-1.5\n", "scan", BookFormat::Pdf, false},
-        {"a PDF header after some junk", QByteArray(100, ' ') + "%PDF-1.4", "a.bin", BookFormat::Pdf, false},
+        {"a PDF header after some junk, named .pdf", QByteArray(100, ' ') + "%PDF-1.4", "a.Pdf", BookFormat::Pdf, false},
+        {"a PDF header after some junk, not named .pdf", QByteArray(100, ' ') + "%PDF-1.4", "a.bin", BookFormat::Text, false},
+        {"a PDF header past the first kilobyte of a .pdf", QByteArray(1100, ' ') + "%PDF-1.4", "a.pdf", BookFormat::Text, true},
+        {"a note that mentions %PDF- is a note", "Files begin with %PDF-1.7, see.\n", "notes.md", BookFormat::Markdown, false},
+        {"a file with no extension that mentions %PDF-", "# %PDF-1.7\n", "README", BookFormat::Text, false},
+        {"a page that mentions %PDF-", "<html><p>%PDF-1.7</p>", "p.html", BookFormat::Html, false},
         {"a .txt file that starts like a PDF is text", "%PDF-1.5\n", "notes.TXT", BookFormat::Text, false},
         {"HTML by its doctype", "\xEF\xBB\xBF  <!DOCTYPE html><p>x", "page", BookFormat::Html, false},
         {"XHTML after an XML declaration and a comment", "<?xml version='1.0'?>\n<!-- c -->\n<html>", "x.xml",
@@ -52,6 +57,10 @@ TEST(SniffFormat, ContentFirstWithTheNameAsAHint)
         {"text named .pdf claims a format it is not", "just text", "a.pdf", BookFormat::Text, true},
         {"a plain zip is not a book", zip, "a.zip", BookFormat::Text, false},
         {"nothing at all", "", "empty", BookFormat::Text, false},
+        {"an empty Markdown note is an empty text", "", "new.md", BookFormat::Text, false},
+        {"an empty web page is an empty text", "", "new.html", BookFormat::Text, false},
+        {"an empty .epub is no EPUB", "", "new.epub", BookFormat::Text, true},
+        {"an empty .pdf is no PDF", "", "new.pdf", BookFormat::Text, true},
     };
     for (const SniffRow &r : rows) {
         const files::Sniffed s = files::SniffFormat(r.head, QString::fromUtf8(r.name));
@@ -168,6 +177,50 @@ TEST(LoadBook, ABadBookIsOneSpokenSentenceAndChangesNothing)
         EXPECT_EQ(h.v.files.loadError, QString::fromLatin1(r.spoken)) << r.label;
         EXPECT_EQ(h.texts().last(), System(QString::fromLatin1(r.spoken))) << r.label;
         EXPECT_FALSE(h.v.files.loading) << r.label;
+    }
+}
+
+struct EmptyRow {
+    const char *name;
+    QByteArray bytes;
+    bool opens;   // as an empty document
+    bool asBook;  // through the book reader (else as the empty text file it is)
+};
+
+TEST(LoadBook, ANoteOrPageWithNothingToReadOpensEmpty)
+{
+    const char *const noText = "This book has no text to read.";
+    const EmptyRow rows[] = {
+        {"new.md", "", true, false},
+        {"new.markdown", "", true, false},
+        {"new.html", "", true, false},
+        {"front.md", "---\ntitle: Only Front Matter\n---\n", true, true},
+        {"bare.html", "<html><head><title>T</title></head></html>", true, true},
+        {"empty.epub", QByteArray("PK\x03\x04", 4) + "zip", false, true},
+        {"empty.pdf", "%PDF-1.4", false, true},
+    };
+    for (const EmptyRow &r : rows) {
+        BookHarness h;
+        ASSERT_TRUE(h.Open(h.Make(QStringLiteral("before.txt"), "kept one\nkept two\n")));
+        h.books.book = {}; // the reader finds nothing to read
+        h.books.book.info.title = QStringLiteral("Only Front Matter");
+        const QString path = h.Make(QString::fromLatin1(r.name), r.bytes);
+        h.spoken().clear();
+        EXPECT_EQ(h.Open(path), r.opens) << r.name;
+        EXPECT_EQ(h.books.formats.size(), r.asBook ? 1u : 0u) << r.name;
+        if (r.opens) {
+            EXPECT_EQ(h.v.editor.lines.Count(), 0) << r.name;
+            EXPECT_EQ(h.v.files.fileName, path) << r.name;
+            EXPECT_EQ(h.v.files.loadError, QString()) << r.name;
+            EXPECT_EQ(h.window.text2.text, QString()) << r.name << ": the previous lines are not shown";
+            EXPECT_TRUE(h.texts().contains(Quick(QStringLiteral("File is loaded")))) << r.name;
+            // A note with front matter stays a book: its file is never written into.
+            EXPECT_EQ(h.v.files.bookPath, r.asBook ? path : QString()) << r.name;
+        } else {
+            EXPECT_EQ(h.Lines(), QStringList({"kept one", "kept two"})) << r.name;
+            EXPECT_EQ(h.v.files.loadError, QString::fromLatin1(noText)) << r.name;
+            EXPECT_EQ(h.texts().last(), System(QString::fromLatin1(noText))) << r.name;
+        }
     }
 }
 
@@ -338,6 +391,76 @@ TEST(BookMarks, ReadToMeRecordsAFilePerMarkedChapterNamedAfterItsHeading)
     EXPECT_EQ(names, QStringList({"!00000_PrologueDawn.wav", "!00001_PartTwo.wav"}))
         << "no file before the first chapter, one per chapter";
     EXPECT_EQ(h.v.chapters.chapterTitle, QStringLiteral("Part Two"));
+}
+
+struct ScriptRow {
+    const char *heading;
+    const char *name; // of its sound file; empty: named after the document
+};
+
+TEST(BookMarks, AMarkedHeadingStartsAChapterInAnyScript)
+{
+    const ScriptRow rows[] = {
+        {"Пролог", "Пролог"},                       // Пролог
+        {"  Глава первая.  ",
+         "Главапервая"},                                 // Глава первая.
+        {"Κεφάλαιο Α΄", "ΚεφάλαιοΑ"}, // Κεφάλαιο Α΄
+        {"第一章　开始", "第一章开始"},                             // 第一章　开始
+        {"الفصل ١", "الفصل١"},                     // الفصل ١
+        {"𠀀𠀁!", "𠀀𠀁"},                                                      // beyond 16 bits
+        // Cut at the same length as an ASCII heading's name: 30 characters of the heading.
+        {"ЖЖЖЖЖ ЖЖЖЖЖ ЖЖЖЖЖ "
+         "ЖЖЖЖЖ ЖЖЖЖЖ ЖЖЖЖЖ",
+         "ЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖ"
+         "ЖЖЖЖЖЖЖЖЖЖ"},
+        // Any ASCII letter or digit names it as before, so earlier recordings keep their names.
+        {"Глава 2", "2"},
+        {"Chapter 3 — 序", "Chapter3"},
+        {"* * *", ""},
+        {"— § —", ""},
+    };
+    BookHarness h;
+    h.books.book = {};
+    for (const ScriptRow &r : rows)
+        h.books.book.lines << QString::fromUtf8(r.heading);
+    for (int i = 0; i < h.books.book.lines.size(); ++i)
+        h.books.book.chapterLines.push_back(i);
+    ASSERT_TRUE(h.Open(h.Make(QStringLiteral("b.epub"), QByteArray("PK\x03\x04", 4))));
+    reader::Chapters &c = h.v.chapters;
+    for (int n = 1; n <= h.v.editor.lines.Count(); ++n) {
+        const ScriptRow &r = rows[n - 1];
+        c.chapterStart = false;
+        c.chapterName = QStringLiteral("earlier");
+        EXPECT_EQ(c.CheckChapterStart(h.v.editor.lines.Line(n), n), h.v.editor.lines.Line(n)) << r.heading;
+        EXPECT_TRUE(c.chapterStart) << r.heading;
+        EXPECT_EQ(c.chapterName, QString::fromUtf8(r.name)) << r.heading;
+        EXPECT_EQ(c.chapterTitle, QString::fromUtf8(r.heading).trimmed()) << r.heading;
+    }
+}
+
+TEST(BookMarks, ChaptersOfAnyScriptAreRecordedEachInItsOwnFile)
+{
+    BookHarness h;
+    h.books.book.lines = {QStringLiteral("Пролог"), QStringLiteral("Тихо."),
+                          QStringLiteral("* * *"), QStringLiteral("Ночь."),
+                          QStringLiteral("Глава 2"), QStringLiteral("Конец.")};
+    h.books.book.chapterLines = {0, 2, 4};
+    ASSERT_TRUE(h.Open(h.Make(QStringLiteral("b.epub"), QByteArray("PK\x03\x04", 4))));
+    h.v.recorder.recordingDir = h.dir.filePath(QStringLiteral("MP3b.epub"));
+    h.v.recorder.recordWave = true;
+    h.v.recorder.recorderOn = true;
+    h.window.answers = {platform::AnswerYes, platform::AnswerOk};
+    h.v.MenuCommand(QStringLiteral("mnuReadToMeStartStop"));
+    for (int ticks = 0; h.v.reader.readingActive && ticks < 200; ++ticks)
+        h.v.Timer1Tick();
+    ASSERT_FALSE(h.v.reader.readingActive);
+    QStringList names;
+    for (const QString &path : h.v.recorder.soundFiles)
+        names << QFileInfo(path).fileName();
+    EXPECT_EQ(names, QStringList({QStringLiteral("!00000_Пролог.wav"),
+                                  QStringLiteral("!00001_b.epub.wav"), QStringLiteral("!00002_2.wav")}))
+        << "a heading of no letters or digits is named after the document";
+    EXPECT_EQ(h.v.chapters.chapterTitle, QStringLiteral("Глава 2"));
 }
 
 } // namespace

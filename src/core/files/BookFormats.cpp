@@ -65,13 +65,19 @@ Sniffed SniffFormat(QByteArrayView head, const QString &name)
         return {};
     if (IsEpubZip(head))
         return {BookFormat::Epub, {}};
-    // A PDF's header may come after some junk, within its first kilobyte.
-    if (head.first(qMin<qsizetype>(head.size(), 1024)).indexOf("%PDF-") >= 0)
+    // A PDF starts with its header; one named .pdf may have some junk before it, within its
+    // first kilobyte. Anywhere else "%PDF-" is just words, as in a note about PDFs.
+    if (head.startsWith("%PDF-"))
         return {BookFormat::Pdf, {}};
+    if (extension == QLatin1String("pdf"))
+        return head.first(qMin<qsizetype>(head.size(), 1024)).indexOf("%PDF-") >= 0
+                   ? Sniffed{BookFormat::Pdf, {}}
+                   : Sniffed{BookFormat::Text, QString::fromLatin1(kNotPdf)};
     if (extension == QLatin1String("epub"))
         return head.startsWith("PK\x03\x04") ? Sniffed{BookFormat::Epub, {}} : Sniffed{BookFormat::Text, QString::fromLatin1(kNotEpub)};
-    if (extension == QLatin1String("pdf"))
-        return {BookFormat::Text, QString::fromLatin1(kNotPdf)};
+    // An empty file is an empty text, whatever its name: a new note or page is started so.
+    if (head.isEmpty())
+        return {};
     if (LooksLikeHtml(head))
         return {BookFormat::Html, {}};
     if (extension == QLatin1String("html") || extension == QLatin1String("htm") ||

@@ -166,16 +166,21 @@ bool TextFiles::LoadOpenedFile(QIODevice &in, const QString &path)
     bookPath.clear();
     loadedNotText = !read.file->LooksLikeText();
     v_.speech.QuickSay(Text(loadedNotText ? kLoadedNotText : kLoaded));
-    if (doc.IsEmpty()) {
+    ShowFromTheTop();
+    return true;
+}
+
+void TextFiles::ShowFromTheTop()
+{
+    if (v_.editor.lines.IsEmpty()) {
         // Nothing to show: the boxes must not keep the previous document's lines.
         v_.window.Text1().SetText(QString());
         v_.window.Text2().SetText(QString());
         v_.window.Text3().SetText(QString());
         v_.editor.currentLine = 1;
-        return true;
+        return;
     }
     v_.editor.GoToLine(1);
-    return true;
 }
 
 bool TextFiles::FailLoad(const QString &sentence)
@@ -248,7 +253,10 @@ bool TextFiles::LoadBook(QIODevice &in, const QString &path, platform::BookForma
         text += '\n';
         fileLine[static_cast<size_t>(i)] = count++;
     }
-    if (count == 0)
+    // A web page or a Markdown note with nothing to read (markup or front matter alone) opens
+    // empty, as an empty text file does; an EPUB or a PDF without a word is refused.
+    const bool mayBeEmpty = format == platform::BookFormat::Markdown || format == platform::BookFormat::Html;
+    if (count == 0 && !mayBeEmpty)
         return FailLoad(Text(kBookHasNoText));
     auto marks = std::make_shared<editor::BookMarks>();
     for (const int line : book.chapterLines)
@@ -267,7 +275,7 @@ bool TextFiles::LoadBook(QIODevice &in, const QString &path, platform::BookForma
     bookPath = AbsolutePath(path); // the same book by whatever name it was opened
     loadedNotText = false;
     v_.speech.QuickSay(Text(kLoaded));
-    v_.editor.GoToLine(1);
+    ShowFromTheTop();
     return true;
 }
 

@@ -70,6 +70,8 @@ private:
     bool LoadBook(QIODevice &in, const QString &path, platform::BookFormat format);
     // Fails a load with a sentence said aloud.
     bool FailLoad(const QString &sentence);
+    // The document just loaded shown from its first line, or empty boxes for an empty one.
+    void ShowFromTheTop();
     // Ctrl+S on a book: asks for a text file's name, offering the book's name with .txt.
     void SaveBookAsText();
     // True when the user agrees to write over path although it changed since it was opened.

@@ -71,6 +71,23 @@ QString LettersAndDigits(const QString &text)
     return kept;
 }
 
+QString UnicodeLettersAndDigits(const QString &text)
+{
+    QString kept;
+    kept.reserve(text.size());
+    // By code point: a letter outside the Basic Multilingual Plane is two UTF-16 units.
+    for (qsizetype i = 0; i < text.size();) {
+        const char32_t u = text.at(i).isHighSurrogate() && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()
+                               ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1))
+                               : text.at(i).unicode();
+        const qsizetype units = u > 0xFFFF ? 2 : 1;
+        if (QChar::isLetterOrNumber(u))
+            kept += text.mid(i, units);
+        i += units;
+    }
+    return kept;
+}
+
 QString ScriptureBookName(const QString &book)
 {
     const QString key = LettersAndDigits(book).toLower();
@@ -84,10 +101,14 @@ QString Chapters::CheckChapterStart(const QString &line, int n)
 {
     if (n > 0 && v_.editor.lines.StartsChapter(n)) {
         const QString heading = editor::TrimSpaces(line);
-        const QString name = LettersAndDigits(heading.left(kChapterNameLength));
-        // A heading of no letters or digits at all ("***") is named after the document.
-        if (!name.isEmpty()) {
-            chapterName = name;
+        if (!heading.isEmpty()) {
+            // Named by its ASCII letters and digits as before, so the files of texts recorded
+            // earlier keep their names; a heading with none ("Пролог", "第一章") by its letters
+            // and digits in any script. A heading of no letters or digits at all ("***") gets an
+            // empty name, and the recorder names its file after the document.
+            const QString start = heading.left(kChapterNameLength);
+            const QString ascii = LettersAndDigits(start);
+            chapterName = !ascii.isEmpty() ? ascii : UnicodeLettersAndDigits(start);
             chapterTitle = heading;
             chapterStart = true;
             return line;

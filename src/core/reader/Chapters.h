@@ -11,6 +11,8 @@ namespace reader {
 
 // The text with every character removed that is not an ASCII letter or digit.
 QString LettersAndDigits(const QString &text);
+// The text with every character removed that is not a letter or digit of any script.
+QString UnicodeLettersAndDigits(const QString &text);
 // A scripture book's full name for its name or abbreviation as texts write it ("Ge", "1Sm",
 // "SSol"); a name it does not know comes back as given.
 QString ScriptureBookName(const QString &book);
@@ -21,7 +23,8 @@ public:
 
     bool verseFilterOn = false;  // scripture mode
     bool chapterStart = false;   // the piece being prepared or spoken begins a chapter
-    QString chapterName;         // the chapter last found, letters and digits only
+    QString chapterName;         // the chapter last found, letters and digits only (empty:
+                                 // the recorder names its file after the document)
     QString chapterTitle;        // the same chapter as a listener would say it ("Genesis 1")
     QString chapterPhrase;       // what every heading line begins with; empty means "Chapter"
     bool oneFilePerBook = false; // scripture mode: a sound file per book, not per chapter
