@@ -401,18 +401,15 @@ struct ScriptRow {
 TEST(BookMarks, AMarkedHeadingStartsAChapterInAnyScript)
 {
     const ScriptRow rows[] = {
-        {"Пролог", "Пролог"},                       // Пролог
-        {"  Глава первая.  ",
-         "Главапервая"},                                 // Глава первая.
-        {"Κεφάλαιο Α΄", "ΚεφάλαιοΑ"}, // Κεφάλαιο Α΄
-        {"第一章　开始", "第一章开始"},                             // 第一章　开始
-        {"الفصل ١", "الفصل١"},                     // الفصل ١
-        {"𠀀𠀁!", "𠀀𠀁"},                                                      // beyond 16 bits
+        {"Пролог", "Пролог"},
+        {"  Глава первая.  ", "Главапервая"},
+        {"Κεφάλαιο Α΄", "ΚεφάλαιοΑ"},
+        {"第一章　开始", "第一章开始"},
+        {"الفصل ١", "الفصل١"},
+        {"अध्याय एक", "अध्यायएक"}, // the vowel signs and the virama are kept with their letters
+        {"𠀀𠀁!", "𠀀𠀁"},          // beyond 16 bits
         // Cut at the same length as an ASCII heading's name: 30 characters of the heading.
-        {"ЖЖЖЖЖ ЖЖЖЖЖ ЖЖЖЖЖ "
-         "ЖЖЖЖЖ ЖЖЖЖЖ ЖЖЖЖЖ",
-         "ЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖ"
-         "ЖЖЖЖЖЖЖЖЖЖ"},
+        {"ЖЖЖЖЖ ЖЖЖЖЖ ЖЖЖЖЖ ЖЖЖЖЖ ЖЖЖЖЖ ЖЖЖЖЖ", "ЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖ"},
         // Any ASCII letter or digit names it as before, so earlier recordings keep their names.
         {"Глава 2", "2"},
         {"Chapter 3 — 序", "Chapter3"},

@@ -81,7 +81,8 @@ QString UnicodeLettersAndDigits(const QString &text)
                                ? QChar::surrogateToUcs4(text.at(i), text.at(i + 1))
                                : text.at(i).unicode();
         const qsizetype units = u > 0xFFFF ? 2 : 1;
-        if (QChar::isLetterOrNumber(u))
+        // A combining mark (a Devanagari vowel sign) belongs to the letter before it.
+        if (QChar::isLetterOrNumber(u) || (QChar::isMark(u) && !kept.isEmpty()))
             kept += text.mid(i, units);
         i += units;
     }
