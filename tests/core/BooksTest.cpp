@@ -97,6 +97,23 @@ struct BookHarness : Harness {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
     }
+    // Reads the open book with the recorder on, into WAV files; the names of the files made.
+    QStringList RecordAsWave()
+    {
+        v.recorder.recordingDir = dir.filePath(QStringLiteral("MP3b.epub"));
+        v.recorder.recordWave = true;
+        v.recorder.recorderOn = true;
+        window.answers = {platform::AnswerYes, platform::AnswerOk};
+        v.MenuCommand(QStringLiteral("mnuReadToMeStartStop"));
+        for (int ticks = 0; v.reader.readingActive && ticks < 200; ++ticks)
+            v.Timer1Tick();
+        QStringList names;
+        if (v.reader.readingActive)
+            names << QStringLiteral("<still reading>");
+        for (const QString &path : v.recorder.soundFiles)
+            names << QFileInfo(path).fileName();
+        return names;
+    }
     // Opens a file as the browser does: the document takes its name when it loads.
     bool Open(const QString &path)
     {
@@ -376,19 +393,7 @@ TEST(BookMarks, ReadToMeRecordsAFilePerMarkedChapterNamedAfterItsHeading)
                           QStringLiteral("Part Two"), QStringLiteral("Night fell.")};
     h.books.book.chapterLines = {0, 2};
     ASSERT_TRUE(h.Open(h.Make(QStringLiteral("b.epub"), QByteArray("PK\x03\x04", 4))));
-    const QString folder = h.dir.filePath(QStringLiteral("MP3b.epub"));
-    h.v.recorder.recordingDir = folder;
-    h.v.recorder.recordWave = true;
-    h.v.recorder.recorderOn = true;
-    h.window.answers = {platform::AnswerYes, platform::AnswerOk};
-    h.v.MenuCommand(QStringLiteral("mnuReadToMeStartStop"));
-    for (int ticks = 0; h.v.reader.readingActive && ticks < 200; ++ticks)
-        h.v.Timer1Tick();
-    ASSERT_FALSE(h.v.reader.readingActive);
-    QStringList names;
-    for (const QString &path : h.v.recorder.soundFiles)
-        names << QFileInfo(path).fileName();
-    EXPECT_EQ(names, QStringList({"!00000_PrologueDawn.wav", "!00001_PartTwo.wav"}))
+    EXPECT_EQ(h.RecordAsWave(), QStringList({"!00000_PrologueDawn.wav", "!00001_PartTwo.wav"}))
         << "no file before the first chapter, one per chapter";
     EXPECT_EQ(h.v.chapters.chapterTitle, QStringLiteral("Part Two"));
 }
@@ -443,18 +448,7 @@ TEST(BookMarks, ChaptersOfAnyScriptAreRecordedEachInItsOwnFile)
                           QStringLiteral("Глава 2"), QStringLiteral("Конец.")};
     h.books.book.chapterLines = {0, 2, 4};
     ASSERT_TRUE(h.Open(h.Make(QStringLiteral("b.epub"), QByteArray("PK\x03\x04", 4))));
-    h.v.recorder.recordingDir = h.dir.filePath(QStringLiteral("MP3b.epub"));
-    h.v.recorder.recordWave = true;
-    h.v.recorder.recorderOn = true;
-    h.window.answers = {platform::AnswerYes, platform::AnswerOk};
-    h.v.MenuCommand(QStringLiteral("mnuReadToMeStartStop"));
-    for (int ticks = 0; h.v.reader.readingActive && ticks < 200; ++ticks)
-        h.v.Timer1Tick();
-    ASSERT_FALSE(h.v.reader.readingActive);
-    QStringList names;
-    for (const QString &path : h.v.recorder.soundFiles)
-        names << QFileInfo(path).fileName();
-    EXPECT_EQ(names, QStringList({QStringLiteral("!00000_Пролог.wav"),
+    EXPECT_EQ(h.RecordAsWave(), QStringList({QStringLiteral("!00000_Пролог.wav"),
                                   QStringLiteral("!00001_b.epub.wav"), QStringLiteral("!00002_2.wav")}))
         << "a heading of no letters or digits is named after the document";
     EXPECT_EQ(h.v.chapters.chapterTitle, QStringLiteral("Глава 2"));
