@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # velnor-record --language fr on French text from Debian's history (its French page, as text):
 # French chapter files, every sentence recorded by the French voice, as the speech log shows;
-# an unknown language is refused before anything is made.
+# an unknown language is refused before anything is made. A small French EPUB is recorded in
+# the language it names, its English passage in English, and its files are tagged French.
 set -euo pipefail
 . "$(dirname "$0")/record_lib.sh"
 cd "$work"
 
 page=/usr/share/doc/debian-history/docs/intro.fr.html
-[ -r "$page" ] || { echo "SKIP: debian-history is not installed"; exit 0; }
+[ -r "$page" ] || fail "debian-history is not installed (scripts/deps --test)"
 # The page's paragraphs as lines of text, under two chapter headings.
 /usr/bin/python3 - "$page" >body.txt <<'PY'
 import html, re, sys
@@ -57,3 +58,39 @@ russian=$(grep -P '\p{Cyrillic}' <<<"$recorded")
 wrong=$(awk -F'\t' '$2 != "Mary/ru"' <<<"$russian")
 [ -z "$wrong" ] || fail "Russian recorded without the Russian voice: $wrong"
 echo "recorded a book of English and Russian in both voices"
+
+# A French EPUB that names its language and marks a passage in English: no --language given.
+/usr/bin/python3 - livre.epub <<'PY'
+import sys, zipfile
+page = lambda body: ('<?xml version="1.0" encoding="utf-8"?><html xmlns="http://www.w3.org/1999/xhtml" '
+                     'xml:lang="fr"><head><title>t</title></head><body>' + body + '</body></html>')
+with zipfile.ZipFile(sys.argv[1], "w") as z:
+    z.writestr("mimetype", "application/epub+zip", compress_type=zipfile.ZIP_STORED)
+    z.writestr("META-INF/container.xml", '<?xml version="1.0"?><container version="1.0" '
+               'xmlns="urn:oasis:names:tc:opendocument:xmlns:container"><rootfiles><rootfile '
+               'full-path="OEBPS/content.opf" media-type="application/oebps-package+xml"/></rootfiles></container>')
+    z.writestr("OEBPS/content.opf", '<?xml version="1.0"?><package xmlns="http://www.idpf.org/2007/opf" '
+               'version="3.0" unique-identifier="id"><metadata xmlns:dc="http://purl.org/dc/elements/1.1/">'
+               '<dc:identifier id="id">livre</dc:identifier><dc:title>Le petit livre</dc:title>'
+               '<dc:language>fr</dc:language></metadata><manifest>'
+               '<item id="nav" href="nav.xhtml" media-type="application/xhtml+xml" properties="nav"/>'
+               '<item id="c1" href="c1.xhtml" media-type="application/xhtml+xml"/>'
+               '<item id="c2" href="c2.xhtml" media-type="application/xhtml+xml"/></manifest>'
+               '<spine><itemref idref="c1"/><itemref idref="c2"/></spine></package>')
+    z.writestr("OEBPS/nav.xhtml", page('<nav xmlns:epub="http://www.idpf.org/2007/ops" epub:type="toc"><ol>'
+               '<li><a href="c1.xhtml">Le matin</a></li><li><a href="c2.xhtml">Le soir</a></li></ol></nav>'))
+    z.writestr("OEBPS/c1.xhtml", page('<h1>Le matin</h1><p>Il faisait beau et le soleil brillait sur la mer.</p>'))
+    z.writestr("OEBPS/c2.xhtml", page('<h1>Le soir</h1><p>Elle dit <span lang="en">good night, my friend</span> '
+               'et ferma la porte.</p>'))
+PY
+VELNOR_SPEECH_LOG="$work/epub.log" "$record" livre.epub --wave --to epub >out 2>err || fail "the EPUB run exited with $?: $(cat err)"
+recorded=$(awk -F'\t' '$5 ~ /\.wav$/ && $6 !~ /^ *$/' epub.log)
+grep -qP '\tMary/fr\t.*\tIl faisait beau' <<<"$recorded" || fail "the book was not recorded in French: $recorded"
+grep -qP '\tMary\t.*\tgood night, my friend$' <<<"$recorded" || fail "the English passage was not recorded in English: $recorded"
+for wav in epub/*.wav; do
+  tags=$(ffprobe -v error -show_entries format_tags=album,title,language -of default=nw=1:nk=0 "$wav")
+  grep -qx 'TAG:language=fre' <<<"$tags" || fail "$wav is not tagged French: $tags"
+  grep -qx 'TAG:album=Le petit livre' <<<"$tags" || fail "$wav does not carry the book's title: $tags"
+done
+[ "$(ls epub/*.wav | wc -l)" -eq 2 ] || fail "expected a file per chapter: $(ls epub)"
+echo "recorded a French EPUB in French, its English passage in English, tagged French"
