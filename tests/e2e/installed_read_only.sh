@@ -17,7 +17,7 @@ desktop=$(echo "$prefix"/share/applications/*.desktop)
 [ -f "$desktop" ] || fail "no desktop entry installed"
 desktop-file-validate "$desktop" || fail "desktop-file-validate rejects $desktop"
 id=$(basename "$desktop" .desktop)
-for line in 'Exec=velnor %f' 'MimeType=text/plain;' 'Terminal=false' "Icon=$id"; do
+for line in 'Exec=velnor %f' 'MimeType=text/plain;text/markdown;text/html;application/xhtml+xml;application/epub+zip;application/pdf;' 'Terminal=false' "Icon=$id"; do
   grep -qxF "$line" "$desktop" || fail "the desktop entry lacks $line"
 done
 categories=$(sed -n 's/^Categories=//p' "$desktop")
