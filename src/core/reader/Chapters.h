@@ -11,7 +11,8 @@ namespace reader {
 
 // The text with every character removed that is not an ASCII letter or digit.
 QString LettersAndDigits(const QString &text);
-// The text with every character removed that is not a letter or digit of any script.
+// The text with every character removed that is not a letter or digit of any script, or a
+// combining mark after one.
 QString UnicodeLettersAndDigits(const QString &text);
 // A scripture book's full name for its name or abbreviation as texts write it ("Ge", "1Sm",
 // "SSol"); a name it does not know comes back as given.
