@@ -13,16 +13,6 @@ record=$(cd "$(dirname "$velnor")" && pwd)/velnor-record
 docs=/usr/share/doc/debian-history/docs
 [ -f "$docs/project-history.en.epub" ] || fail "the debian-history package is not installed"
 
-mark() { wc -l < "$e2e_dir/speech.log"; }
-wait_after() { # line pattern [seconds]
-  local i
-  for i in $(seq $((${3:-15} * 20))); do
-    tail -n +"$(($1 + 1))" "$e2e_dir/speech.log" | grep -E -q "$2" && return 0
-    sleep 0.05
-  done
-  fail "nothing matching '$2' was spoken after line $1 within ${3:-15}s"
-}
-
 # --- the window -----------------------------------------------------------------------------
 start_display
 start_sound_server
@@ -34,7 +24,7 @@ VELNOR_SPEECH_LOG="$e2e_dir/speech.log" "$velnor" 2>"$e2e_dir/velnor.err" &
 e2e_pids+=($!)
 wait_for_speech 'Welcome|welcome'
 sleep 0.5
-m=$(mark)
+m=$(speech_lines)
 press ctrl+o
 wait_after "$m" 'browse My Documents|Browsing my documents'
 press m
@@ -53,7 +43,7 @@ loaded=$(tail -n +"$((m + 1))" "$e2e_dir/speech.log" | cut -f6 | grep -E -x -A1 
 echo "the EPUB was opened with real keys, announced as a text file's load"
 
 sleep 0.5
-m=$(mark)
+m=$(speech_lines)
 press F5
 wait_after "$m" $'\tstarting to reed now.$'
 for _ in $(seq 200); do
@@ -68,7 +58,7 @@ title=$(unzip -p "$book" OEBPS/toc.ncx | grep -o '<text>[^<]*</text>' | sed -n 2
 echo "Read To Me read the first chapter's title first: $first"
 
 sleep 0.5
-m=$(mark)
+m=$(speech_lines)
 press ctrl+s
 wait_after "$m" 'to Save your file within the .*Documents directory'
 sleep 0.5

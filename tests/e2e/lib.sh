@@ -55,6 +55,20 @@ wait_for_speech() {
   fail "nothing matching '$pattern' was spoken within ${limit}s"
 }
 
+# How many lines the speech log holds now, for wait_after.
+speech_lines() { wc -l <"$e2e_dir/speech.log"; }
+
+# Waits up to $3 seconds for a line matching the extended regex $2 spoken after line $1 of the
+# speech log.
+wait_after() { # line pattern [seconds]
+  local i
+  for i in $(seq $((${3:-15} * 20))); do
+    tail -n +"$(($1 + 1))" "$e2e_dir/speech.log" | grep -E -q "$2" && return 0
+    sleep 0.05
+  done
+  fail "nothing matching '$2' was spoken after line $1 within ${3:-15}s"
+}
+
 # Focuses the window whose title matches the regex $1, else the program's main window (its
 # title is emptied by the first menu use); there is no window manager to do it.
 focus_window() {

@@ -8,21 +8,11 @@ velnor=$1
 here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 
-# Waits up to $3 seconds for a line matching $2 spoken after line $1 of the speech log.
-wait_after() { # line pattern [seconds]
-  local i
-  for i in $(seq $((${3:-15} * 20))); do
-    tail -n +"$(($1 + 1))" "$e2e_dir/speech.log" | grep -E -q "$2" && return 0
-    sleep 0.05
-  done
-  fail "nothing matching '$2' was spoken after line $1 within ${3:-15}s"
-}
-mark() { wc -l < "$e2e_dir/speech.log"; }
 
 # Opens the n-th file of the Documents folder through Ctrl+O and the spoken browser.
 open_file() { # n
   local m i
-  m=$(mark)
+  m=$(speech_lines)
   press ctrl+o
   wait_after "$m" 'browse My Documents|Browsing my documents'
   press m
@@ -41,7 +31,7 @@ open_file() { # n
 hear_line() {
   local m
   sleep 0.3
-  m=$(mark)
+  m=$(speech_lines)
   press ctrl+Return
   wait_after "$m" "$1"
 }
@@ -67,13 +57,13 @@ e2e_pids+=($!)
 wait_for_speech 'Velnor is ready|Vel Nor is ready'
 sleep 0.5
 
-m=$(mark)
+m=$(speech_lines)
 open_file 1
 wait_after "$m" $'\tFile is loaded$'
 hear_line $'\tOld line one\\.$'
 
 # Escape while the slow file loads: the old document stays.
-m=$(mark)
+m=$(speech_lines)
 open_file 2
 wait_after "$m" $'\tOpening file$'
 sleep 0.5
@@ -83,7 +73,7 @@ hear_line $'\tOld line one\\.$'
 grep -q $'\tFile is loaded$' <(sed -n '/Loading stopped/,$p' "$e2e_dir/speech.log") && fail "the stopped load went on"
 
 # Ctrl+S, Down and typing while it loads: refused and spoken, nothing written or stored.
-mark=$(mark)
+mark=$(speech_lines)
 open_file 2
 wait_after "$mark" $'\tOpening file$'
 sleep 0.3
@@ -97,12 +87,12 @@ tail -n +"$mark" "$e2e_dir/speech.log" | grep -q 'Still loading' || fail "the ke
 tail -n +"$mark" "$e2e_dir/speech.log" | grep -q 'Overwrite' && fail "Ctrl+S during the load asked to save"
 cmp "$e2e_dir/old.orig" "$old" || fail "the previous file was written during the load"
 hear_line $'\tLine +1 +\\. slow slow'
-m=$(mark)
+m=$(speech_lines)
 press Down
 wait_after "$m" $'\tLine +2 +\\. slow slow'
 
 # The failing disk: said aloud, the document stays the slow file's.
-m=$(mark)
+m=$(speech_lines)
 open_file 3
 wait_after "$m" 'could not read all of .*c-failing\.txt: .*\. The file was not opened\.'
 hear_line $'\tLine +2 +\\. slow slow'
