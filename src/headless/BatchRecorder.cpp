@@ -220,7 +220,8 @@ void TellWhatWasFinished(const reader::Recorder &recorder, const QStringList &ma
         Say(QStringLiteral("no sound file was finished"));
         return;
     }
-    const QString cut = cutAtLine > 0 ? whole.takeLast() : QString();
+    // Only a file the stop closed mid-chapter is cut; a stop between chapters cut none.
+    const QString cut = !whole.isEmpty() && recorder.EndsWhereReadingStopped(whole.last()) ? whole.takeLast() : QString();
     if (!whole.isEmpty())
         Say(QStringLiteral("finished: %1 file(s), %2 to %3")
                 .arg(whole.size())

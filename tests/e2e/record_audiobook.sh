@@ -108,12 +108,25 @@ for c in $(seq 1 12); do
   for s in 1 2 3 4; do printf 'This is sentence %d of chapter %d, which goes on for a while so that the chapter takes some time.\n' "$s" "$c"; done
 done > "$work/long.txt"
 "$record" "$work/long.txt" --to "$work/whole" --rate 0 >"$work/out" 2>"$work/err" || fail "whole: exit $?"
-"$record" "$work/long.txt" --to "$work/cut" --rate 0 >"$work/out" 2>"$work/err" &
-pid=$!
-for _ in $(seq 600); do
-  [ "$(ls "$work/cut"/*.mp3 2>/dev/null | wc -l)" -ge 4 ] && break
-  sleep 0.05
-done
+# Starts recording long.txt into $1 in the background (its pid in $pid) and returns once $2
+# MP3 files are there.
+record_until() { # folder files
+  "$record" "$work/long.txt" --to "$1" --rate 0 >"$work/out" 2>"$work/err" &
+  pid=$!
+  for _ in $(seq 600); do
+    [ "$(ls "$1"/*.mp3 2>/dev/null | wc -l)" -ge "$2" ] && break
+    sleep 0.05
+  done
+}
+# Fails unless the folder $1 holds what the uninterrupted run made: files, tags, book playlist.
+same_as_whole() { # folder what
+  [ "$(ls -A "$1")" = "$(ls -A "$work/whole")" ] || fail "$2: $(ls -A "$1"); whole: $(ls -A "$work/whole")"
+  [ "$(mp3_tags "$1")" = "$(mp3_tags "$work/whole")" ] || fail "$2, tags differ: $(mp3_tags "$1")"
+  diff <(sed 's/^#EXTINF:[0-9]*,/#EXTINF:,/' "$1/long.m3u8") <(sed 's/^#EXTINF:[0-9]*,/#EXTINF:,/' "$work/whole/long.m3u8") ||
+    fail "$2, book playlist differs"
+  check_book_playlist "$1/long.m3u8" $(grep -v '^#' "$work/whole/long.m3u8")
+}
+record_until "$work/cut" 4
 kill -KILL "$pid"
 wait "$pid" 2>/dev/null || true
 made=$(ls "$work/cut"/*.mp3 | wc -l)
@@ -122,40 +135,30 @@ status=0
 "$record" "$work/long.txt" --to "$work/cut" --rate 0 >"$work/out" 2>"$work/err" || status=$?
 [ $status -ne 0 ] || fail "a run into an interrupted set went on without --resume"
 "$record" "$work/long.txt" --to "$work/cut" --rate 0 --resume >"$work/out" 2>"$work/err" || fail "resume: exit $?"
-[ "$(ls -A "$work/cut")" = "$(ls -A "$work/whole")" ] || fail "resumed set: $(ls -A "$work/cut"); whole: $(ls -A "$work/whole")"
-[ "$(mp3_tags "$work/cut")" = "$(mp3_tags "$work/whole")" ] || fail "resumed tags differ: $(mp3_tags "$work/cut")"
-diff <(sed 's/^#EXTINF:[0-9]*,/#EXTINF:,/' "$work/cut/long.m3u8") <(sed 's/^#EXTINF:[0-9]*,/#EXTINF:,/' "$work/whole/long.m3u8") ||
-  fail "resumed book playlist differs"
-check_book_playlist "$work/cut/long.m3u8" $(grep -v '^#' "$work/whole/long.m3u8")
+same_as_whole "$work/cut" "resumed set"
 for f in "$work/cut"/*.mp3; do
   lame --quiet --decode "$f" "$work/decoded.wav" || fail "$(basename "$f") does not decode after resuming"
 done
 
 # ---- resume after a stop (SIGTERM): the file the stop cut short is made again, not kept
-"$record" "$work/long.txt" --to "$work/stopped" --rate 0 >"$work/out" 2>"$work/err" &
-pid=$!
-for _ in $(seq 600); do
-  [ "$(ls "$work/stopped"/*.mp3 2>/dev/null | wc -l)" -ge 3 ] && break
-  sleep 0.05
-done
+record_until "$work/stopped" 3
 kill -TERM "$pid"
 status=0
 wait "$pid" || status=$?
 [ $status -eq 143 ] || fail "stopped: exit $status, not 143"
 cut=$(sed -n 's/^velnor-record: \(.*\) is complete but ends where reading stopped$/\1/p' "$work/err")
-[ -n "$cut" ] || fail "the stop named no file that ends where reading stopped"
-# The file says so in its tags, for a resume to see.
-$py - "$work/stopped/$cut" <<'PY' || fail "$cut does not say that it ends where reading stopped"
-import sys, mutagen
-sys.exit(0 if any('ends where reading stopped' in str(f) for f in mutagen.File(sys.argv[1]).tags.getall('COMM')) else 1)
+# The file the stop cut short says so in its tags, for a resume to see, and no other file does.
+# A stop that lands as a chapter's file is being closed cuts none.
+marked=$($py - "$work/stopped" <<'PY'
+import glob, os, sys, mutagen
+for p in sorted(glob.glob(os.path.join(sys.argv[1], '*.mp3'))):
+    if any('ends where reading stopped' in str(f) for f in mutagen.File(p).tags.getall('COMM')):
+        print(os.path.basename(p))
 PY
+)
+[ "$marked" = "$cut" ] || fail "the file named as cut short ('$cut') is not the one tagged so ('$marked')"
 "$record" "$work/long.txt" --to "$work/stopped" --rate 0 --resume >"$work/out" 2>"$work/err" || fail "resume after a stop: exit $?"
-[ "$(ls -A "$work/stopped")" = "$(ls -A "$work/whole")" ] || fail "resumed after a stop: $(ls -A "$work/stopped")"
-[ "$(mp3_tags "$work/stopped")" = "$(mp3_tags "$work/whole")" ] || fail "tags after a stop and resume: $(mp3_tags "$work/stopped")"
-[ "$(cat "$work/stopped/$cut" | wc -c)" -gt 0 ] || fail "$cut is empty"
-diff <(sed 's/^#EXTINF:[0-9]*,/#EXTINF:,/' "$work/stopped/long.m3u8") <(sed 's/^#EXTINF:[0-9]*,/#EXTINF:,/' "$work/whole/long.m3u8") ||
-  fail "book playlist after a stop and resume differs"
-check_book_playlist "$work/stopped/long.m3u8" $(grep -v '^#' "$work/whole/long.m3u8")
+same_as_whole "$work/stopped" "resumed after a stop"
 $py - "$work/stopped" <<'PY' || fail "a file still says it ends where reading stopped after the resume"
 import glob, os, sys, mutagen
 sys.exit(1 if any(mutagen.File(p).tags.getall('COMM') for p in glob.glob(os.path.join(sys.argv[1], '*.mp3'))) else 0)

@@ -108,6 +108,12 @@ public:
     // A reading with the recorder on begins: what earlier readings made is theirs, not part
     // of this reading's book.
     void BeginReading();
+    // Whether a sound file made (its WAV or MP3 path) was closed by a stop before its chapter
+    // ended; a stop that came as a file was being closed at its chapter's end cut nothing.
+    bool EndsWhereReadingStopped(const QString &path) const
+    {
+        return cutShort_.contains(path.endsWith(QLatin1String(".mp3")) ? path.chopped(4) + QStringLiteral(".wav") : path);
+    }
     // Opens the next sound file.
     void RecorderStep();
     // Closes the current sound file and opens the next one, named after the chapter.
