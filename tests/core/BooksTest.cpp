@@ -102,13 +102,8 @@ struct BookHarness : Harness {
     {
         v.recorder.recordingDir = dir.filePath(QStringLiteral("MP3b.epub"));
         v.recorder.recordWave = true;
-        v.recorder.recorderOn = true;
-        window.answers = {platform::AnswerYes, platform::AnswerOk};
-        v.MenuCommand(QStringLiteral("mnuReadToMeStartStop"));
-        for (int ticks = 0; v.reader.readingActive && ticks < 200; ++ticks)
-            v.Timer1Tick();
         QStringList names;
-        if (v.reader.readingActive)
+        if (!RecordReading(200))
             names << QStringLiteral("<still reading>");
         for (const QString &path : v.recorder.soundFiles)
             names << QFileInfo(path).fileName();

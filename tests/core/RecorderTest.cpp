@@ -76,12 +76,7 @@ struct RecorderHarness : Harness {
     void Record(const QStringList &lines)
     {
         SetLines(lines);
-        r.recorderOn = true;
-        window.answers = {platform::AnswerYes, platform::AnswerOk};
-        v.MenuCommand(kStartStop);
-        for (int ticks = 0; v.reader.readingActive && ticks < 500; ++ticks)
-            v.Timer1Tick();
-        ASSERT_FALSE(v.reader.readingActive);
+        ASSERT_TRUE(RecordReading());
     }
     QStringList Notices() const
     {

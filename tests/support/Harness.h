@@ -44,6 +44,17 @@ struct Harness {
             out << v.editor.lines.Line(i);
         return out;
     }
+    // Starts Read To Me with the recorder on, answering its question and its notice, and ticks
+    // the heartbeat until the reading ends (at most maxTicks); false when it did not end.
+    bool RecordReading(int maxTicks = 500)
+    {
+        v.recorder.recorderOn = true;
+        window.answers = {platform::AnswerYes, platform::AnswerOk};
+        v.MenuCommand(QStringLiteral("mnuReadToMeStartStop"));
+        for (int ticks = 0; v.reader.readingActive && ticks < maxTicks; ++ticks)
+            v.Timer1Tick();
+        return !v.reader.readingActive;
+    }
     // Fills the document with lines and shows line n.
     void SetLines(const QStringList &lines, int n = 1)
     {
