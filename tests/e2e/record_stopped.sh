@@ -58,7 +58,13 @@ while read -r label signal whom times expected; do
   [ "$rc" -eq "$expected" ] || fail "$label: exit status $rc, not $expected"
   grep -q "stopped by SIG$signal at line" "$work/err" || fail "$label: the stop is not told"
   grep -q "finished: .* file(s), !00001_Chapter1.mp3 to " "$work/err" || fail "$label: what was finished is not told"
-  grep -q "is complete but ends where reading stopped" "$work/err" || fail "$label: the cut file is not named"
+  # The file the stop cut short is named; a stop that came as a chapter's file was being
+  # closed at the next heading cut none.
+  if ! grep -q "is complete but ends where reading stopped" "$work/err"; then
+    at=$(sed -n 's/.*stopped by SIG[A-Z]* at line \([0-9]*\) of.*/\1/p' "$work/err")
+    sed -n "$((at - 1))p" "$work/book.txt" | grep -q '^Chapter ' ||
+      fail "$label: stopped at line $at, within a chapter, and the cut file is not named"
+  fi
   check_set "$label" "$dir"
   count=$(ls "$dir"/*.m3u | wc -l)
   [ "$count" -lt 61 ] || fail "$label: not stopped mid-run ($count files)"
