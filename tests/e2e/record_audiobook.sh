@@ -4,7 +4,7 @@
 # genre, language), a RIFF INFO list in WAV files, the book playlist with the files' lengths,
 # no file of breaths alone, books named as books with --one-file-per-book, an existing set
 # never mixed with a new one, --resume after a kill or a stop giving what an uninterrupted run
-# gives, and an unwritable folder refused by name.
+# gives.
 set -euo pipefail
 . "$(dirname "$0")/record_lib.sh"
 py=/usr/bin/python3 # Debian's, which has mutagen
@@ -164,15 +164,4 @@ import glob, os, sys, mutagen
 sys.exit(1 if any(mutagen.File(p).tags.getall('COMM') for p in glob.glob(os.path.join(sys.argv[1], '*.mp3'))) else 0)
 PY
 
-# ---- an unwritable folder is refused by name, with nothing made
-mkdir "$work/locked"
-chmod 555 "$work/locked"
-if ! touch "$work/locked/probe" 2>/dev/null; then
-  status=0
-  "$record" "$work/story.txt" --to "$work/locked/set" >"$work/out" 2>"$work/err" || status=$?
-  [ $status -ne 0 ] || fail "recorded into an unwritable folder"
-  grep -q "cannot write into the folder $work/locked/set" "$work/err" || fail "the folder is not named: $(cat "$work/err")"
-else
-  echo "(running as root: the unwritable folder is left to record_full_disk.sh)"
-fi
 echo "ok"

@@ -19,12 +19,7 @@ grep -q "lame" "$work/err" || fail "the missing encoder was not named"
 
 # ---- a small disk
 disk="$work/disk"
-mkdir "$disk"
-if ! mount -t tmpfs -o size=1m tmpfs "$disk" 2>/dev/null; then
-  echo "SKIP: a small tmpfs cannot be mounted here (needs root); the full-disk runs were not made"
-  exit 0
-fi
-trap 'umount "$disk" 2>/dev/null || true; rm -rf "$work"' EXIT
+small_disk "$disk" 1m
 
 # Ten chapters of a few seconds each: far more than 1 MB of WAV.
 for c in $(seq 1 10); do

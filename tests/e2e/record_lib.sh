@@ -4,8 +4,25 @@
 record=$(cd "$(dirname "$1")" && pwd)/velnor-record
 [ -x "$record" ] || { echo "FAIL: no velnor-record beside $1" >&2; exit 1; }
 work=$(mktemp -d /tmp/velnor-record.XXXXXX)
-trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*" >&2; [ -f "$work/err" ] && { echo "--- stderr" >&2; cat "$work/err" >&2; }; exit 1; }
+# A run that cannot be made here is reported as skipped (CTest's SKIP_RETURN_CODE), never passed.
+skip() { echo "SKIP: $*"; exit 77; }
+
+# Mounts a tmpfs of size $2 on the folder $1 (made when missing); the run is skipped where
+# mounting is not allowed (not root), and the disk is let go when the run ends.
+small_disk() { # folder size
+  mkdir -p "$1"
+  mount -t tmpfs -o "size=$2" tmpfs "$1" 2>/dev/null || skip "a small tmpfs cannot be mounted here (needs root)"
+  small_disks+=("$1")
+}
+small_disks=()
+record_cleanup() {
+  local d
+  cd /
+  for d in "${small_disks[@]}"; do umount "$d" 2>/dev/null || true; done
+  rm -rf "$work"
+}
+trap record_cleanup EXIT
 
 cat > "$work/scripture.txt" <<'TEXT'
 Genesis 1:1 In the beginning God created the heaven and the earth.

@@ -23,20 +23,13 @@ mp3_pages=$(pages "$(stat -c %s "$work/whole.mp3")")
 [ "$mp3_pages" -ge 2 ] || fail "the MP3 file is too small to cut: $(stat -c %s "$work/whole.mp3") bytes"
 
 disk="$work/disk"
-mkdir "$disk"
-if ! mount -t tmpfs -o size=1m tmpfs "$disk" 2>/dev/null; then
-  echo "SKIP: a small tmpfs cannot be mounted here (needs root)"
-  exit 0
-fi
-umount "$disk"
-trap 'umount "$disk" 2>/dev/null || true; rm -rf "$work"' EXIT
 
 # The WAV file, the playlist's page, and all of the MP3 file but its last page; then all of it.
 # Room for the WAV file and an MP3 file one page short of whole; then room for the whole MP3
 # file and the copy of it that its tags are written into before it replaces the file.
 for spare in 0 $((mp3_pages + 2)); do
   size=$(((wav_pages + 1 + mp3_pages - 1 + spare) * page))
-  mount -t tmpfs -o "size=$size" tmpfs "$disk"
+  small_disk "$disk" "$size"
   status=0
   "$record" "$work/book.txt" --to "$disk/set" --rate 0 >"$work/out" 2>"$work/err" || status=$?
   cd "$disk/set"

@@ -163,12 +163,7 @@ ffmpeg -v error -i "$work/stopped/sixty.m4b" -f null - || fail "stop: the book d
 
 # ---- a disk that fills while the M4B is written
 disk="$work/disk"
-mkdir "$disk"
-if ! mount -t tmpfs -o size=64k tmpfs "$disk" 2>/dev/null; then
-  echo "ok (SKIP the full disk: a small tmpfs cannot be mounted here)"
-  exit 0
-fi
-trap 'umount "$disk" 2>/dev/null || true; rm -rf "$work"' EXIT
+small_disk "$disk" 64k
 for c in 1 2 3 4 5 6; do
   printf 'Chapter %d\r\nThis chapter holds a sentence of some length, so that it takes a while to say it all.\r\n' "$c"
 done >"$work/long.txt"

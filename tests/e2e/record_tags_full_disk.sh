@@ -7,12 +7,7 @@ set -euo pipefail
 record=$(realpath "$record")
 
 disk="$work/disk"
-mkdir "$disk"
-if ! mount -t tmpfs -o size=16m tmpfs "$disk" 2>/dev/null; then
-  echo "SKIP: a small tmpfs cannot be mounted here (needs root); the full-disk run was not made"
-  exit 0
-fi
-trap 'cd /; umount "$disk" 2>/dev/null || true; rm -rf "$work"' EXIT
+small_disk "$disk" 16m
 
 # Three chapters of some twenty seconds: MP3 files of tens of kilobytes each.
 for c in 1 2 3; do
