@@ -17,10 +17,8 @@ for lang in fr ru; do
   win_keys F5
   hear '^starting to reed now\.$'
   # Three pieces of the book, then the reading is stopped.
-  for _ in $(seq 300); do
-    [ "$(tail -n +"$((e2e_mark + 1))" "$e2e_dir/speech.log" | awk -F'\t' -v v="Mary/$lang" '$2 == v' | wc -l)" -ge 3 ] && break
-    sleep 0.05
-  done
+  wait_until 15 sh -c '[ "$(tail -n +"$(($2 + 1))" "$1" | awk -F"\t" -v v="Mary/$3" "\$2 == v" | wc -l)" -ge 3 ]' \
+    - "$e2e_dir/speech.log" "$e2e_mark" "$lang" || true # checked below, with the log
   win_keys F5
   hear '^stopping reeding now\.$'
   log=$(cat "$e2e_dir/speech.log")

@@ -15,41 +15,32 @@ docs=/usr/share/doc/debian-history/docs
 
 # --- the window -----------------------------------------------------------------------------
 start_display
-start_sound_server
+export HOME="$e2e_dir"
 mkdir -p "$HOME/Documents"
 book="$HOME/Documents/history.epub"
 cp "$docs/project-history.en.epub" "$book"
 
-VELNOR_SPEECH_LOG="$e2e_dir/speech.log" "$velnor" 2>"$e2e_dir/velnor.err" &
-e2e_pids+=($!)
-wait_for_speech 'Welcome|welcome'
-sleep 0.5
+start_velnor
 m=$(speech_lines)
 press ctrl+o
-wait_after "$m" 'browse My Documents|Browsing my documents'
-press m
-sleep 0.4
+hear 'browse My Documents|Browsing my documents'
+press m Down # M goes to My Documents; the first Down's answer comes after it
+hear 'Files are below'
 press Down
-wait_after "$m" 'Files are below'
-press Down
-sleep 0.3
+hear '^history\.epub$'
 press Return
-wait_after "$m" 'Hit Enter to Open'
-sleep 0.5
-press_in_box Return
-wait_after "$m" $'\tFile is loaded$'
+hear 'Hit Enter to Open'
+answer Return
+hear '^File is loaded$'
 loaded=$(tail -n +"$((m + 1))" "$e2e_dir/speech.log" | cut -f6 | grep -E -x -A1 'Opening file' || true)
 [ "$loaded" = $'Opening file\nFile is loaded' ] || fail "the load was not announced as a text file's: $loaded"
 echo "the EPUB was opened with real keys, announced as a text file's load"
 
-sleep 0.5
 m=$(speech_lines)
 press F5
 wait_after "$m" $'\tstarting to reed now.$'
-for _ in $(seq 200); do
-  [ "$(tail -n +"$((m + 1))" "$e2e_dir/speech.log" | cut -f6 | grep -v '^ *$' | wc -l)" -ge 2 ] && break
-  sleep 0.05
-done
+wait_until 10 sh -c '[ "$(tail -n +"$(($2 + 1))" "$1" | cut -f6 | grep -v "^ *$" | wc -l)" -ge 2 ]' - "$e2e_dir/speech.log" "$m" ||
+  fail "Read To Me read nothing"
 press F5
 wait_after "$m" $'\tstopping reeding now.$'
 first=$(tail -n +"$((m + 1))" "$e2e_dir/speech.log" | cut -f6 | grep -v '^ *$' | sed -n 2p)
@@ -57,14 +48,11 @@ title=$(unzip -p "$book" OEBPS/toc.ncx | grep -o '<text>[^<]*</text>' | sed -n 2
 [ "$first" = "$title" ] || fail "Read To Me began with '$first', not the first chapter's title '$title'"
 echo "Read To Me read the first chapter's title first: $first"
 
-sleep 0.5
-m=$(speech_lines)
+mark
 press ctrl+s
-wait_after "$m" 'to Save your file within the .*Documents directory'
-sleep 0.5
-press_in_box Return
-for _ in $(seq 100); do [ -s "$HOME/Documents/history.txt" ] && break; sleep 0.05; done
-[ -s "$HOME/Documents/history.txt" ] || fail "Ctrl+S did not save the offered history.txt: $(ls "$HOME/Documents")"
+hear 'to Save your file within the .*Documents directory'
+answer Return
+wait_until 10 test -s "$HOME/Documents/history.txt" || fail "Ctrl+S did not save the offered history.txt: $(ls "$HOME/Documents")"
 cmp -s "$book" "$docs/project-history.en.epub" || fail "the book itself was written"
 [ "$(head -1 "$HOME/Documents/history.txt")" = "$title" ] || fail "history.txt begins with $(head -1 "$HOME/Documents/history.txt")"
 echo "Ctrl+S saved the lines as history.txt beside the book, the book untouched"

@@ -13,12 +13,17 @@ start_display
 . "$here/braille_lib.sh"
 
 # No BRLTTY: by default not a word about braille; with VELNOR_BRAILLE=on the cause and the fix.
+# Both start side by side; once the second has told why braille is off, the first has tried
+# too, and a key's answer in it comes after whatever it made of its try.
 start_on "one line\r\n"
-sleep 3
-grep -q -i 'braille' "$e2e_dir/speech.log" && fail "braille was spoken of with no BRLTTY in auto"
+auto_pid=$velnor_pid auto_window=$velnor_window
+velnor_log=$e2e_dir/on.log VELNOR_BRAILLE=on start_velnor "$e2e_dir/Documents/doc.txt"
+wait_until 15 grep -q 'Braille is off: BRLTTY is not running. To fix it, start BRLTTY' "$e2e_dir/on.log" ||
+  fail "VELNOR_BRAILLE=on did not say why braille is off: $(cut -f6 "$e2e_dir/on.log")"
 stop_velnor
-VELNOR_BRAILLE=on start_on "one line\r\n"
-wait_for_speech 'Braille is off: BRLTTY is not running. To fix it, start BRLTTY'
+velnor_pid=$auto_pid velnor_window=$auto_window
+win_keys ctrl+Return
+not_said_before '[Bb]raille' '^one line$'
 stop_velnor
 
 start_brltty
@@ -36,8 +41,7 @@ shows_text "${long:0:40}"
 mark
 display_key "Route 4" # the Virtual driver counts cells from 0 (its log: "character #5")
 hear '^q$'
-sleep 0.3
-[[ "$(cell 5)" == *78 ]] || fail "the caret is not on cell 5 after routing: $(cell 5)"
+wait_until 10 sh -c 'cut -d"|" -f5 "$1" | grep -q "78$"' - "$brl/braille" || fail "the caret is not on cell 5 after routing: $(cell 5)"
 [[ "$(cell 1)" != *78 ]] || fail "the caret stayed on cell 1"
 # The caret moved: Right goes on from there and speaks the next character.
 win_keys Right
@@ -75,10 +79,10 @@ shows '^second line ok$' # the blank typed last is the caret's cell
 
 # A menu item as it is narrated, then a question while its box is up.
 win_keys alt+f
-hear 'File'
-sleep 0.5
+hear '^File menu\. new is active\.$'
+hear '^New' # the highlighted item
 # The item as it was narrated (the log writes its tab as \t; a cell shows it as a blank).
-last=$(tail -1 "$e2e_dir/speech.log" | cut -f6 | sed 's/\\t/ /g')
+last=$(sed -n "${e2e_mark}p" "$e2e_dir/speech.log" | cut -f6 | sed 's/\\t/ /g')
 shows_text "${last:0:40}"
 keys x
 hear '^Quitting now'
@@ -107,14 +111,15 @@ hear 'Thank you'
 mark
 display_key Quit # the driver lets the display go and waits for the next
 wait "$player_pid" 2>/dev/null || true
-for _ in $(seq 100); do [ -S "$brl/vr.sock" ] && break; sleep 0.05; done
+wait_until 5 test -S "$brl/vr.sock" || fail "the Virtual driver did not wait for the next display"
 plug_display 12
 shows '^ok$' # the 12 cells that hold the caret, after "second line ok "
 display_key FWinLt
 shows '^second line$'
 display_key FWinRt
 shows '^ok$'
-said_since_mark | grep -q -i braille && fail "the new display was spoken of: $(said_since_mark)"
+win_keys ctrl+Return
+not_said_before '[Bb]raille' '^second line ok'
 
 # BRLTTY restarted: Velnor finds it again within a few seconds and shows the line.
 stop_brltty
@@ -149,16 +154,11 @@ e2e_pids+=($!)
 start_on "first window\r\n"
 shows '^first window$'
 printf 'second window\n' >"$e2e_dir/second.txt"
-VELNOR_AUDIO=instant VELNOR_SPEECH_LOG="$e2e_dir/second.log" "$velnor" "$e2e_dir/second.txt" \
-  2>"$e2e_dir/second.err" &
-second_pid=$!
-e2e_pids+=($second_pid)
-for _ in $(seq 300); do grep -q $'\tFile is loaded$' "$e2e_dir/second.log" 2>/dev/null && break; sleep 0.05; done
-window_of() { xdotool search --all --onlyvisible --pid "$1" --name '^Velnor$' 2>/dev/null | head -1; }
-xdotool windowfocus --sync "$(window_of "$second_pid")"
+first_pid=$velnor_pid
+velnor_log=$e2e_dir/second.log start_velnor "$e2e_dir/second.txt" # and focused
 shows '^second window$'
 grep -q 'taking control of tty 0x' "$brl/brltty.log" || fail "Velnor did not take the display for its X window"
-kill "$second_pid" 2>/dev/null || true
-wait "$second_pid" 2>/dev/null || true
+stop_velnor
+velnor_pid=$first_pid
 stop_velnor
 echo "braille: line, caret, routing, panning, typing, menu, question, a new display, the focused window and hand-back seen on the display"

@@ -9,15 +9,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 
 start_display
-start_sound_server
-
-start_velnor() { # file
-  VELNOR_SPEECH_LOG="$e2e_dir/speech.log" "$velnor" "$1" 2>>"$e2e_dir/velnor.err" &
-  velnor_pid=$!
-  e2e_pids+=($velnor_pid)
-  wait_for_speech $'\tFile is loaded$'
-  sleep 0.5
-}
+export HOME="$e2e_dir"
 
 close_window() {
   local win
@@ -47,25 +39,19 @@ grep -q 'Quitting now' "$e2e_dir/speech.log" && fail "closing without edits aske
 : >"$e2e_dir/speech.log"
 start_velnor "$e2e_dir/note.txt"
 press End
-sleep 0.2
 xdotool type --delay 60 ' more'
-sleep 0.5
+press ctrl+Return
+hear '^First line\. more$' # the edit is in
 close_window
-wait_for_speech 'Quitting now'
-sleep 0.5
-focus_window '^a title no window has$'
-xdotool key n
-wait_for_speech 'Not Quitting yet'
-sleep 0.5
+hear 'Quitting now'
+answer n
+hear 'Not Quitting yet'
 kill -0 "$velnor_pid" || fail "No to the close question ended Velnor"
 press ctrl+Return
-wait_for_speech $'\tFirst line\\. more$'
+hear '^First line\. more$'
 close_window
-for _ in $(seq 200); do [ "$(grep -c 'Quitting now' "$e2e_dir/speech.log")" -ge 2 ] && break; sleep 0.05; done
-[ "$(grep -c 'Quitting now' "$e2e_dir/speech.log")" -ge 2 ] || fail "the second close did not ask"
-sleep 0.5
-focus_window '^a title no window has$'
-xdotool key y
+hear 'Quitting now'
+answer y
 ended_within 10 || fail "Yes to the close question did not end Velnor"
 cmp "$e2e_dir/note.orig" "$e2e_dir/note.txt" || fail "closing wrote the file"
 

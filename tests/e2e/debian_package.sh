@@ -90,9 +90,9 @@ make_read_only "$root"
 before=$(snapshot "$root")
 mkdir -p "$e2e_dir/work"
 start_display
-start_sound_server
+export HOME="$e2e_dir"
 start_installed_velnor "$root/usr/bin" "$e2e_dir/work"
-kill "$velnor_pid"; wait "$velnor_pid" 2>/dev/null || true
+stop_velnor
 [ "$(snapshot "$root")" = "$before" ] || fail "the unpacked package changed: $(diff <(echo "$before") <(snapshot "$root"))"
 echo "$(basename "$deb"): Depends: $depends"
 echo "lintian: no error or warning ($(grep -c "^[IPXO]:" "$e2e_dir/lintian.log") other tags)"

@@ -12,18 +12,14 @@ start_display
 start_on 'A short text. It has two sentences.\r\n'
 record_in_window
 hear 'reeding is done' 60
-sleep 0.5
 
 win_keys alt+r
 hear '^reed to me menu, Start Stop is unavailable\.$'
 hear '^Start Stop unavailable'
-sleep 0.3
 keys Return
-sleep 1.5
-said_since_mark | grep -E 'Verse|reeding|Leaving Menu' && fail "Enter on the disabled Start Stop did something"
+# Down's answer comes after Enter was handled: nothing may have been said between them.
 keys Down
-hear '^Verse Filter On'
-sleep 0.3
+not_said_before 'Verse|reeding|Leaving Menu' '^Verse Filter On'
 keys Return
 hear '^Verse Filter is on'
 stop_velnor

@@ -2,6 +2,8 @@
 # A read-only file system for end-to-end runs, with two kinds of bad disk:
 #   failing.txt  text whose reads past the first MiB fail with an I/O error
 #   slow.txt     text that arrives slowly, so that keys can be pressed while it loads
+# Each read of slow.txt is written to standard output ("slow.txt OFFSET"), so that a run can
+# wait until a load is under way.
 # Usage: faulty_fs.py MOUNTPOINT   (stays in the foreground; fusermount -u to end it)
 import errno
 import stat
@@ -56,6 +58,7 @@ class FaultyFs(Operations):
                 raise FuseOSError(errno.EIO)
             size = FAIL_AFTER - offset
         if name == 'slow.txt':
+            print('slow.txt %d' % offset, flush=True)
             time.sleep(SLOW_DELAY)
         return data[offset:offset + size]
 

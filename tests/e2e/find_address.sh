@@ -7,22 +7,18 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 
 start_display
-start_sound_server
+export HOME="$e2e_dir"
 cp "$here/../fixtures/scripture.txt" "$e2e_dir/scripture.txt"
 
-VELNOR_SPEECH_LOG="$e2e_dir/speech.log" "$velnor" "$e2e_dir/scripture.txt" 2>"$e2e_dir/velnor.err" &
-e2e_pids+=($!)
-
-wait_for_speech $'\tFile is loaded$'
+start_velnor "$e2e_dir/scripture.txt"
 press ctrl+a
-wait_for_speech 'Please enter address to find'
-sleep 0.3
+hear 'Please enter address to find'
+box_up
 answer_input_box '  gen1:3 '
-wait_for_speech $'\tThank you.$'
-sleep 0.3
+hear $'^Thank you.$'
 press ctrl+Return
-wait_for_speech 'God said, Let there be light'
-line=$(tail -n 1 "$e2e_dir/speech.log" | cut -f6)
+hear 'God said, Let there be light'
+line=$(sed -n "${e2e_mark}p" "$e2e_dir/speech.log" | cut -f6)
 case "$line" in
   *"compare"*) fail "landed on the line that mentions gen1:3: $line" ;;
   "Gen 1 : 3  And God said, Let there be light: and there was light.") ;; # digits are read one by one

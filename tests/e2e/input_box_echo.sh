@@ -15,8 +15,7 @@ start_on 'In the beginning God created the heaven.\r\nAnd God said, Let there be
 win_keys ctrl+f
 hear "^Please enter text to find.*When you're done typing it"
 box_up
-sleep 0.3
-keys l e t x BackSpace
+press_in_box l e t x BackSpace
 hear '^x$'
 keys space t h e r e space
 hear '^let$'
@@ -36,8 +35,7 @@ hear '^spelling is awn$'
 win_keys ctrl+f
 hear "When you're done typing it"
 box_up
-sleep 0.3
-keys shift+g o space
+press_in_box shift+g o space
 hear '^Capitl G o$'
 keys Escape
 hear '^Thank you\.$'

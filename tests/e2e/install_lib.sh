@@ -44,13 +44,11 @@ trap install_cleanup EXIT
 
 snapshot() { find "$1" -printf '%P %s %T@ %m\n' | sort; }
 
-# Starts BIN/velnor from the folder WORK with the remaining arguments and waits for its welcome.
+# Starts BIN/velnor from the folder WORK with the remaining arguments and waits until it is
+# ready (start_velnor).
 start_installed_velnor() {
   local bin=$1 work=$2
   shift 2
-  (cd "$work" && VELNOR_SPEECH_LOG="$e2e_dir/speech.log" exec "$bin/velnor" "$@") 2>"$e2e_dir/velnor.err" &
-  velnor_pid=$!
-  e2e_pids+=($velnor_pid)
-  wait_for_speech $'\tWelcome to Vel Nor' 30
+  velnor=$bin/velnor velnor_cwd=$work start_velnor "$@"
   kill -0 "$velnor_pid" 2>/dev/null || fail "velnor ended after its welcome"
 }

@@ -48,12 +48,11 @@ work=$e2e_dir/work
 mkdir -p "$work"
 printf 'Line one of the file named version.\nLine two.\n' > "$work/--version"
 start_display
-start_sound_server
+export HOME="$e2e_dir"
 start_installed_velnor "$prefix/bin" "$work" --version
-wait_for_speech $'\tFile is loaded' 30
 press ctrl+Return # speaks the current line
-wait_for_speech 'Line one of the file named version' 30
-kill "$velnor_pid"; wait "$velnor_pid" 2>/dev/null || true
+hear 'Line one of the file named version' 30
+stop_velnor
 
 # The installed recorder finds lame on PATH: the real encoder makes whole MP3 files.
 printf 'Chapter One. The first chapter.\nChapter Two. The second chapter.\n' > "$work/book.txt"

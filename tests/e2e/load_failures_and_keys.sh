@@ -11,39 +11,38 @@ here=$(cd "$(dirname "$0")" && pwd)
 
 # Opens the n-th file of the Documents folder through Ctrl+O and the spoken browser.
 open_file() { # n
-  local m i
-  m=$(speech_lines)
+  local i
+  mark
   press ctrl+o
-  wait_after "$m" 'browse My Documents|Browsing my documents'
-  press m
-  sleep 0.4
-  press Down
-  wait_after "$m" 'Files are below'
-  for i in $(seq "$1"); do press Down; sleep 0.2; done
-  sleep 0.3
+  hear 'browse My Documents|Browsing my documents'
+  press m Down # M goes to My Documents; the first Down's answer comes after it
+  hear 'Files are below'
+  for i in $(seq "$1"); do press Down; hear '\.txt$'; done
   press Return
-  wait_after "$m" 'Hit Enter to Open'
-  sleep 0.5
-  press_in_box Return
+  hear 'Hit Enter to Open'
+  answer Return
 }
 
 # Says the current line (Ctrl+Enter) and waits for it.
 hear_line() {
-  local m
-  sleep 0.3
-  m=$(speech_lines)
+  mark
   press ctrl+Return
-  wait_after "$m" "$1"
+  hear "$1"
+}
+
+# Waits until the slow file is being read past its first bytes: a load is under way.
+slow_load_under_way() {
+  : >"$e2e_dir/fuse.reads"
+  wait_until 15 grep -q '^slow.txt [1-9]' "$e2e_dir/fuse.reads" || fail "the slow file is not being read"
 }
 
 start_display
-start_sound_server
+export HOME="$e2e_dir"
 mkdir -p "$HOME/Documents" "$e2e_dir/fuse"
-/usr/bin/python3 "$here/faulty_fs.py" "$e2e_dir/fuse" 2>"$e2e_dir/fuse.log" &
+/usr/bin/python3 "$here/faulty_fs.py" "$e2e_dir/fuse" >>"$e2e_dir/fuse.reads" 2>"$e2e_dir/fuse.log" &
 fuse_pid=$!
 trap 'fusermount -u "$e2e_dir/fuse" 2>/dev/null || true; e2e_cleanup' EXIT
-for _ in $(seq 100); do [ -f "$e2e_dir/fuse/slow.txt" ] && break; sleep 0.05; done
-[ -f "$e2e_dir/fuse/slow.txt" ] || fail "the FUSE file system did not start: $(cat "$e2e_dir/fuse.log")"
+wait_until 5 test -f "$e2e_dir/fuse/slow.txt" || fail "the FUSE file system did not start: $(cat "$e2e_dir/fuse.log")"
 kill -0 "$fuse_pid"
 
 old="$HOME/Documents/a-old.txt"
@@ -52,50 +51,43 @@ cp "$old" "$e2e_dir/old.orig"
 ln -s "$e2e_dir/fuse/slow.txt" "$HOME/Documents/b-slow.txt"
 ln -s "$e2e_dir/fuse/failing.txt" "$HOME/Documents/c-failing.txt"
 
-VELNOR_SPEECH_LOG="$e2e_dir/speech.log" "$velnor" 2>"$e2e_dir/velnor.err" &
-e2e_pids+=($!)
-wait_for_speech 'Velnor is ready|Vel Nor is ready'
-sleep 0.5
+start_velnor
 
-m=$(speech_lines)
 open_file 1
-wait_after "$m" $'\tFile is loaded$'
-hear_line $'\tOld line one\\.$'
+hear '^File is loaded$'
+hear_line '^Old line one\.$'
 
 # Escape while the slow file loads: the old document stays.
-m=$(speech_lines)
 open_file 2
-wait_after "$m" $'\tOpening file$'
-sleep 0.5
+hear '^Opening file$'
+slow_load_under_way
 press Escape
-wait_after "$m" 'Loading stopped'
-hear_line $'\tOld line one\\.$'
+hear 'Loading stopped'
+hear_line '^Old line one\.$'
 grep -q $'\tFile is loaded$' <(sed -n '/Loading stopped/,$p' "$e2e_dir/speech.log") && fail "the stopped load went on"
 
 # Ctrl+S, Down and typing while it loads: refused and spoken, nothing written or stored.
-mark=$(speech_lines)
 open_file 2
-wait_after "$mark" $'\tOpening file$'
-sleep 0.3
+from=$e2e_mark
+hear '^Opening file$'
+slow_load_under_way
 press ctrl+s
-sleep 0.2
+hear '^Still loading'
 press Down
-sleep 0.2
+hear '^Still loading'
 press x
-wait_after "$mark" $'\tFile is loaded$' 30
-tail -n +"$mark" "$e2e_dir/speech.log" | grep -q 'Still loading' || fail "the keys during the load were not answered"
-tail -n +"$mark" "$e2e_dir/speech.log" | grep -q 'Overwrite' && fail "Ctrl+S during the load asked to save"
+hear '^Still loading'
+hear '^File is loaded$' 30
+tail -n +"$from" "$e2e_dir/speech.log" | grep -q 'Overwrite' && fail "Ctrl+S during the load asked to save"
 cmp "$e2e_dir/old.orig" "$old" || fail "the previous file was written during the load"
-hear_line $'\tLine +1 +\\. slow slow'
-m=$(speech_lines)
+hear_line '^Line +1 +\. slow slow'
 press Down
-wait_after "$m" $'\tLine +2 +\\. slow slow'
+hear '^Line +2 +\. slow slow'
 
 # The failing disk: said aloud, the document stays the slow file's.
-m=$(speech_lines)
 open_file 3
-wait_after "$m" 'could not read all of .*c-failing\.txt: .*\. The file was not opened\.'
-hear_line $'\tLine +2 +\\. slow slow'
+hear 'could not read all of .*c-failing\.txt: .*\. The file was not opened\.'
+hear_line '^Line +2 +\. slow slow'
 
 # velnor-record: nonzero, and no folder or sound file made.
 record="$(dirname "$velnor")/velnor-record"

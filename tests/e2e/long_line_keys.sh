@@ -8,7 +8,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 
 start_display
-start_sound_server
+export HOME="$e2e_dir"
 mkdir -p "$HOME/Documents"
 file="$HOME/Documents/long.txt"
 /usr/bin/python3 -c "
@@ -20,24 +20,16 @@ open(sys.argv[1], 'w', newline='').write('short line\r\n' + words + '\r\nlast li
 for delay in 100 20; do
   cp "$file" "$e2e_dir/before"
   : >"$e2e_dir/speech.log"
-  VELNOR_SPEECH_LOG="$e2e_dir/speech.log" "$velnor" "$file" 2>"$e2e_dir/velnor.err" &
-  pid=$!
-  e2e_pids+=($pid)
-  wait_for_speech $'\tFile is loaded$'
-  sleep 0.5
-  focus_window '^Velnor$'
+  start_velnor "$file"
   xdotool key --delay "$delay" Down End x Down
-  wait_for_speech $'\tlast line$'
-  sleep 0.5
+  hear '^last line$'
   press ctrl+s
-  wait_for_speech 'Overwrite existing file\?'
-  sleep 0.5
-  press_in_box y
-  wait_for_speech 'already exists'
-  sleep 0.5
+  hear 'Overwrite existing file\?'
+  answer y
+  hear 'already exists'
   before_inode=$(stat -c %i "$file")
-  press_in_box y
-  for _ in $(seq 200); do [ "$(stat -c %i "$file")" != "$before_inode" ] && break; sleep 0.05; done
+  answer y
+  wait_until 10 sh -c '[ "$(stat -c %i "$1")" != "$2" ]' - "$file" "$before_inode" || fail "keys at ${delay} ms: the file was not saved"
   /usr/bin/python3 - "$e2e_dir/before" "$file" <<'PY' || fail "keys at ${delay} ms were not applied in order"
 import sys
 before = open(sys.argv[1], 'rb').read().split(b'\r\n')
@@ -51,7 +43,6 @@ if after != expected:
     sys.exit(1)
 PY
   cp "$e2e_dir/before" "$file"
-  kill "$pid"
-  wait "$pid" 2>/dev/null || true
+  stop_velnor
   echo "keys ${delay} ms apart: applied in order"
 done

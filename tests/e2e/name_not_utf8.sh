@@ -42,8 +42,7 @@ start_velnor "$doc"
 win_keys End; type_text X
 win_keys Down; hear '^two$'
 save_document
-for _ in $(seq 100); do [ "$(cat "$doc")" = "$(printf 'oneX\ntwo')" ] && break; sleep 0.05; done
-[ "$(od -c <"$doc")" = "$(printf 'oneX\ntwo\n' | od -c)" ] || fail "saved: $(od -c <"$doc")"
+wait_until 10 sh -c '[ "$(od -c <"$1")" = "$(printf "oneX\ntwo\n" | od -c)" ]' - "$doc" || fail "saved: $(od -c <"$doc")"
 [ "$(names_in "$e2e_dir/Documents")" = "$(printf '%s\n' "$latin.txt" plain.txt | od -An -c | tr -s ' ')" ] ||
   fail "the folder holds other names now: $(names_in "$e2e_dir/Documents")"
 echo "ok: saved under the same bytes"
@@ -55,24 +54,18 @@ win_keys ctrl+o
 hear 'browse My Documents'
 win_keys m
 hear 'Browsing'
-sleep 0.4
 win_keys Down
 hear 'Files are below'
-sleep 0.2
 win_keys Down
 hear '^café\.txt$'
-sleep 0.3
 win_keys Return
 hear 'Hit Enter to Open café\.txt'
-sleep 0.5
-press_in_box Return
+answer Return
 hear '^File is loaded$'
 # The document is that file now: an edit is saved into it, by its bytes again.
-sleep 0.3
 win_keys End; type_text Y
 save_document
-for _ in $(seq 100); do [ "$(cat "$doc")" = threeY ] && break; sleep 0.05; done
-[ "$(od -c <"$doc")" = "$(printf 'threeY\n' | od -c)" ] || fail "saved after the browser's open: $(od -c <"$doc")"
+wait_until 10 sh -c '[ "$(od -c <"$1")" = "$(printf "threeY\n" | od -c)" ]' - "$doc" || fail "saved after the browser's open: $(od -c <"$doc")"
 [ "$(names_in "$e2e_dir/Documents")" = "$(printf '%s\n' "$latin.txt" plain.txt | od -An -c | tr -s ' ')" ] ||
   fail "the folder holds other names now: $(names_in "$e2e_dir/Documents")"
 stop_velnor

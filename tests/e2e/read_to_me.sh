@@ -11,10 +11,7 @@ start_sound_server
 record_sink "$e2e_dir/sink.wav"
 printf 'The first sentence. The second one follows;\r\nand the last line ends here.\r\n' >"$e2e_dir/short.txt"
 
-VELNOR_SPEECH_LOG="$e2e_dir/speech.log" "$velnor" "$e2e_dir/short.txt" 2>"$e2e_dir/velnor.err" &
-e2e_pids+=($!)
-wait_for_speech $'\tFile is loaded$'
-sleep 0.3
+VELNOR_AUDIO=device start_velnor "$e2e_dir/short.txt"
 press F5
 wait_for_speech $'\tstopping reeding now.$' 60
 
@@ -28,19 +25,17 @@ awk -v r="$rms" 'BEGIN { exit !(r > 0.005) }' || fail "the reading was not heard
 echo "read aloud in order (sink RMS $rms)"
 
 # Again, and F5 once more while the start is being announced (about 0.9 s of speech).
-sleep 1.5
+mark
 press F5
-for _ in $(seq 200); do
-  [ "$(grep -c $'\tstarting to reed now.$' "$e2e_dir/speech.log")" -ge 2 ] && break
-  sleep 0.02
-done
+hear '^starting to reed now\.$'
+started=$e2e_mark
 press F5
-for _ in $(seq 200); do
-  [ "$(grep -c $'\tstopping reeding now.$' "$e2e_dir/speech.log")" -ge 2 ] && break
-  sleep 0.05
-done
-sleep 1
-second=$(awk -F'\t' '/\tstarting to reed now\.$/ { n++ } n == 2' "$e2e_dir/speech.log")
+hear '^stopping reeding now\.$'
+# Whatever the stop left to say is said before the next key's answer.
+press alt+f
+hear '^File menu\. new is active\.$'
+second=$(sed -n "${started},$((e2e_mark - 1))p" "$e2e_dir/speech.log")
+xdotool key Escape
 [ "$(cut -f6 <<<"$second" | grep -v '^ *$')" = $'starting to reed now.\nstopping reeding now.' ] ||
   fail "F5 during the start announcement did not stop before the first piece:"$'\n'"$second"
 # The stop came while the announcement was still being heard, not after it.

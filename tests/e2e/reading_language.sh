@@ -7,13 +7,10 @@ velnor=$1
 . "$(dirname "$0")/lib.sh"
 
 start_display
-start_sound_server
+export HOME="$e2e_dir"
 
 printf 'First line.\nHello Привет мир\n' >"$e2e_dir/mixed.txt"
-VELNOR_SPEECH_LOG="$e2e_dir/speech.log" "$velnor" "$e2e_dir/mixed.txt" 2>"$e2e_dir/velnor.err" &
-e2e_pids+=($!)
-wait_for_speech $'\tWelcome to Vel Nor'
-sleep 1
+start_velnor "$e2e_dir/mixed.txt"
 
 # A mixed line: the English in the English voice, then the Russian in the Russian voice.
 press Down
@@ -27,31 +24,26 @@ press Up
 wait_for_speech $'\tAutomatic Language Switching$'
 press Return
 wait_for_speech 'automatic language switching is off'
-sleep 0.5
 press Up Down
 wait_for_speech $'\tMary\t.*\tHello Привет мир$'
 
 # The menu item and its answers.
 ask_language() {
+  mark
   press alt+s
-  wait_for_speech 'Speech menu, Speed Up Voice'
-  sleep 0.3
+  hear 'Speech menu, Speed Up Voice'
   press g
-  wait_for_speech 'Which language is the document read in'
-  sleep 0.5
+  hear 'Which language is the document read in'
+  box_up
   answer_input_box "$1"
 }
 ask_language French
-wait_for_speech 'Reading language: French\.'
+hear 'Reading language: French\.'
 ask_language ""
-for i in $(seq 100); do
-  [ "$(grep -c 'Reading language: French\.' "$e2e_dir/speech.log")" -ge 2 ] && break
-  sleep 0.1
-done
-[ "$(grep -c 'Reading language: French\.' "$e2e_dir/speech.log")" -ge 2 ] || fail "an empty answer did not keep French"
+hear 'Reading language: French\.' # an empty answer keeps it
 ask_language zzyzx
-wait_for_speech 'I do not know the language zzyzx. The reading language stays French\.'
-sleep 0.5
+hear 'I do not know the language zzyzx. The reading language stays French\.'
 press Up
-wait_for_speech $'\tMary/fr\t.*\tFirst line\.$'
+hear $'^First line\.$'
+grep -qE $'\tMary/fr\t.*\tFirst line\.$' "$e2e_dir/speech.log" || fail "the line was not read in French"
 echo "reading language heard and used"

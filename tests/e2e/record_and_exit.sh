@@ -9,18 +9,13 @@ velnor=$1
 . "$(dirname "$0")/lib.sh"
 
 start_display
-start_sound_server
 
 roots_before=$(find / -maxdepth 1 -name '!0*' | wc -l)
 
-# Starts Velnor on a file with its own home folder; the process id is in velnor_pid.
-start_velnor() { # home file
+# Starts Velnor on a file with its own home folder.
+start_at_home() { # home file
   mkdir -p "$1"
-  HOME="$1" VELNOR_SPEECH_LOG="$e2e_dir/speech.log" "$velnor" "$2" 2>>"$e2e_dir/velnor.err" &
-  velnor_pid=$!
-  e2e_pids+=($velnor_pid)
-  wait_for_speech $'\tFile is loaded$'
-  sleep 0.5
+  HOME="$1" start_velnor "$2"
 }
 
 # Every playlist in $1 names an MP3 file that decodes to sound, and no WAV file is left.
@@ -40,7 +35,7 @@ check_set() {
 # ---- read to the end with the recorder on, no folder chosen, no Documents folder yet
 home1="$e2e_dir/ann"
 printf 'A short text. It has two sentences.\r\n' >"$e2e_dir/short.txt"
-start_velnor "$home1" "$e2e_dir/short.txt"
+start_at_home "$home1" "$e2e_dir/short.txt"
 record_in_window
 wait_for_speech 'reeding is done' 60
 # The file opened from the command line names the recording.
@@ -53,28 +48,24 @@ tags=$(/usr/bin/python3 -c 'import mutagen, sys; t = mutagen.File(sys.argv[1]).t
 [ "$tags" = "short|short|1/1|Audiobook|eng" ] || fail "the window's recording is tagged $tags"
 grep -qx '!00000_short.txt.mp3' "$home1/Documents/short.m3u8" || fail "no book playlist: $(ls "$home1/Documents")"
 [ "$(find / -maxdepth 1 -name '!0*' | wc -l)" -eq "$roots_before" ] || fail "files were made in /"
-kill "$velnor_pid"
-wait "$velnor_pid" 2>/dev/null || true
+stop_velnor
 
-# ---- Exit in the middle of a recording of many chapters
+# ---- Exit in the middle of a recording of many chapters, read at the speaker's pace
 home2="$e2e_dir/bob"
 for c in $(seq 1 40); do
   printf 'Chapter %d\r\nThis is chapter %d; it has a long first sentence, with commas, and clauses, that goes on for a while. A second sentence follows.\r\n' "$c" "$c"
 done >"$e2e_dir/book.txt"
 : >"$e2e_dir/speech.log"
-start_velnor "$home2" "$e2e_dir/book.txt"
+VELNOR_AUDIO=silent start_at_home "$home2" "$e2e_dir/book.txt"
 record_in_window
 wait_for_speech $'\t!00002_Chapter2.wav\t' 90 # the third file is being written
 press alt+f
 wait_for_speech 'File menu'
-sleep 0.5
 xdotool key x # the open menu has the keyboard
 wait_for_speech 'Quitting now'
-sleep 0.3
-press y
+answer y
 wait_for_speech 'Goodbye' 60
-for _ in $(seq 100); do kill -0 "$velnor_pid" 2>/dev/null || break; sleep 0.05; done
-kill -0 "$velnor_pid" 2>/dev/null && fail "Velnor still runs 5 s after the goodbye"
+wait_until 5 sh -c '! kill -0 "$1" 2>/dev/null' - "$velnor_pid" || fail "Velnor still runs 5 s after the goodbye"
 wait "$velnor_pid" || fail "Velnor exited with an error"
 tail -n 1 "$e2e_dir/speech.log" | grep -q $'\tVel Nor is ending. Goodbye.$' ||
   fail "spoken after the goodbye: $(sed -n '/Goodbye/,$p' "$e2e_dir/speech.log")"

@@ -17,17 +17,16 @@ printf 'their text\n' >"$e2e_dir/Documents/doc.txt"
 save_document
 hear 'doc\.txt has changed on disk since'
 tap n; hear '^No\.$'
-sleep 0.3
-expect_saved "No to the question" 'their text\n'
 
-# Save again: the same questions, this time Yes.
+# Save again: the same questions, this time Yes. The first of them comes after the answer No
+# was acted on, so the file must still be the other program's.
 win_keys ctrl+s; hear 'Overwrite existing file\?'
+[ "$(saved)" = "their text" ] || fail "No to the question: the file was written: $(saved)"
 tap y;       hear '^Yes\.$'
 hear 'already exists'
 tap y;       hear '^Yes\.$'
 hear 'has changed on disk since'
 tap y; hear '^Yes\.$'
-for _ in $(seq 100); do [ "$(saved)" = "$(printf 'oneX\ntwo')" ] && break; sleep 0.05; done
 expect_saved "Yes to the question" 'oneX\ntwo\n'
 stop_velnor
 echo "ok: asked before writing over the changed file"

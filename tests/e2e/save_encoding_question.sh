@@ -17,16 +17,15 @@ win_keys Up; hear '^caf'
 save_document
 hear 'This file is Windows-1252, and ā needs UTF-8\. Save it as UTF-8\?'
 tap n; hear '^No\.$'
-sleep 0.3
-expect_saved "No to the question" 'caf\xe9\nline two\n'
 
+# The next Save's first question comes after the answer No was acted on.
 win_keys ctrl+s; hear 'Overwrite existing file\?'
+[ "$(saved | od -c)" = "$(printf 'caf\xe9\nline two\n' | od -c)" ] || fail "No to the question: the file was written: $(saved | od -c)"
 tap y;       hear '^Yes\.$'
 hear 'already exists'
 tap y;       hear '^Yes\.$'
 hear 'needs UTF-8'
 tap y;       hear '^Yes\.$'
-for _ in $(seq 100); do [ "$(saved | od -c)" = "$(printf 'caf\xc3\xa9\nline two\xc4\x81\n' | od -c)" ] && break; sleep 0.05; done
 expect_saved "Yes to the question" 'caf\xc3\xa9\nline two\xc4\x81\n'
 stop_velnor
 echo "ok: asked before the file became UTF-8"

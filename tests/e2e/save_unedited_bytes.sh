@@ -8,28 +8,21 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 
 start_display
-start_sound_server
+export HOME="$e2e_dir"
 mkdir -p "$HOME/Documents"
 file="$HOME/Documents/story.txt"
 printf 'Paragraph one.\r\n\r\nParagraph two holds a \0 byte.\r\n\r\n\r\nParagraph three.\r\n' > "$file"
 cp "$file" "$e2e_dir/original"
 inode=$(stat -c %i "$file")
 
-VELNOR_SPEECH_LOG="$e2e_dir/speech.log" "$velnor" "$file" 2>"$e2e_dir/velnor.err" &
-e2e_pids+=($!)
-wait_for_speech $'\tFile is loaded$'
-sleep 0.3
+start_velnor "$file"
 press Down # the NUL's line passes through the line box
-wait_for_speech 'Paragraph two holds'
-sleep 0.3
+hear 'Paragraph two holds'
 press ctrl+s
-wait_for_speech 'Overwrite existing file\?'
-sleep 0.5
-press_in_box y
-wait_for_speech 'already exists'
-sleep 0.5
-press_in_box y
-for _ in $(seq 200); do [ "$(stat -c %i "$file")" != "$inode" ] && break; sleep 0.05; done
-[ "$(stat -c %i "$file")" != "$inode" ] || fail "the file was not written"
+hear 'Overwrite existing file\?'
+answer y
+hear 'already exists'
+answer y
+wait_until 10 sh -c '[ "$(stat -c %i "$1")" != "$2" ]' - "$file" "$inode" || fail "the file was not written"
 cmp "$e2e_dir/original" "$file" || fail "the saved bytes differ: $(od -c "$file" | head)"
 echo "saved $(stat -c %s "$file") bytes, unchanged"

@@ -60,18 +60,12 @@ CONF
     -S "$e2e_dir/speechd.sock" -L "$e2e_dir" >"$e2e_dir/speechd.out" 2>&1 &
   e2e_pids+=($!)
   export SPEECHD_ADDRESS="unix_socket:$e2e_dir/speechd.sock"
-  for _ in $(seq 200); do [ -S "$e2e_dir/speechd.sock" ] && return 0; sleep 0.05; done
-  fail "speech-dispatcher did not start"
+  wait_until 10 test -S "$e2e_dir/speechd.sock" || fail "speech-dispatcher did not start"
 }
 
 # Waits up to $2 seconds for a line matching $1 in the file $3.
 wait_in_file() {
-  local i
-  for i in $(seq $(($2 * 20))); do
-    grep -E -q "$1" "$3" 2>/dev/null && return 0
-    sleep 0.05
-  done
-  fail "nothing matching '$1' in $(basename "$3") within $2 s"
+  wait_until "$2" grep -E -q "$1" "$3" 2>/dev/null || fail "nothing matching '$1' in $(basename "$3") within $2 s"
 }
 
 orca_lines() { [ -f "$orca_file" ] && wc -l <"$orca_file" || echo 0; }
@@ -90,13 +84,9 @@ on_accessibility_bus() {
 
 # Starts Velnor with the speech log $1 and the screen-reader setting $2; sets started_pid and
 # started_window.
-start_velnor() {
-  VELNOR_SCREEN_READER=$2 VELNOR_AUDIO=instant VELNOR_SPEECH_LOG="$1" "$velnor" 2>>"$e2e_dir/velnor.err" &
-  started_pid=$!
-  e2e_pids+=($started_pid)
-  wait_in_file $'\tWelcome to Vel Nor' 30 "$1"
-  started_window=$(xdotool search --all --sync --onlyvisible --pid "$started_pid" --name '^Velnor$' 2>/dev/null | head -1)
-  [ -n "$started_window" ] || fail "no window for Velnor ($2)"
+start_with() {
+  velnor_log=$1 VELNOR_SCREEN_READER=$2 start_velnor
+  started_pid=$velnor_pid started_window=$velnor_window
 }
 
 keys_to() { xdotool windowfocus --sync "$1" 2>/dev/null || true; shift; xdotool key --delay 80 "$@"; }
@@ -109,6 +99,8 @@ menu_open() {
   done
   return 1
 }
+
+menu_closed() { ! menu_open "$1"; }
 
 # Opens the File menu with Alt+F $3 times, alternately as one chord and at a person's pace
 # (Alt held, F pressed and let go, Alt let go late), and counts the menus still open 0.8 s on.
@@ -124,9 +116,11 @@ alt_f_tries() {
     sleep 0.8
     if menu_open "$pid"; then open=$((open + 1)); else echo "Alt+F try $i: no menu open" >&2; fi
     xdotool key Escape
-    for _ in $(seq 40); do menu_open "$pid" || break; sleep 0.05; done
-    menu_open "$pid" && { xdotool key Escape; sleep 0.3; }
-    sleep 0.3
+    wait_until 2 menu_closed "$pid" || true
+    if menu_open "$pid"; then
+      xdotool key Escape
+      wait_until 2 menu_closed "$pid" || true
+    fi
   done
   echo "$open"
 }
@@ -139,12 +133,12 @@ start_accessibility_bus
 start_speech_dispatcher
 
 # No screen reader: nothing changes, Qt's bridge joins the accessibility bus.
-start_velnor "$e2e_dir/plain.log" ""
+start_with "$e2e_dir/plain.log" ""
 plain_pid=$started_pid
-joined=0
-for _ in $(seq 100); do on_accessibility_bus "$plain_pid" && { joined=1; break; }; sleep 0.1; done
-[ $joined = 1 ] || fail "without a screen reader Velnor did not join the accessibility bus"
-sleep 0.5
+wait_until 10 on_accessibility_bus "$plain_pid" || fail "without a screen reader Velnor did not join the accessibility bus"
+# A key's answer comes after whatever the start had to say.
+keys_to "$started_window" ctrl+Return
+wait_in_file $'\t$' 15 "$e2e_dir/plain.log"
 grep -q 'stays quiet' "$e2e_dir/plain.log" && fail "told of a screen reader that does not run"
 kill "$plain_pid"; wait "$plain_pid" 2>/dev/null || true
 
@@ -153,7 +147,7 @@ e2e_pids+=($!)
 wait_in_file 'Screen reader on' 30 "$orca_file"
 
 # Orca running: Velnor keeps it out and says so after the welcome.
-start_velnor "$e2e_dir/speech.log" ""
+start_with "$e2e_dir/speech.log" ""
 quiet_pid=$started_pid quiet_window=$started_window
 wait_for_speech $'\tYour screen reader stays quiet inside Vel Nor, and speaks again in other windows\\.$' 15
 welcome_line=$(grep -n $'\tWelcome to' "$e2e_dir/speech.log" | cut -d: -f1)
@@ -161,25 +155,26 @@ note_line=$(grep -n 'stays quiet' "$e2e_dir/speech.log" | cut -d: -f1)
 [ "$note_line" -gt "$welcome_line" ] || fail "the note came before the welcome"
 
 # The same program with the bridge on, as a window Orca does read.
-start_velnor "$e2e_dir/share.log" share
+start_with "$e2e_dir/share.log" share
 share_pid=$started_pid share_window=$started_window
-joined=0
-for _ in $(seq 100); do on_accessibility_bus "$share_pid" && { joined=1; break; }; sleep 0.1; done
-[ $joined = 1 ] || fail "VELNOR_SCREEN_READER=share kept Velnor off the accessibility bus"
+wait_until 10 on_accessibility_bus "$share_pid" || fail "VELNOR_SCREEN_READER=share kept Velnor off the accessibility bus"
 grep -q 'stays quiet' "$e2e_dir/share.log" && fail "share mode told of a quiet screen reader"
 on_accessibility_bus "$quiet_pid" && fail "with Orca running Velnor joined the accessibility bus"
 
+# The focus comes to the shared window once it is on the bus, so that Orca follows it there.
+xdotool windowfocus --sync "$quiet_window"
 before=$(orca_lines)
 keys_to "$share_window" a b c space
-for _ in $(seq 300); do [ "$(orca_lines)" -gt "$before" ] && break; sleep 0.05; done
-[ "$(orca_lines)" -gt "$before" ] || fail "Orca said nothing in a window it reads: its speech file does not work"
+wait_until 15 sh -c '[ "$(wc -l <"$1")" -gt "$2" ]' - "$orca_file" "$before" ||
+  fail "Orca said nothing in a window it reads: its speech file does not work"
 wait_in_file $'\tabc$' 15 "$e2e_dir/share.log"
 echo "Orca in the shared window: $(tail -n +$((before + 1)) "$orca_file" | tr '\n' '|')"
 
-# Inside the quiet Velnor: type, move, open and leave a menu. Orca must say nothing.
-xdotool windowfocus --sync "$quiet_window"
-sleep 1.5 # whatever Orca says about the focus leaving its window
+# Inside the quiet Velnor: type, move, open and leave a menu. Orca must say nothing of it: all
+# it says until a key typed in the shared window afterwards is echoed is about the focus going
+# from one window to the other.
 before=$(orca_lines)
+xdotool windowfocus --sync "$quiet_window"
 keys_to "$quiet_window" h e l l o space w o r l d space Left Left Right ctrl+Return
 wait_for_speech $'\tworld$'
 wait_for_speech $'\thello world ?$' 15
@@ -189,10 +184,15 @@ keys_to "$quiet_window" Down Escape
 wait_for_speech $'\tLeaving Menu$'
 
 quiet_open=$(alt_f_tries "$quiet_pid" "$quiet_window" 8)
-sleep 1.5
 after=$(orca_lines)
-if [ "$after" -gt "$before" ]; then
-  fail "Orca spoke while Velnor had the focus: $(tail -n +$((before + 1)) "$orca_file" | tr '\n' '|')"
+for _ in 1 2 3; do
+  keys_to "$share_window" q
+  wait_until 5 sh -c 'tail -n +"$(($2 + 1))" "$1" | grep -E -q "^q ?$"' - "$orca_file" "$after" && break
+done
+said=$(tail -n +$((before + 1)) "$orca_file" | sed -E '/^q ?$/,$d')
+[ "$(orca_lines)" -gt "$after" ] || fail "Orca did not echo the key typed in the shared window"
+if grep -v -E -q '^$|^((Velnor )?frame|text|abc)\.? ?$' <<<"$said"; then
+  fail "Orca spoke while Velnor had the focus: $(tr '\n' '|' <<<"$said")"
 fi
 [ "$quiet_open" = 8 ] || fail "Alt+F left the menu open in $quiet_open of 8 tries"
 menus_said=$(grep -c $'\tFile menu\\. new is active\\.$' "$e2e_dir/speech.log")

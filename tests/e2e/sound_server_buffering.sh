@@ -14,18 +14,14 @@ for i in $(seq 6); do
 done >"$e2e_dir/long.txt"
 printf '\r\n' >>"$e2e_dir/long.txt"
 
-VELNOR_SPEECH_LOG="$e2e_dir/speech.log" "$velnor" "$e2e_dir/long.txt" 2>"$e2e_dir/velnor.err" &
-velnor_pid=$!
-e2e_pids+=($velnor_pid)
-wait_for_speech $'\tFile is loaded$'
-sleep 0.3
+VELNOR_AUDIO=device start_velnor "$e2e_dir/long.txt"
 press F5
-wait_for_speech 'starting to reed now\.$'
+hear 'starting to reed now\.$'
 record_sink "$e2e_dir/sink.wav"
-sleep 2
+hear '^ *Sentence +1 ' # the reading has begun
+wait_for_sound "$e2e_dir/sink.wav" 1
 pactl list sink-inputs >"$e2e_dir/inputs.txt"
 ps -L -o tid=,cls=,comm= -p "$velnor_pid" >"$e2e_dir/threads.txt"
-sleep 1
 kill "$e2e_recorder"; wait "$e2e_recorder" 2>/dev/null || true
 
 grep -q 'application.name = "Velnor"' "$e2e_dir/inputs.txt" || fail "no stream of Velnor's at the sound server"

@@ -15,8 +15,7 @@ start_display
 echoes_only() {
   type_text "$1 "
   hear "^$1\$"
-  said_since_mark | grep -q . && fail "more was said after '$1': $(said_since_mark)"
-  true
+  nothing_said .
 }
 # Fails when a line of the speech log holds $1: the word was echoed with what came before it.
 never_said() {
@@ -24,8 +23,8 @@ never_said() {
   true
 }
 
-row_end() { win_keys End; sleep 0.2; mark; echoes_only big; never_said 'Now it came big'; }
-row_right() { win_keys Right Right Right Right; sleep 0.2; mark; echoes_only so; never_said 'Now so'; }
+row_end() { win_keys End; echoes_only big; never_said 'Now it came big'; }
+row_right() { win_keys Right Right Right Right; echoes_only so; never_said 'Now so'; }
 row_ctrl_right() { win_keys ctrl+Right; hear '^it$'; mark; echoes_only so; never_said 'Now so'; }
 row_down() { win_keys End Down; hear '^second line$'; mark; echoes_only so; never_said 'second so'; }
 row_typed_without_moving() { win_keys End; type_text ' more words '; hear '^more$'; hear '^words$'; }

@@ -8,13 +8,8 @@ velnor=$1
 start_display
 start_sound_server
 record_sink "$e2e_dir/sink.wav"
-sleep 0.3
 
-VELNOR_SPEECH_LOG="$e2e_dir/speech.log" "$velnor" 2>"$e2e_dir/velnor.err" &
-velnor_pid=$!
-e2e_pids+=($velnor_pid)
-
-wait_for_speech $'\tWelcome to Vel Nor'
+VELNOR_AUDIO=device start_velnor
 welcome=$(grep -m1 $'\tWelcome to Vel Nor' "$e2e_dir/speech.log")
 IFS=$'\t' read -r ms name rate flags output text <<<"$welcome"
 [ "$name" = default ] || fail "welcome spoken by '$name', not the engine default"
@@ -22,16 +17,14 @@ IFS=$'\t' read -r ms name rate flags output text <<<"$welcome"
 [ "$flags" = 3 ] || fail "welcome with flags $flags"
 [ "$output" = speaker ] || fail "welcome went to $output"
 grep -q -i "silent" "$e2e_dir/velnor.err" && fail "the sound server was not used"
-sleep 3 # let the welcome play into the sink
+wait_for_sound "$e2e_dir/sink.wav" 1.5 # the welcome plays into the sink
 
 press alt+f
-sleep 0.5
+hear '^File menu'
 press x
-wait_for_speech 'quit from Vel Nor'
-sleep 0.3
-press y
-for _ in $(seq 200); do kill -0 "$velnor_pid" 2>/dev/null || break; sleep 0.05; done
-kill -0 "$velnor_pid" 2>/dev/null && fail "Velnor still runs 10 s after Exit was confirmed"
+hear 'quit from Vel Nor'
+answer y
+wait_until 10 sh -c '! kill -0 "$1" 2>/dev/null' - "$velnor_pid" || fail "Velnor still runs 10 s after Exit was confirmed"
 wait "$velnor_pid" || fail "Velnor exited with an error"
 grep -q 'Goodbye' "$e2e_dir/speech.log" || fail "no goodbye"
 

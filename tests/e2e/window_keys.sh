@@ -17,7 +17,6 @@ cut_answered() {
   paint_right 5; hear 'block set'
   keys Delete;   hear 'Cut Block from Line  1 position  1 to Line  1 position  6'
   tap "$1";      hear "$2"
-  sleep 0.3
   win_keys Down; hear '^second line$'
   win_keys Up;   hear "^$3\$"
   win_keys Down Down; hear '^third line$'

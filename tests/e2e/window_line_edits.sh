@@ -40,7 +40,6 @@ row_box_bindings() {
   win_keys End; type_text Q
   win_keys ctrl+z ctrl+y ctrl+shift+z ctrl+d ctrl+e ctrl+b ctrl+BackSpace ctrl+Delete \
     shift+Delete ctrl+Insert ctrl+u ctrl+w Escape Menu
-  sleep 0.3
   local win
   win=$(xdotool search --onlyvisible --classname velnor | tail -1)
   eval "$(xdotool getwindowgeometry --shell "$win")"

@@ -14,22 +14,32 @@ shots=${VELNOR_LOOK_SHOTS:-$e2e_dir/shots}
 mkdir -p "$shots"
 
 start_display
-start_sound_server
+export HOME="$e2e_dir"
 printf '%s\n' 'In the beginning God created the heaven and the earth.' \
   'And the earth was without form, and void; and darkness was upon the deep.' \
   'And God said, Let there be light: and there was light.' >"$HOME/Genesis.txt"
 printf 'apple\n' >"$HOME/Apple pie.txt"
-VELNOR_AUDIO=instant VELNOR_SPEECH_LOG="$e2e_dir/speech.log" "$velnor" "$HOME/Genesis.txt" 2>"$e2e_dir/velnor.err" &
-e2e_pids+=($!)
-wait_for_speech $'\tWelcome to Vel Nor'
-sleep 0.5
-main=$(xdotool search --onlyvisible --classname velnor | head -1)
+start_velnor "$HOME/Genesis.txt"
+main=$velnor_window
 
-shot() { sleep 0.6; "$probe" shot "$shots/$1.png" || fail "no screenshot"; }
+# A screenshot once the screen has settled: two taken 0.1 s apart are the same.
+shot() {
+  local last="" now _
+  for _ in $(seq 40); do
+    "$probe" shot "$shots/$1.png" || fail "no screenshot"
+    now=$(md5sum <"$shots/$1.png")
+    [ "$now" = "$last" ] && return 0
+    last=$now
+    sleep 0.1
+  done
+  fail "the screen did not settle for the $1 screenshot"
+}
+# The newest window of the program's (a menu or box), or the main window when none is open.
+newest_window() { xdotool search --onlyvisible --classname velnor | sort -n | tail -1; }
 # Sets rect to the newest window (a menu or box) as X Y W H, $2 pixels inside its edges.
 newest() {
   local w
-  w=$(xdotool search --onlyvisible --classname velnor | sort -n | tail -1)
+  w=$(newest_window)
   [ "$w" != "$main" ] || fail "no $1 is open"
   eval "$(xdotool getwindowgeometry --shell "$w")"
   rect=("$((X + $2))" "$((Y + $2))" "$((WIDTH - 2 * $2))" "$((HEIGHT - 2 * $2))")
@@ -108,7 +118,7 @@ shot menu
 newest menu 4
 check_text "$("$probe" text "$shots/menu.png" "${rect[@]}")" "Help menu"
 press Escape Escape
-sleep 0.3
+wait_for_speech 'Leaving Menu'
 
 # --- a question.
 press alt+l
@@ -119,7 +129,8 @@ shot question
 newest question 4
 check_text "$("$probe" text "$shots/question.png" "${rect[@]}")" "question"
 press_in_box n
-sleep 0.3
+wait_until 5 sh -c '[ "$(xdotool search --onlyvisible --classname velnor | sort -n | tail -1)" = "$1" ]' - "$main" ||
+  fail "the question stayed open"
 
 # --- an input box, with its caret.
 press ctrl+f
@@ -136,7 +147,8 @@ echo "input box $caret"
 [ "$(field width <<<"$caret")" -ge 4 ] || fail "the input box's caret is narrow: $caret"
 above "$("$probe" contrast "$(field colour <<<"$caret")" "$text_colour")" 3 || fail "the input box's caret does not stand out"
 press_in_box Escape
-sleep 0.3
+wait_until 5 sh -c '[ "$(xdotool search --onlyvisible --classname velnor | sort -n | tail -1)" = "$1" ]' - "$main" ||
+  fail "the input box stayed open"
 
 # --- a help page.
 press F1
@@ -145,10 +157,12 @@ shot help
 newest "help box" 4
 check_text "$("$probe" text "$shots/help.png" "${rect[@]}")" "help box"
 for _ in 1 2 3 4 5; do
-  focus_window '^a title no window has$'
-  [ "$(xdotool search --onlyvisible --classname velnor | sort -n | tail -1)" = "$main" ] && break
+  page=$(newest_window)
+  [ "$page" = "$main" ] && break
+  xdotool windowfocus --sync "$page" 2>/dev/null || true
   xdotool key Return
-  sleep 0.4
+  wait_until 5 sh -c '[ "$(xdotool search --onlyvisible --classname velnor | sort -n | tail -1)" != "$1" ]' - "$page" ||
+    fail "Return did not close the help page"
 done
 
 # --- the file browser: the folders on the left, the drive and the files on the right.

@@ -13,9 +13,7 @@ start_display
 # --- leaving a menu gives the keyboard back to the line ------------------------------------------
 leave_then_type() { # the menu key; then leave it and type
   win_keys "$1"; hear 'menu'
-  sleep 0.3
   keys Escape; hear '^Leaving Menu$'
-  sleep 0.4
   win_keys End; type_text ' zed '
   hear 'zed'
 }
@@ -34,13 +32,13 @@ row_after_shortcuts() {
 # --- from one title to the next ----------------------------------------------------------------
 row_between_titles() {
   win_keys alt+f; hear '^File menu\. new is active\.$'
+  mark
   keys Right; hear '^Edit menu\. cut is active\.$'
-  sleep 0.5
   keys Right; hear '^Help menu\. Instructions is active\.$'
-  sleep 0.5
-  said_since_mark | grep -q 'Leaving Menu' && fail "moving between titles said Leaving Menu"
+  # Down's answer comes after the moves were handled.
+  keys Down
+  not_said_before 'Leaving Menu' '^About'
   keys Escape; hear '^Leaving Menu$'
-  sleep 0.4
   type_text 'x'
 }
 
@@ -59,8 +57,10 @@ win_keys F5
 hear '^ *One part;$' 30
 keys alt
 hear '^File menu\. new is active\.$'
-sleep 2.5 # several segments' time
-said_since_mark | grep -q 'part' && fail "a segment was spoken over the open menu: $(said_since_mark | tr '\n' '|')"
+sleep 2.5 # the menu stays open for several segments' time
+# Down's answer comes after that time was lived through: no segment may come before it.
+keys Down
+not_said_before 'part' '^Open'
 keys Escape
 hear '^Leaving Menu$'
 hear '^ *eight part\.$' 30

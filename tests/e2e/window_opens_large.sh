@@ -6,12 +6,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 . "$here/lib.sh"
 
 start_display
-VELNOR_AUDIO=instant VELNOR_SPEECH_LOG="$e2e_dir/speech.log" "$velnor" 2>"$e2e_dir/velnor.err" &
-e2e_pids+=($!)
-wait_for_speech $'\tWelcome to Vel Nor'
-sleep 0.5
-win=$(xdotool search --onlyvisible --classname velnor | tail -1)
-eval "$(xdotool getwindowgeometry --shell "$win")"
+export HOME="$e2e_dir"
+start_velnor
+eval "$(xdotool getwindowgeometry --shell "$velnor_window")"
 read -r screen_width screen_height < <(xdotool getdisplaygeometry)
 [ $((WIDTH * 100 / screen_width)) -ge 85 ] && [ $((HEIGHT * 100 / screen_height)) -ge 80 ] ||
   fail "the window is ${WIDTH} x ${HEIGHT} on a ${screen_width} x ${screen_height} screen"

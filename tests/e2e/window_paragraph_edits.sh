@@ -43,7 +43,6 @@ row_paste_paragraphs() { # two lines with a blank line between them, pasted with
 
 row_enter() { # a new line after line 1, typed into
   win_keys End Return
-  sleep 0.3
   type_text new
   win_keys Down; hear '^para two words$'
 }
