@@ -4,6 +4,11 @@
 #include "files/FileNames.h"
 
 #include <QByteArray>
+#include <cstring>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <taglib/commentsframe.h>
 #include <taglib/id3v2tag.h>
@@ -26,6 +31,31 @@ QString TrackText(const platform::SoundTags &tags)
 {
     return tags.trackCount > 0 ? QStringLiteral("%1/%2").arg(tags.track).arg(tags.trackCount)
                                : QString::number(tags.track);
+}
+
+// What tagging leaves as it is: the length of an MP3 file after its ID3v2 tag; how far a WAV
+// file's RIFF size is from its length. A disk that fills while TagLib makes the file longer cuts
+// its end off, and TagLib does not say so: the copy then measures otherwise. None: unreadable.
+std::optional<qint64> KeptMeasure(const QByteArray &path, bool mp3)
+{
+    if (mp3) {
+        TagLib::MPEG::File file(path.constData(), false);
+        if (!file.isValid())
+            return std::nullopt;
+        return static_cast<qint64>(file.length()) -
+               (file.hasID3v2Tag() ? static_cast<qint64>(file.ID3v2Tag()->header()->completeTagSize()) : 0);
+    }
+    const int fd = open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    unsigned char head[8] = {};
+    struct stat st = {};
+    const bool read8 = read(fd, head, sizeof head) == static_cast<ssize_t>(sizeof head) && fstat(fd, &st) == 0;
+    close(fd);
+    if (!read8 || std::memcmp(head, "RIFF", 4) != 0)
+        return std::nullopt;
+    const qint64 riffSize = head[4] | head[5] << 8 | head[6] << 16 | static_cast<qint64>(head[7]) << 24;
+    return riffSize + 8 - static_cast<qint64>(st.st_size);
 }
 
 void SetFrame(TagLib::ID3v2::Tag &tag, const char *id, const QString &text)
@@ -96,11 +126,12 @@ public:
         // ID3v2 tag moves the whole sound, and a disk that fills meanwhile must not leave a
         // file cut short under the name a playlist gives.
         const bool mp3 = IsMp3(path);
-        return ReplaceWithCopy(path, path, {}, [&](const QByteArray &copy) {
+        const std::optional<qint64> kept = KeptMeasure(files::NameBytes(path), mp3);
+        return kept && ReplaceWithCopy(path, path, {}, [&](const QByteArray &copy) {
             if (!(mp3 ? TagMp3(copy, tags) : TagWav(copy, tags)))
                 return false;
-            // TagLib does not check its writes: the copy must read back as tagged sound.
-            return ReadAlbum(copy, mp3) == tags.album;
+            // TagLib does not check its writes: the copy must read back as tagged sound, all of it.
+            return ReadAlbum(copy, mp3) == tags.album && KeptMeasure(copy, mp3) == kept;
         });
     }
 
