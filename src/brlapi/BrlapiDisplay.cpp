@@ -5,12 +5,8 @@
 #include <QFile>
 #include <QSocketNotifier>
 
-#include <brlapi.h>
-
-#include <atomic>
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -26,11 +22,6 @@ constexpr int kAttemptPollMs = 20;
 constexpr int kFocusSettleMs = 300;
 constexpr brlapi_param_clientPriority_t kFocusedPriority = 70;
 constexpr brlapi_param_clientPriority_t kUnfocusedPriority = 20;
-
-// A server's error packet: the library would end the process by default. The connection is
-// marked broken and found so by the next call.
-std::atomic<bool> g_exception{false};
-void OnException(brlapi_handle_t *, int, brlapi_packetType_t, const void *, size_t) { g_exception = true; }
 
 void OnDisplayParameter(brlapi_param_t parameter, brlapi_param_subparam_t, brlapi_param_flags_t, void *priv,
                         const void *data, size_t len)
@@ -73,6 +64,24 @@ QString ProblemText(const brlapi_error_t &error)
     return QStringLiteral("Braille is off: ") + QString::fromLocal8Bit(brlapi_strerror(&error)) +
            QStringLiteral(". Velnor keeps trying to connect to BRLTTY.");
 }
+
+// Only the display's own keys for moving about, the routing keys and typing come to Velnor;
+// BRLTTY keeps the rest.
+void TakeKeys(Connection &c)
+{
+    c.IgnoreKeys(brlapi_rangeType_all, nullptr, 0);
+    const brlapi_keyCode_t commands[] = {
+        BRLAPI_KEY_TYPE_CMD | BRLAPI_KEY_CMD_LNUP,   BRLAPI_KEY_TYPE_CMD | BRLAPI_KEY_CMD_LNDN,
+        BRLAPI_KEY_TYPE_CMD | BRLAPI_KEY_CMD_FWINLT, BRLAPI_KEY_TYPE_CMD | BRLAPI_KEY_CMD_FWINRT,
+        BRLAPI_KEY_TYPE_CMD | BRLAPI_KEY_CMD_TOP,    BRLAPI_KEY_TYPE_CMD | BRLAPI_KEY_CMD_BOT,
+        BRLAPI_KEY_TYPE_CMD | BRLAPI_KEY_CMD_TOP_LEFT, BRLAPI_KEY_TYPE_CMD | BRLAPI_KEY_CMD_BOT_LEFT,
+    };
+    c.AcceptKeys(brlapi_rangeType_key, commands, std::size(commands));
+    const brlapi_keyCode_t route[] = {BRLAPI_KEY_TYPE_CMD | BRLAPI_KEY_CMD_ROUTE};
+    c.AcceptKeys(brlapi_rangeType_command, route, 1);
+    const brlapi_keyCode_t typed[] = {BRLAPI_KEY_TYPE_SYM};
+    c.AcceptKeys(brlapi_rangeType_type, typed, 1);
+}
 } // namespace
 
 // One connection attempt, made on its own thread; the window's thread looks at it until done.
@@ -80,7 +89,7 @@ struct BrlapiDisplay::Attempt {
     std::mutex lock;
     bool done = false;
     bool abandoned = false;
-    brlapi_handle_t *handle = nullptr;
+    std::unique_ptr<Connection> connection; // open and set up, until adopted
     int fd = -1;
     int cells = 0;
     bool rootPath = false;
@@ -98,8 +107,8 @@ Mode ModeFrom(const QString &value)
     return Mode::Auto;
 }
 
-BrlapiDisplay::BrlapiDisplay(braille::Braille &core, Mode mode, Hooks hooks)
-    : core_(core), mode_(mode), hooks_(std::move(hooks))
+BrlapiDisplay::BrlapiDisplay(braille::Braille &core, Mode mode, Hooks hooks, MakeConnection makeConnection)
+    : core_(core), mode_(mode), hooks_(std::move(hooks)), makeConnection_(std::move(makeConnection))
 {
     retry_.setSingleShot(true);
     retry_.setInterval(kRetryMs);
@@ -116,59 +125,43 @@ BrlapiDisplay::~BrlapiDisplay() { Stop(); }
 
 void BrlapiDisplay::Start()
 {
-    if (stopped_ || mode_ == Mode::Off || handle_ || attempt_)
+    if (stopped_ || mode_ == Mode::Off || connection_ || attempt_)
         return;
     auto attempt = std::make_shared<Attempt>();
     attempt_ = attempt;
     const unsigned long window = hooks_.windowId ? hooks_.windowId() : 0;
-    std::thread([attempt, window] {
-        auto *h = static_cast<brlapi_handle_t *>(std::malloc(brlapi_getHandleSize()));
+    std::thread([attempt, window, c = makeConnection_()]() mutable {
         QString problem;
         bool noDisplay = false;
-        int fd = brlapi__openConnection(h, nullptr, nullptr);
+        brlapi_error_t error = {};
+        int fd = c->Open(&error);
         unsigned int x = 0, y = 0;
         bool rootPath = false;
         if (fd < 0) {
-            problem = ProblemText(brlapi_error);
+            problem = ProblemText(error);
         } else {
-            brlapi__setExceptionHandler(h, OnException);
-            if (brlapi__getDisplaySize(h, &x, &y) < 0 || x == 0) {
+            if (!c->DisplaySize(&x, &y) || x == 0) {
                 noDisplay = true;
             } else {
                 // With xbrlapi BRLTTY follows the focused X window; without it, the terminal.
                 rootPath = window == 0 || !XbrlapiRunning();
                 const int path[1] = {static_cast<int>(window)};
-                if (brlapi__enterTtyModeWithPath(h, rootPath ? nullptr : path, rootPath ? 0 : 1, nullptr) < 0) {
-                    problem = ProblemText(brlapi_error);
-                } else {
-                    brlapi__ignoreKeys(h, brlapi_rangeType_all, nullptr, 0);
-                    const brlapi_keyCode_t commands[] = {
-                        BRLAPI_KEY_TYPE_CMD | BRLAPI_KEY_CMD_LNUP,   BRLAPI_KEY_TYPE_CMD | BRLAPI_KEY_CMD_LNDN,
-                        BRLAPI_KEY_TYPE_CMD | BRLAPI_KEY_CMD_FWINLT, BRLAPI_KEY_TYPE_CMD | BRLAPI_KEY_CMD_FWINRT,
-                        BRLAPI_KEY_TYPE_CMD | BRLAPI_KEY_CMD_TOP,    BRLAPI_KEY_TYPE_CMD | BRLAPI_KEY_CMD_BOT,
-                        BRLAPI_KEY_TYPE_CMD | BRLAPI_KEY_CMD_TOP_LEFT, BRLAPI_KEY_TYPE_CMD | BRLAPI_KEY_CMD_BOT_LEFT,
-                    };
-                    brlapi__acceptKeys(h, brlapi_rangeType_key, commands, std::size(commands));
-                    const brlapi_keyCode_t route[] = {BRLAPI_KEY_TYPE_CMD | BRLAPI_KEY_CMD_ROUTE};
-                    brlapi__acceptKeys(h, brlapi_rangeType_command, route, 1);
-                    const brlapi_keyCode_t typed[] = {BRLAPI_KEY_TYPE_SYM};
-                    brlapi__acceptKeys(h, brlapi_rangeType_type, typed, 1);
-                }
+                if (!c->EnterTtyMode(rootPath ? nullptr : path, rootPath ? 0 : 1, &error))
+                    problem = ProblemText(error);
+                else
+                    TakeKeys(*c);
             }
             if (noDisplay || !problem.isEmpty()) {
-                brlapi__closeConnection(h);
+                c->Close();
                 fd = -1;
             }
         }
         std::lock_guard<std::mutex> guard(attempt->lock);
-        if (fd < 0 || attempt->abandoned) {
-            if (fd >= 0) {
-                brlapi__leaveTtyMode(h);
-                brlapi__closeConnection(h);
-            }
-            std::free(h);
-        } else {
-            attempt->handle = h;
+        if (fd >= 0 && attempt->abandoned) {
+            c->LeaveTtyMode();
+            c->Close();
+        } else if (fd >= 0) {
+            attempt->connection = std::move(c);
             attempt->fd = fd;
             attempt->cells = static_cast<int>(x);
             attempt->rootPath = rootPath;
@@ -189,7 +182,7 @@ void BrlapiDisplay::CheckAttempt()
         return;
     attemptPoll_.stop();
     Attempt &a = *attempt_;
-    if (a.handle) {
+    if (a.connection) {
         Adopt(a);
     } else {
         if (!a.problem.isEmpty())
@@ -206,23 +199,20 @@ void BrlapiDisplay::Adopt(Attempt &a)
 {
     // A closed server socket would end the process on the next write.
     std::signal(SIGPIPE, SIG_IGN);
-    g_exception = false;
-    handle_ = a.handle;
+    connection_ = std::move(a.connection);
     cells_ = a.cells;
     announcedCells_ = a.cells;
     connectedCells_ = a.cells;
     connectedFor_.start();
     rootPath_ = a.rootPath;
-    a.handle = nullptr;
     notifier_ = new QSocketNotifier(a.fd, QSocketNotifier::Read, this);
     connect(notifier_, &QSocketNotifier::activated, this, [this] { ReadKeys(); });
     SetPriority();
     online_ = true;
     // A display plugged in again, perhaps another size, is told here; BRLTTY's own
     // reconnection keeps this connection.
-    auto *h = static_cast<brlapi_handle_t *>(handle_);
-    brlapi__watchParameter(h, BRLAPI_PARAM_DISPLAY_SIZE, 0, BRLAPI_PARAMF_GLOBAL, OnDisplayParameter, this, nullptr, 0);
-    brlapi__watchParameter(h, BRLAPI_PARAM_DEVICE_ONLINE, 0, BRLAPI_PARAMF_GLOBAL, OnDisplayParameter, this, nullptr, 0);
+    connection_->WatchParameter(BRLAPI_PARAM_DISPLAY_SIZE, BRLAPI_PARAMF_GLOBAL, OnDisplayParameter, this);
+    connection_->WatchParameter(BRLAPI_PARAM_DEVICE_ONLINE, BRLAPI_PARAMF_GLOBAL, OnDisplayParameter, this);
     core_.display = this;
     core_.DisplayChanged();
     poll_.start();
@@ -243,7 +233,7 @@ void BrlapiDisplay::DisplayParameterChanged(int cells, bool sized, int online)
     // Never from inside the core's refresh, where BrlAPI may be reading this.
     QTimer::singleShot(0, this, [this] {
         changeQueued_ = false;
-        if (!handle_)
+        if (!connection_)
             return;
         if (announcedCells_ > connectedCells_) {
             // The library keeps the size it was told on connecting and refuses to write past
@@ -261,17 +251,15 @@ void BrlapiDisplay::DisplayParameterChanged(int cells, bool sized, int online)
 
 void BrlapiDisplay::Lost()
 {
-    if (!handle_)
+    if (!connection_)
         return;
     core_.display = nullptr;
     poll_.stop();
     wake_.stop();
     delete notifier_;
     notifier_ = nullptr;
-    auto *h = static_cast<brlapi_handle_t *>(handle_);
-    handle_ = nullptr;
-    brlapi__closeConnection(h);
-    std::free(h);
+    const std::unique_ptr<Connection> closing = std::move(connection_);
+    closing->Close();
     // Quickly once for a connection that had worked a while; never in a tight loop.
     if (!stopped_)
         retry_.start(connectedFor_.isValid() && connectedFor_.elapsed() > 1000 ? kQuickRetryMs : kRetryMs);
@@ -285,30 +273,26 @@ void BrlapiDisplay::Stop()
     if (attempt_) {
         std::lock_guard<std::mutex> guard(attempt_->lock);
         attempt_->abandoned = true; // its thread closes what it opened
-        if (attempt_->done && attempt_->handle) {
-            auto *h = attempt_->handle;
-            attempt_->handle = nullptr;
-            brlapi__leaveTtyMode(h);
-            brlapi__closeConnection(h);
-            std::free(h);
+        if (attempt_->done && attempt_->connection) {
+            const std::unique_ptr<Connection> c = std::move(attempt_->connection);
+            c->LeaveTtyMode();
+            c->Close();
         }
     }
     attempt_.reset();
-    if (handle_) {
-        auto *h = static_cast<brlapi_handle_t *>(handle_);
-        brlapi__leaveTtyMode(h);
+    if (connection_) {
+        connection_->LeaveTtyMode();
         Lost();
     }
 }
 
 void BrlapiDisplay::SetPriority()
 {
-    if (!handle_ || !rootPath_)
+    if (!connection_ || !rootPath_)
         return;
     const bool active = hooks_.windowActive && hooks_.windowActive();
     const brlapi_param_clientPriority_t priority = active ? kFocusedPriority : kUnfocusedPriority;
-    brlapi__setParameter(static_cast<brlapi_handle_t *>(handle_), BRLAPI_PARAM_CLIENT_PRIORITY, 0,
-                         BRLAPI_PARAMF_LOCAL, &priority, sizeof priority);
+    connection_->SetParameter(BRLAPI_PARAM_CLIENT_PRIORITY, BRLAPI_PARAMF_LOCAL, &priority, sizeof priority);
 }
 
 void BrlapiDisplay::ActiveChanged()
@@ -320,7 +304,7 @@ void BrlapiDisplay::ActiveChanged()
     // once after xbrlapi has had time to tell BRLTTY of the focus.
     for (const int ms : {0, kFocusSettleMs})
         QTimer::singleShot(ms, this, [this] {
-            if (handle_ && online_)
+            if (connection_ && online_)
                 core_.DisplayChanged();
         });
 }
@@ -335,7 +319,7 @@ void BrlapiDisplay::TellOnce(const QString &problem)
 
 void BrlapiDisplay::Show(const QString &text, int cursor, const QByteArray &marks)
 {
-    if (!handle_)
+    if (!connection_)
         return;
     // One character per cell: what does not fit in one UTF-16 unit is shown as a question mark.
     QString row = text.left(cells_);
@@ -355,7 +339,7 @@ void BrlapiDisplay::Show(const QString &text, int cursor, const QByteArray &mark
     args.orMask = orMask.data();
     args.cursor = cursor >= 0 && cursor < cells_ ? cursor + 1 : BRLAPI_CURSOR_OFF;
     args.charset = "UTF-8";
-    if (brlapi__write(static_cast<brlapi_handle_t *>(handle_), &args) < 0 || g_exception)
+    if (!connection_->Write(args))
         QTimer::singleShot(0, this, [this] { Lost(); }); // not from inside the core's refresh
 }
 
@@ -363,13 +347,12 @@ void BrlapiDisplay::WakeAfter(int ms) { wake_.start(ms + 10); }
 
 void BrlapiDisplay::ReadKeys()
 {
-    auto *h = static_cast<brlapi_handle_t *>(handle_);
-    if (!h)
+    if (!connection_)
         return;
     for (;;) {
         brlapi_keyCode_t code = 0;
-        const int got = brlapi__readKey(h, 0, &code);
-        if (got < 0 || g_exception) {
+        const int got = connection_->ReadKey(&code);
+        if (got < 0) {
             Lost();
             return;
         }
@@ -421,7 +404,7 @@ void BrlapiDisplay::ReadKeys()
             if (c != 0 && c < 0x10000)
                 core_.Key(DisplayKey::Type, 0, QChar(static_cast<char16_t>(c)));
         }
-        if (!handle_)
+        if (!connection_)
             return;
     }
 }

@@ -6,6 +6,7 @@
 // terminal's display and its client priority rises while the window is active, so the
 // focused program still wins.
 
+#include "BrlapiConnection.h"
 #include "braille/Braille.h"
 #include "platform/BrailleDisplay.h"
 
@@ -31,7 +32,9 @@ public:
         std::function<bool()> windowActive;         // the window has the keyboard focus
         std::function<void(const QString &)> tell;  // speaks a problem (Mode::On only)
     };
-    BrlapiDisplay(braille::Braille &core, Mode mode, Hooks hooks);
+    // A new, unopened connection for each attempt to connect.
+    using MakeConnection = std::function<std::unique_ptr<Connection>()>;
+    BrlapiDisplay(braille::Braille &core, Mode mode, Hooks hooks, MakeConnection makeConnection = MakeBrlapiConnection);
     ~BrlapiDisplay() override;
 
     // The first connection attempt; later ones follow by themselves.
@@ -40,9 +43,9 @@ public:
     void Stop();
     // The window became active or inactive.
     void ActiveChanged();
-    bool Connected() const { return handle_ != nullptr; }
+    bool Connected() const { return connection_ != nullptr; }
 
-    int Cells() const override { return handle_ ? cells_ : 0; }
+    int Cells() const override { return connection_ ? cells_ : 0; }
     void Show(const QString &text, int cursor, const QByteArray &marks) override;
     void WakeAfter(int ms) override;
 
@@ -62,7 +65,8 @@ private:
     braille::Braille &core_;
     Mode mode_;
     Hooks hooks_;
-    void *handle_ = nullptr; // brlapi_handle_t, owned
+    MakeConnection makeConnection_;
+    std::unique_ptr<Connection> connection_; // while connected
     int cells_ = 0;
     bool online_ = true;       // the display is plugged in
     int announcedCells_ = 0;   // the size BRLTTY last told

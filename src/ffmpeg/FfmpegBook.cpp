@@ -1,5 +1,6 @@
 #include "FfmpegBook.h"
 
+#include "Mp3BookTag.h"
 #include "files/FileNames.h"
 
 #include <QFile>
@@ -14,9 +15,6 @@
 #include <semaphore>
 #include <thread>
 #include <vector>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -27,13 +25,6 @@ extern "C" {
 #include <libavutil/log.h>
 #include <libavutil/mem.h>
 }
-
-#include <taglib/attachedpictureframe.h>
-#include <taglib/chapterframe.h>
-#include <taglib/id3v2tag.h>
-#include <taglib/mpegfile.h>
-#include <taglib/tableofcontentsframe.h>
-#include <taglib/textidentificationframe.h>
 
 namespace ffmpeg {
 
@@ -54,42 +45,6 @@ QString AvError(int code)
 }
 
 bool IsPng(const QByteArray &image) { return image.startsWith("\x89PNG\r\n\x1a\n"); }
-
-// Writes all of data to out; false when the disk takes less (a full disk).
-bool WriteAll(int out, const char *data, size_t size)
-{
-    for (size_t done = 0; done < size;) {
-        const ssize_t put = write(out, data + done, size - done);
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        done += static_cast<size_t>(put);
-    }
-    return true;
-}
-
-// Writes head, then the whole file from, into the new file open as out, and closes it; every
-// write is checked.
-bool WriteHeadAndCopy(int out, const TagLib::ByteVector &head, const QByteArray &from)
-{
-    const int in = open(from.constData(), O_RDONLY | O_CLOEXEC);
-    bool ok = in >= 0 && WriteAll(out, head.data(), head.size());
-    std::vector<char> buffer(1 << 16);
-    while (ok) {
-        const ssize_t got = read(in, buffer.data(), buffer.size());
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0) {
-            ok = got == 0;
-            break;
-        }
-        ok = WriteAll(out, buffer.data(), static_cast<size_t>(got));
-    }
-    if (in >= 0)
-        close(in);
-    return close(out) == 0 && ok;
-}
 
 // The image's width and height from its header (the MP4 writer wants them); false when the
 // header does not say.
@@ -205,7 +160,7 @@ private:
     void StopThreads();
     bool AddCover();
     bool WriteChapters();
-    bool WriteId3(const QByteArray &fileBytes) const;
+    bool WriteId3() const;
     void Close();
 
     const BookFormat format_;
@@ -597,80 +552,24 @@ bool Book::WriteChapters()
     return true;
 }
 
-// The MP3 book's ID3v2 tag: the book's tags, a CHAP frame with its title per chapter and the
-// ordered top-level CTOC that lists them, which players need to show the chapters at all.
-// The tag and then the sound of fileBytes (the book without a tag) go into a new file, which
-// takes the book's name once it reads back whole; fileBytes itself is then removed.
-bool Book::WriteId3(const QByteArray &fileBytes) const
+// The MP3 book's tag with its chapters goes in front of the sound written so far (the book
+// without a tag); the whole takes the book's name once it reads back, and the sound alone goes.
+bool Book::WriteId3() const
 {
-    TagLib::ID3v2::Tag id3;
-    TagLib::ID3v2::Tag *tag = &id3;
-    const auto text = [](const QString &s) { return TagLib::String(s.toUtf8().constData(), TagLib::String::UTF8); };
-    tag->setTitle(text(tags_.title));
-    tag->setAlbum(text(tags_.title));
-    if (!tags_.author.isEmpty())
-        tag->setArtist(text(tags_.author));
-    tag->setGenre(text(tags_.genre));
-    auto *language = new TagLib::ID3v2::TextIdentificationFrame("TLAN", TagLib::String::UTF8);
-    language->setText(text(tags_.language));
-    tag->addFrame(language);
-    if (!tags_.cover.isEmpty()) {
-        auto *picture = new TagLib::ID3v2::AttachedPictureFrame;
-        picture->setMimeType(IsPng(tags_.cover) ? "image/png" : "image/jpeg");
-        picture->setType(TagLib::ID3v2::AttachedPictureFrame::FrontCover);
-        picture->setPicture(TagLib::ByteVector(tags_.cover.constData(), static_cast<unsigned int>(tags_.cover.size())));
-        tag->addFrame(picture);
-    }
     std::vector<Mark> marks;
     {
         std::lock_guard lock(mutex_);
         marks = marks_;
     }
-    const auto ms = [this](std::int64_t samples) {
-        return static_cast<unsigned int>(samples * 1000 / rate_);
-    };
-    TagLib::ByteVectorList children;
+    const auto ms = [this](std::int64_t samples) { return static_cast<unsigned int>(samples * 1000 / rate_); };
+    std::vector<taglib::BookChapter> chapters;
     for (std::size_t i = 0; i < marks.size(); ++i) {
-        const TagLib::ByteVector id(QByteArray("ch" + QByteArray::number(static_cast<qulonglong>(i))).constData());
-        children.append(id);
-        auto *title = new TagLib::ID3v2::TextIdentificationFrame("TIT2", TagLib::String::UTF8);
-        title->setText(text(marks[i].title));
         const std::int64_t end = i + 1 < marks.size() ? marks[i + 1].start : std::max<std::int64_t>(samples_, marks[i].start);
-        // Byte offsets unknown: 0xFFFFFFFF tells players to go by the times.
-        TagLib::ID3v2::FrameList embedded;
-        embedded.append(title);
-        auto *chapter = new TagLib::ID3v2::ChapterFrame(id, ms(marks[i].start), ms(end), 0xFFFFFFFF, 0xFFFFFFFF, embedded);
-        tag->addFrame(chapter);
+        chapters.push_back({marks[i].title, ms(marks[i].start), ms(end)});
     }
-    auto *contents = new TagLib::ID3v2::TableOfContentsFrame("toc", children);
-    contents->setIsTopLevel(true);
-    contents->setIsOrdered(true);
-    tag->addFrame(contents);
-    // ID3v2.3: the version most players read chapters from.
-    const TagLib::ByteVector head = id3.render(TagLib::ID3v2::v3);
-    // TagLib would insert the tag in place without checking its writes: a disk that fills then
-    // leaves a damaged book. A copy of its own beside the book, every write checked, instead.
-    const QByteArray target = files::NameBytes(path_);
-    QByteArray copy = target.left(target.lastIndexOf('/') + 1) + ".velnor-tagging-XXXXXX";
-    const int out = mkstemp(copy.data());
-    if (out < 0)
+    if (!taglib::WriteMp3Book(partPath_, path_, tags_, chapters))
         return false;
-    struct stat sound = {};
-    bool ok = stat(fileBytes.constData(), &sound) == 0 && fchmod(out, sound.st_mode & 07777) == 0;
-    ok = WriteHeadAndCopy(out, head, fileBytes) && ok;
-    struct stat written = {};
-    ok = ok && stat(copy.constData(), &written) == 0 &&
-         written.st_size == sound.st_size + static_cast<off_t>(head.size());
-    if (ok) {
-        TagLib::MPEG::File check(copy.constData(), false);
-        ok = check.isValid() && check.hasID3v2Tag() && check.ID3v2Tag()->album() == tag->album();
-    }
-    ok = ok && std::rename(copy.constData(), target.constData()) == 0;
-    if (!ok) {
-        unlink(copy.constData());
-        return false;
-    }
-    std::remove(fileBytes.constData());
+    std::remove(files::NameBytes(partPath_).constData());
     return true;
 }
 
@@ -689,11 +588,10 @@ bool Book::Finish()
         Fail(AvError(out_->pb->error));
     if (!failed_ && avio_closep(&out_->pb) < 0)
         Fail(QStringLiteral("the disk is full"));
-    const QByteArray part = files::NameBytes(partPath_);
     if (format_ == BookFormat::Mp3) {
-        if (!failed_ && !WriteId3(part))
+        if (!failed_ && !WriteId3())
             Fail(QStringLiteral("the tags could not be written; the disk may be full"));
-    } else if (!failed_ && std::rename(part.constData(), files::NameBytes(path_).constData()) != 0) {
+    } else if (!failed_ && std::rename(files::NameBytes(partPath_).constData(), files::NameBytes(path_).constData()) != 0) {
         Fail(QString::fromLocal8Bit(std::strerror(errno)));
     }
     if (failed_) {

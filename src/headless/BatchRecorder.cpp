@@ -4,17 +4,16 @@
 #include "EspeakVoiceFactory.h"
 #include "FfmpegBook.h"
 #include "HeadlessWindow.h"
+#include "RecordOptions.h"
 #include "TagLibTagger.h"
 #include "app/Velnor.h"
 #include "files/DiskFiles.h"
 #include "files/FileNames.h"
 #include "speech/Languages.h"
 
-#include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
-#include <QFileInfo>
 #include <QTemporaryFile>
 #include <QSocketNotifier>
 #include <QTimer>
@@ -22,6 +21,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <optional>
 #include <unistd.h>
 
 namespace headless {
@@ -199,15 +199,50 @@ QString Names(const QStringList &paths)
     return names.join(QStringLiteral(", "));
 }
 
-// What a stopped run leaves: the files finished, the one cut short, and files that stayed WAV.
-// cutAtLine is where reading was stopped, 0 when it had reached the end; made as SoundFilesMade.
-void TellWhatWasFinished(const reader::Recorder &recorder, const QStringList &made, int signal, int cutAtLine,
-                         int lines)
+// Ends a run that stops before recording: --help or --version on standard output, a refusal
+// on standard error.
+int Tell(const Ending &ending)
+{
+    if (!ending.output.isEmpty())
+        std::fputs(ending.output.constData(), stdout);
+    if (ending.code != 0)
+        Say(ending.error);
+    return ending.code;
+}
+
+// What standard output gets: the folder, then the name of each file made in it.
+void ListFiles(const QString &folder, const QStringList &paths)
+{
+    QByteArray listing = "Folder: " + files::NameBytes(folder) + '\n';
+    for (const QString &path : paths)
+        listing += "  " + files::NameBytes(files::LastName(path)) + '\n';
+    std::fwrite(listing.constData(), 1, static_cast<size_t>(listing.size()), stdout);
+    std::fflush(stdout);
+}
+
+// The first line of a stopped run's report. cutAtLine is where reading was stopped, 0 when it
+// had reached the end.
+void SayStopped(int signal, int cutAtLine, int lines)
 {
     if (cutAtLine > 0)
         Say(QStringLiteral("stopped by %1 at line %2 of %3").arg(SignalName(signal)).arg(cutAtLine).arg(lines));
     else
         Say(QStringLiteral("stopped by %1 after the whole text was read").arg(SignalName(signal)));
+}
+
+// A file a stop closed is whole; cut: it ends where reading stopped, not where its text does.
+void SayComplete(const QString &path, bool cut)
+{
+    Say((cut ? QStringLiteral("%1 is complete but ends where reading stopped") : QStringLiteral("%1 is complete"))
+            .arg(files::LastName(path)));
+}
+
+// What a stopped run leaves: the files finished, the one cut short, and files that stayed WAV.
+// made is as SoundFilesMade gives it.
+void TellWhatWasFinished(const reader::Recorder &recorder, const QStringList &made, int signal, int cutAtLine,
+                         int lines)
+{
+    SayStopped(signal, cutAtLine, lines);
     QStringList whole, keptWave;
     for (const QString &path : made) {
         if (path.isEmpty())
@@ -221,49 +256,15 @@ void TellWhatWasFinished(const reader::Recorder &recorder, const QStringList &ma
         return;
     }
     // Only a file the stop closed mid-chapter is cut; a stop between chapters cut none.
-    const QString cut = !whole.isEmpty() && recorder.EndsWhereReadingStopped(whole.last()) ? whole.takeLast() : QString();
+    const QString cut = recorder.EndsWhereReadingStopped(whole.last()) ? whole.takeLast() : QString();
     if (!whole.isEmpty())
         Say(QStringLiteral("finished: %1 file(s), %2 to %3")
                 .arg(whole.size())
                 .arg(files::LastName(whole.first()), files::LastName(whole.last())));
     if (!cut.isEmpty())
-        Say(QStringLiteral("%1 is complete but ends where reading stopped").arg(files::LastName(cut)));
+        SayComplete(cut, true);
     if (!keptWave.isEmpty())
         Say(QStringLiteral("not converted, so they stay WAV files: %1").arg(Names(keptWave)));
-}
-
-// The end of a one-file book: the book named, or why it is not there.
-int FinishBook(const reader::Recorder &recorder, StopSignals &stops, int stoppedAt, int lines, const QString &fileName,
-               qint64 seconds)
-{
-    const bool made = recorder.failedFile.isEmpty() && files::Exists(recorder.bookPath);
-    if (made) {
-        const QByteArray listing = "Folder: " + files::NameBytes(files::FolderOf(recorder.bookPath)) + "\n  " +
-                                   files::NameBytes(files::LastName(recorder.bookPath)) + '\n';
-        std::fwrite(listing.constData(), 1, static_cast<size_t>(listing.size()), stdout);
-        std::fflush(stdout);
-    }
-    if (!recorder.failedFile.isEmpty()) {
-        const QString why = recorder.book->Error();
-        return Fail(QStringLiteral("cannot write the book %1%2; nothing of it is left")
-                        .arg(recorder.failedFile, why.isEmpty() ? QString() : QStringLiteral(" (") + why + QLatin1Char(')')));
-    }
-    if (const int signal = stops.Signal()) {
-        // A signal after the whole text was read cut nothing short.
-        if (stoppedAt > 0)
-            Say(QStringLiteral("stopped by %1 at line %2 of %3").arg(SignalName(signal)).arg(stoppedAt).arg(lines));
-        else
-            Say(QStringLiteral("stopped by %1 after the whole text was read").arg(SignalName(signal)));
-        if (made)
-            Say((stoppedAt > 0 ? QStringLiteral("%1 is complete but ends where reading stopped")
-                               : QStringLiteral("%1 is complete"))
-                    .arg(files::LastName(recorder.bookPath)));
-        return 128 + signal;
-    }
-    if (!made)
-        return Fail(QStringLiteral("no book could be made at %1").arg(recorder.bookPath));
-    Say(QStringLiteral("recorded %1 into %2 (%3)").arg(fileName, recorder.bookPath, Duration(seconds)));
-    return 0;
 }
 
 // The folders that making folder would create, outermost first.
@@ -276,6 +277,25 @@ QStringList MissingFolders(const QString &folder)
             break;
     }
     return missing;
+}
+
+// Makes folder with its parents and proves that a file can be made in it. A folder that cannot
+// be written into goes again, with the outer folders made for it.
+bool MakeWritableFolder(const QString &folder)
+{
+    const QStringList made = MissingFolders(folder);
+    bool writable = files::MakePath(folder);
+    if (writable) {
+        const files::ReachablePath probePath(folder, QStringLiteral(".velnor-probe-XXXXXX"));
+        QTemporaryFile probe(probePath.Path());
+        writable = probe.open();
+    }
+    // MakePath may have made the outer folders before a name too long or a folder not writable
+    // stopped it.
+    if (!writable)
+        for (auto it = made.rbegin(); it != made.rend(); ++it)
+            files::RemoveFolder(*it);
+    return writable;
 }
 
 // The cover's bytes when it is a JPEG or PNG image; otherwise *problem says what is wrong.
@@ -294,6 +314,15 @@ QByteArray ReadCover(const QString &path, QString *problem)
     return image;
 }
 
+// The folder the files go into: --to, else MP3 + the file's name here.
+QString RecordingFolder(const RecordOptions &options)
+{
+    const QString mp3Name = QStringLiteral("MP3") + files::LastName(options.file);
+    const QString here = files::CurrentFolder();
+    return files::AbsolutePath(options.to ? *options.to
+                                          : files::JoinPath(here, files::FitName(mp3Name, files::NameMaxBytes(here))));
+}
+
 // The book's file name: its title, without what a file name cannot hold.
 QString BookFileName(const QString &title, const QString &extension, const QString &folder)
 {
@@ -304,7 +333,327 @@ QString BookFileName(const QString &title, const QString &extension, const QStri
     return files::FitName(name, files::NameMaxBytes(folder) - static_cast<int>(extension.size()) - 5) + extension;
 }
 
-int Run(const QStringList &arguments, StopSignals &stops);
+// One file recorded: the editor's logic behind a window nobody sees, set up as the options say.
+// A step that may refuse gives the run's exit code when the run ends there.
+class BatchRun {
+public:
+    BatchRun(const RecordOptions &options, const QString &folder, espeak::EspeakVoiceFactory &voices,
+             StopSignals &stops)
+        : options_(options), folder_(folder), voices_(voices), stops_(stops), v_(window_, voices)
+    {
+        v_.bookReader = &bookParser_;
+        window_.Attach(&v_);
+        v_.Load(QCoreApplication::applicationDirPath(), QString());
+    }
+
+    // The recorder set, the file loaded, the book's writer chosen; the last chance for a stop
+    // before anything is made.
+    std::optional<int> SetUp(const QByteArray &cover);
+    // The folder made, and kept from mixing two sets of one book.
+    std::optional<int> PrepareFolder();
+    // Reads the whole text into the recorder, or until a stop signal.
+    void Record();
+    // What was made, on standard output; how it went, on standard error; the exit code.
+    int Report() const { return options_.OneFile() ? ReportBook() : ReportSet(); }
+
+private:
+    std::optional<int> SetUpRecorder();
+    std::optional<int> LoadText();
+    std::optional<int> SetUpBook(const QByteArray &cover);
+    void StopReading();
+    void StopEncoders();
+    int ReportBook() const;
+    int ReportSet() const;
+    QStringList ListedFiles(const QStringList &made) const;
+
+    const RecordOptions &options_;
+    const QString folder_;
+    espeak::EspeakVoiceFactory &voices_;
+    StopSignals &stops_;
+    HeadlessWindow window_;
+    Velnor v_;
+    books::BookParser bookParser_;
+    std::optional<Progress> progress_;
+    int stoppedAt_ = 0; // the line reading was stopped at, 0 when it was not
+};
+
+std::optional<int> BatchRun::SetUp(const QByteArray &cover)
+{
+    if (const std::optional<int> refused = SetUpRecorder())
+        return refused;
+    if (const std::optional<int> refused = LoadText())
+        return refused;
+    if (options_.OneFile())
+        if (const std::optional<int> refused = SetUpBook(cover))
+            return refused;
+    if (v_.editor.lines.IsEmpty())
+        return Fail(QStringLiteral("%1 holds no text to record").arg(options_.file));
+    QCoreApplication::processEvents();
+    if (const int signal = stops_.Signal()) {
+        Say(QStringLiteral("stopped by %1 before recording began; nothing was recorded").arg(SignalName(signal)));
+        return 128 + signal;
+    }
+    return std::nullopt;
+}
+
+std::optional<int> BatchRun::SetUpRecorder()
+{
+    reader::Recorder &recorder = v_.recorder;
+    recorder.tagger = taglib::MakeTagLibTagger();
+    recorder.resume = options_.resume;
+    recorder.recordWave = options_.wave;
+    if (!options_.OneFile() && !recorder.recordWave && recorder.EncoderPath().isEmpty())
+        return Fail(QStringLiteral("the MP3 encoder lame is neither in %1 nor on PATH; install lame or use --wave")
+                        .arg(v_.appDir));
+    recorder.mp3Quality = options_.quality.value;
+    recorder.quickRecord = true;
+    recorder.recordingDir = folder_;
+    v_.chapters.verseFilterOn = options_.verseFilter;
+    v_.chapters.chapterPhrase = options_.chapterPhrase;
+    if (options_.voice == QLatin1String("mike"))
+        v_.speech.mainVoiceIndex = v_.speech.mikeIndex;
+    else if (options_.voice == QLatin1String("sam"))
+        v_.speech.mainVoiceIndex = v_.speech.samIndex;
+    v_.speech.SetRate(options_.rate.value);
+    v_.reader.breathSize = options_.breath.value;
+
+    bool ok = false;
+    const qint64 maxWavBytes = qEnvironmentVariable(kMaxWavBytesVariable).toLongLong(&ok);
+    if (ok && maxWavBytes > 0)
+        recorder.maxSoundFileBytes = qMin(maxWavBytes, recorder.maxSoundFileBytes);
+    return std::nullopt;
+}
+
+// The file as the document, and the book's title, author and language.
+std::optional<int> BatchRun::LoadText()
+{
+    const QString &filePath = options_.file;
+    // A file read only in part, or not text at all, is not recorded: nothing is made of it.
+    if (!v_.files.LoadFile(files::AbsolutePath(filePath)))
+        return Fail(v_.files.loadError.isEmpty() ? QStringLiteral("cannot read %1").arg(filePath)
+                                                 : v_.files.loadError);
+    if (v_.files.loadedNotText)
+        return Fail(QStringLiteral("%1 does not look like text; nothing was recorded").arg(filePath));
+    v_.files.fileName = files::AbsolutePath(filePath);
+    // What is given here wins over what a book says of itself; a text is named after its file.
+    if (options_.title)
+        v_.book.title = *options_.title;
+    else if (v_.book.title.trimmed().isEmpty())
+        v_.book.title = reader::BookTitleFromFileName(filePath);
+    if (options_.author)
+        v_.book.author = *options_.author;
+    if (options_.language) {
+        // Over whatever the book says of itself: the user knows better.
+        const QList<platform::Language> known =
+            v_.speech.voice ? v_.speech.voice->Languages() : QList<platform::Language>{};
+        v_.book.language = speech::FindLanguage(*options_.language, known);
+        if (v_.book.language.isEmpty())
+            return Fail(QStringLiteral("--language %1 is not a language eSpeak NG reads (see espeak-ng --voices)")
+                            .arg(*options_.language));
+    }
+    return std::nullopt;
+}
+
+// The writer of a book in one file, its name and its cover.
+std::optional<int> BatchRun::SetUpBook(const QByteArray &cover)
+{
+    reader::Recorder &recorder = v_.recorder;
+    const auto format = options_.format == QLatin1String("m4b") ? ffmpeg::BookFormat::M4b : ffmpeg::BookFormat::Mp3;
+    const int bitRate = format == ffmpeg::BookFormat::M4b
+                            ? kBookAacBitRate
+                            : reader::QualitySettings(options_.quality.value).maxBitRate * 1000;
+    recorder.book = ffmpeg::MakeBookSink(format, voices_.SampleRate(), bitRate);
+    recorder.bookPath = files::JoinPath(folder_, BookFileName(v_.book.title, ffmpeg::BookExtension(format), folder_));
+    recorder.bookCover = cover;
+    // A book already there is the user's: never replaced without a word.
+    if (files::Exists(recorder.bookPath))
+        return Fail(QStringLiteral("%1 is already there; remove it or record into another folder").arg(recorder.bookPath));
+    return std::nullopt;
+}
+
+std::optional<int> BatchRun::PrepareFolder()
+{
+    // The folder only once everything else is known to be there: a refusal leaves nothing behind.
+    if (!MakeWritableFolder(folder_))
+        return Fail(QStringLiteral("cannot write into the folder %1").arg(folder_));
+    const reader::Recorder &recorder = v_.recorder;
+    if (recorder.resume) {
+        // What a killed run of this book in one file left half-written goes; the recorder
+        // removes Velnor's other half-written copies as it looks through the folder.
+        for (const ffmpeg::BookFormat format : {ffmpeg::BookFormat::M4b, ffmpeg::BookFormat::Mp3})
+            files::RemoveFile(files::JoinPath(
+                folder_, BookFileName(v_.book.title, ffmpeg::BookExtension(format), folder_) + QStringLiteral(".part")));
+        return std::nullopt;
+    }
+    // A new set is never mixed into one made before: that takes --resume.
+    const QStringList earlier = recorder.EarlierSet(folder_);
+    if (earlier.isEmpty())
+        return std::nullopt;
+    Say(QStringLiteral("%1 already holds %2 file(s) of %3: %4")
+            .arg(folder_)
+            .arg(earlier.size())
+            .arg(recorder.BookTitle(), earlier.join(QStringLiteral(", "))));
+    // A book in one file is made whole or not at all: it cannot go on with a set.
+    if (options_.OneFile())
+        return Fail(QStringLiteral("--format %1 makes the book anew in one file and cannot go on with that "
+                                   "recording; to make it, use an empty folder (--to)")
+                        .arg(options_.format));
+    return Fail(QStringLiteral("to go on with that recording give --resume; to make a new one, use an empty "
+                               "folder (--to)"));
+}
+
+void BatchRun::Record()
+{
+    // The reader's questions, answered as the options say.
+    window_.answerMessage = [this](const QString &text, int buttons) {
+        if (text == QLatin1String(kSeparateFilesQuestion))
+            return options_.perBook ? platform::AnswerNo : platform::AnswerYes;
+        return buttons == platform::ButtonsOk ? platform::AnswerOk : platform::AnswerYes;
+    };
+    v_.recorder.recorderOn = true;
+    v_.editor.GoToLine(1);
+    progress_.emplace(v_);
+    stops_.onFirst = [this] { StopReading(); };
+    stops_.onAgain = [this] { StopEncoders(); };
+    v_.reader.StartStopReading();
+    while (v_.reader.readingActive)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    progress_->Finish();
+    // Every conversion has settled: a later signal has nothing left to stop.
+    stops_.onFirst = nullptr;
+    stops_.onAgain = nullptr;
+}
+
+// The first stop signal: reading ends, and the file under way is closed.
+void BatchRun::StopReading()
+{
+    if (!v_.reader.readingActive)
+        return; // the end came first; its conversions are finishing
+    stoppedAt_ = v_.editor.currentLine;
+    Say(options_.OneFile() ? QStringLiteral("stopping: finishing the book with what was read")
+        : v_.recorder.recordWave
+            ? QStringLiteral("stopping: closing the current file")
+            : QStringLiteral("stopping: closing the current file and finishing the conversions under way "
+                             "(stop again to end the encoders at once)"));
+    v_.reader.StartStopReading();
+}
+
+// A later stop signal: the encoders end at once, and their files stay WAV files.
+void BatchRun::StopEncoders()
+{
+    if (options_.OneFile())
+        return;
+    if (!v_.recorder.pendingConversions.empty())
+        Say(QStringLiteral("stopping the MP3 encoders; their files stay WAV files"));
+    v_.recorder.AbandonConversions();
+}
+
+// The end of a one-file book: the book named, or why it is not there.
+int BatchRun::ReportBook() const
+{
+    const reader::Recorder &recorder = v_.recorder;
+    const bool made = recorder.failedFile.isEmpty() && files::Exists(recorder.bookPath);
+    if (made)
+        ListFiles(files::FolderOf(recorder.bookPath), {recorder.bookPath});
+    if (!recorder.failedFile.isEmpty()) {
+        const QString why = recorder.book->Error();
+        return Fail(QStringLiteral("cannot write the book %1%2; nothing of it is left")
+                        .arg(recorder.failedFile, why.isEmpty() ? QString() : QStringLiteral(" (") + why + QLatin1Char(')')));
+    }
+    if (const int signal = stops_.Signal()) {
+        // A signal after the whole text was read cut nothing short.
+        SayStopped(signal, stoppedAt_, v_.editor.lines.Count());
+        if (made)
+            SayComplete(recorder.bookPath, stoppedAt_ > 0);
+        return 128 + signal;
+    }
+    if (!made)
+        return Fail(QStringLiteral("no book could be made at %1").arg(recorder.bookPath));
+    Say(QStringLiteral("recorded %1 into %2 (%3)")
+            .arg(files::LastName(options_.file), recorder.bookPath, Duration(progress_->Seconds())));
+    return 0;
+}
+
+// The end of a set of chapter files: each whole file and its playlist named, what failed.
+int BatchRun::ReportSet() const
+{
+    const reader::Recorder &recorder = v_.recorder;
+    const QStringList made = recorder.FilesMade();
+    ListFiles(folder_, ListedFiles(made));
+    const bool writeFailed = !recorder.failedFile.isEmpty();
+    if (writeFailed)
+        Say(QStringLiteral("cannot write the %1 %2; the disk may be full")
+                .arg(recorder.failedFile.endsWith(QLatin1String(".m3u8")) ? QStringLiteral("book playlist")
+                                                                          : QStringLiteral("sound file"),
+                     recorder.failedFile));
+    if (const int signal = stops_.Signal()) {
+        TellWhatWasFinished(recorder, made, signal, stoppedAt_, v_.editor.lines.Count());
+        return 128 + signal;
+    }
+    if (!recorder.failedConversions.isEmpty()) {
+        return Fail(QStringLiteral("the MP3 encoder failed on %1 file(s), which stay WAV files: %2")
+                        .arg(recorder.failedConversions.size())
+                        .arg(Names(recorder.failedConversions)));
+    }
+    if (writeFailed)
+        return 1;
+    if (recorder.soundFiles.isEmpty())
+        return Fail(QStringLiteral("no sound file could be made in %1").arg(folder_));
+    const qsizetype complete = made.size() - made.count(QString());
+    Say(QStringLiteral("recorded %1 into %2 %3 file(s) in %4 (%5)")
+            .arg(files::LastName(options_.file))
+            .arg(complete)
+            .arg(recorder.recordWave ? QStringLiteral("WAV") : QStringLiteral("MP3"))
+            .arg(folder_, Duration(progress_->Seconds())));
+    return 0;
+}
+
+// The set's files that are there: each whole sound file with its playlist, then the book's
+// playlist.
+QStringList BatchRun::ListedFiles(const QStringList &made) const
+{
+    const reader::Recorder &recorder = v_.recorder;
+    QStringList listed;
+    for (qsizetype i = 0; i < made.size(); ++i) {
+        const QString playlist = reader::WithExtension(recorder.soundFiles[i], QStringLiteral(".m3u"));
+        for (const QString &path : {made[i], playlist})
+            if (!path.isEmpty() && files::Exists(path))
+                listed << path;
+    }
+    if (!recorder.bookPlaylistPath.isEmpty())
+        listed << recorder.bookPlaylistPath;
+    return listed;
+}
+
+// Reads the options, checks them, makes the folder, records, and tells how it went.
+int Run(const QStringList &arguments, StopSignals &stops)
+{
+    RecordOptions options;
+    std::optional<Ending> ending = ParseOptions(arguments, &options);
+    if (!ending)
+        ending = CheckOptions(options);
+    if (ending)
+        return Tell(*ending);
+    QByteArray cover;
+    if (options.cover) {
+        QString problem;
+        cover = ReadCover(*options.cover, &problem);
+        if (cover.isEmpty())
+            return Fail(problem);
+    }
+    const QString folder = RecordingFolder(options);
+    // Nothing is heard: the main voice's speech is taken at once and dropped.
+    espeak::EspeakVoiceFactory voices(QStringLiteral("instant"), qEnvironmentVariable("VELNOR_SPEECH_LOG"));
+    if (!voices.IsReady())
+        return Fail(QStringLiteral("the speech engine could not be started"));
+    BatchRun run(options, folder, voices, stops);
+    if (const std::optional<int> refused = run.SetUp(cover))
+        return *refused;
+    if (const std::optional<int> refused = run.PrepareFolder())
+        return *refused;
+    run.Record();
+    return run.Report();
+}
 
 } // namespace
 
@@ -326,324 +675,5 @@ int RunBatchRecorder(const QStringList &arguments)
     std::raise(signal);
     return 128 + signal;
 }
-
-namespace {
-
-int Run(const QStringList &arguments, StopSignals &stops)
-{
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QStringLiteral(
-        "Records a text file or a book (EPUB, HTML, Markdown, PDF) into numbered chapter sound files (MP3 through lame, or WAV) with playlists."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The text file or book to record."));
-    const QCommandLineOption to(QStringLiteral("to"), QStringLiteral("Folder for the files (default ./MP3<name>)."),
-                                QStringLiteral("DIR"));
-    const QCommandLineOption wave(QStringLiteral("wave"), QStringLiteral("Keep WAV files; start no encoder."));
-    const QCommandLineOption quality(QStringLiteral("quality"), QStringLiteral("MP3 quality 1..10 (default 2)."),
-                                     QStringLiteral("N"));
-    const QCommandLineOption verseFilter(QStringLiteral("verse-filter"),
-                                         QStringLiteral("Scripture: drop verse numbers, a file per chapter."));
-    const QCommandLineOption perBook(QStringLiteral("one-file-per-book"),
-                                     QStringLiteral("Scripture: one file per book instead of per chapter."));
-    const QCommandLineOption phrase(QStringLiteral("chapter-phrase"),
-                                    QStringLiteral("What every chapter heading begins with (default Chapter)."),
-                                    QStringLiteral("TEXT"));
-    const QCommandLineOption voice(QStringLiteral("voice"), QStringLiteral("Mary (default), Mike or Sam."),
-                                   QStringLiteral("NAME"));
-    const QCommandLineOption rate(QStringLiteral("rate"), QStringLiteral("Speed -10..10 (default 3)."),
-                                  QStringLiteral("N"));
-    const QCommandLineOption breath(QStringLiteral("breath"), QStringLiteral("Breath between sentences 1..10 (default 3)."),
-                                    QStringLiteral("N"));
-    const QCommandLineOption format(
-        QStringLiteral("format"),
-        QStringLiteral("mp3 (default: a file per chapter), m4b (one audiobook file with chapter marks) or "
-                       "mp3-book (one MP3 file with chapter marks)."),
-        QStringLiteral("FORMAT"));
-    const QCommandLineOption title(QStringLiteral("title"),
-                                   QStringLiteral("The book's title in its tags and playlist (default: the file's name without "
-                                                  "its extension)."),
-                                   QStringLiteral("TEXT"));
-    const QCommandLineOption author(QStringLiteral("author"), QStringLiteral("The book's author, as its tags' artist."), QStringLiteral("TEXT"));
-    const QCommandLineOption cover(QStringLiteral("cover"),
-                                   QStringLiteral("A JPEG or PNG image shown as the book's cover (m4b, mp3-book)."),
-                                   QStringLiteral("FILE"));
-    const QCommandLineOption resume(QStringLiteral("resume"),
-                                    QStringLiteral("Go on with an interrupted run in the same folder: its complete "
-                                                   "files are kept, the rest is recorded."));
-    const QCommandLineOption language(QStringLiteral("language"),
-                                      QStringLiteral("The book's language: an eSpeak NG code such as fr, or its "
-                                                     "English name (default: the book's own, else English)."),
-                                      QStringLiteral("CODE"));
-    parser.addOptions({to, wave, quality, verseFilter, perBook, phrase, voice, rate, breath, format, title, author, cover,
-                       resume, language});
-    if (!parser.parse(QStringList{QStringLiteral("velnor-record")} + arguments))
-        return Fail(parser.errorText());
-    if (parser.isSet(QStringLiteral("help"))) {
-        QString help = parser.helpText(); // its usage line names the program by its whole path
-        if (const QString path = QCoreApplication::arguments().value(0); !path.isEmpty())
-            help.replace(path, QFileInfo(path).fileName());
-        std::fputs(help.toLocal8Bit().constData(), stdout);
-        return 0;
-    }
-    if (parser.isSet(QStringLiteral("version"))) {
-        std::printf("velnor-record %s\n", qPrintable(QCoreApplication::applicationVersion()));
-        return 0;
-    }
-    if (parser.positionalArguments().size() != 1)
-        return Fail(QStringLiteral("give one text file to record (see --help)"));
-
-    const auto number = [&](const QCommandLineOption &option, int low, int high, int fallback, int *value) {
-        if (!parser.isSet(option)) {
-            *value = fallback;
-            return true;
-        }
-        bool ok = false;
-        *value = parser.value(option).toInt(&ok);
-        return ok && *value >= low && *value <= high;
-    };
-    int qualityValue = 0, rateValue = 0, breathValue = 0;
-    if (!number(quality, 1, 10, 2, &qualityValue))
-        return Fail(QStringLiteral("--quality takes a whole number from 1 to 10"));
-    if (!number(rate, -10, 10, 3, &rateValue))
-        return Fail(QStringLiteral("--rate takes a whole number from -10 to 10"));
-    if (!number(breath, 1, 10, 3, &breathValue))
-        return Fail(QStringLiteral("--breath takes a whole number from 1 to 10"));
-    const QString formatName = parser.isSet(format) ? parser.value(format) : QStringLiteral("mp3");
-    if (formatName != QLatin1String("mp3") && formatName != QLatin1String("m4b") &&
-        formatName != QLatin1String("mp3-book"))
-        return Fail(QStringLiteral("--format is mp3, m4b or mp3-book"));
-    const bool oneFile = formatName != QLatin1String("mp3");
-    const auto bookFormat = formatName == QLatin1String("m4b") ? ffmpeg::BookFormat::M4b : ffmpeg::BookFormat::Mp3;
-    if (oneFile && parser.isSet(wave))
-        return Fail(QStringLiteral("--wave makes a file per chapter; it does not go with --format %1").arg(formatName));
-    if (oneFile && parser.isSet(resume))
-        return Fail(QStringLiteral("--resume goes on with a file per chapter; it does not go with --format %1")
-                        .arg(formatName));
-    if (!oneFile && parser.isSet(cover))
-        return Fail(QStringLiteral("--cover goes with --format m4b or mp3-book"));
-    if (parser.isSet(title) && parser.value(title).trimmed().isEmpty())
-        return Fail(QStringLiteral("--title takes the book's title, not an empty text"));
-    const QString voiceName = parser.value(voice).toLower();
-    if (!voiceName.isEmpty() && voiceName != QLatin1String("mary") && voiceName != QLatin1String("mike") &&
-        voiceName != QLatin1String("sam"))
-        return Fail(QStringLiteral("--voice is Mary, Mike or Sam"));
-
-    // Names are taken by their bytes throughout: a book's name that is not UTF-8 names its
-    // folder and sound files with the same bytes.
-    const QString filePath = parser.positionalArguments().first();
-    const QString fileName = files::LastName(filePath);
-    if (!files::IsFile(filePath) || !files::IsReadable(filePath))
-        return Fail(QStringLiteral("cannot read the file %1").arg(filePath));
-    QByteArray coverImage;
-    if (parser.isSet(cover)) {
-        QString problem;
-        coverImage = ReadCover(parser.value(cover), &problem);
-        if (coverImage.isEmpty())
-            return Fail(problem);
-    }
-    const QString mp3Name = QStringLiteral("MP3") + fileName;
-    const QString here = files::CurrentFolder();
-    const QString folder = files::AbsolutePath(
-        parser.isSet(to) ? parser.value(to) : files::JoinPath(here, files::FitName(mp3Name, files::NameMaxBytes(here))));
-
-    // Nothing is heard: the main voice's speech is taken at once and dropped.
-    espeak::EspeakVoiceFactory voices(QStringLiteral("instant"), qEnvironmentVariable("VELNOR_SPEECH_LOG"));
-    if (!voices.IsReady())
-        return Fail(QStringLiteral("the speech engine could not be started"));
-    HeadlessWindow window;
-    Velnor v(window, voices);
-    books::BookParser bookParser;
-    v.bookReader = &bookParser;
-    window.Attach(&v);
-    v.Load(QCoreApplication::applicationDirPath(), QString());
-
-    reader::Recorder &recorder = v.recorder;
-    recorder.tagger = taglib::MakeTagLibTagger();
-    recorder.resume = parser.isSet(resume);
-    recorder.recordWave = parser.isSet(wave);
-    if (!oneFile && !recorder.recordWave && recorder.EncoderPath().isEmpty())
-        return Fail(QStringLiteral("the MP3 encoder lame is neither in %1 nor on PATH; install lame or use --wave")
-                        .arg(v.appDir));
-    recorder.mp3Quality = qualityValue;
-    recorder.quickRecord = true;
-    recorder.recordingDir = folder;
-    v.chapters.verseFilterOn = parser.isSet(verseFilter);
-    v.chapters.chapterPhrase = parser.value(phrase);
-    if (voiceName == QLatin1String("mike"))
-        v.speech.mainVoiceIndex = v.speech.mikeIndex;
-    else if (voiceName == QLatin1String("sam"))
-        v.speech.mainVoiceIndex = v.speech.samIndex;
-    v.speech.SetRate(rateValue);
-    v.reader.breathSize = breathValue;
-
-    bool ok = false;
-    const qint64 maxWavBytes = qEnvironmentVariable(kMaxWavBytesVariable).toLongLong(&ok);
-    if (ok && maxWavBytes > 0)
-        recorder.maxSoundFileBytes = qMin(maxWavBytes, recorder.maxSoundFileBytes);
-
-    // A file read only in part, or not text at all, is not recorded: nothing is made of it.
-    if (!v.files.LoadFile(files::AbsolutePath(filePath)))
-        return Fail(v.files.loadError.isEmpty() ? QStringLiteral("cannot read %1").arg(filePath)
-                                                : v.files.loadError);
-    if (v.files.loadedNotText)
-        return Fail(QStringLiteral("%1 does not look like text; nothing was recorded").arg(filePath));
-    v.files.fileName = files::AbsolutePath(filePath);
-    // What is given here wins over what a book says of itself; a text is named after its file.
-    if (parser.isSet(title))
-        v.book.title = parser.value(title);
-    else if (v.book.title.trimmed().isEmpty())
-        v.book.title = reader::BookTitleFromFileName(filePath);
-    if (parser.isSet(author))
-        v.book.author = parser.value(author);
-    if (parser.isSet(language)) {
-        // Over whatever the book says of itself: the user knows better.
-        const QList<platform::Language> known = v.speech.voice ? v.speech.voice->Languages() : QList<platform::Language>{};
-        v.book.language = speech::FindLanguage(parser.value(language), known);
-        if (v.book.language.isEmpty())
-            return Fail(QStringLiteral("--language %1 is not a language eSpeak NG reads (see espeak-ng --voices)")
-                            .arg(parser.value(language)));
-    }
-    if (oneFile) {
-        const int bitRate = bookFormat == ffmpeg::BookFormat::M4b ? kBookAacBitRate
-                                                                  : reader::QualitySettings(qualityValue).maxBitRate * 1000;
-        recorder.book = ffmpeg::MakeBookSink(bookFormat, voices.SampleRate(), bitRate);
-        recorder.bookPath =
-            files::JoinPath(folder, BookFileName(v.book.title, ffmpeg::BookExtension(bookFormat), folder));
-        recorder.bookCover = coverImage;
-        // A book already there is the user's: never replaced without a word.
-        if (files::Exists(recorder.bookPath))
-            return Fail(QStringLiteral("%1 is already there; remove it or record into another folder")
-                            .arg(recorder.bookPath));
-    }
-    if (v.editor.lines.IsEmpty())
-        return Fail(QStringLiteral("%1 holds no text to record").arg(filePath));
-    QCoreApplication::processEvents();
-    if (const int signal = stops.Signal()) {
-        Say(QStringLiteral("stopped by %1 before recording began; nothing was recorded").arg(SignalName(signal)));
-        return 128 + signal;
-    }
-    // The folder only once everything else is known to be there: a refusal leaves nothing behind.
-    {
-        const QStringList made = MissingFolders(folder);
-        bool writable = files::MakePath(folder);
-        if (writable) {
-            const files::ReachablePath probePath(folder, QStringLiteral(".velnor-probe-XXXXXX"));
-            QTemporaryFile probe(probePath.Path());
-            writable = probe.open();
-        }
-        if (!writable) {
-            // MakePath may have made the outer folders before a name too long or a folder not
-            // writable stopped it.
-            for (auto it = made.rbegin(); it != made.rend(); ++it)
-                files::RemoveFolder(*it);
-            return Fail(QStringLiteral("cannot write into the folder %1").arg(folder));
-        }
-    }
-    // A new set is never mixed into one made before: that takes --resume.
-    if (!recorder.resume) {
-        const QStringList earlier = recorder.EarlierSet(folder);
-        if (!earlier.isEmpty()) {
-            Say(QStringLiteral("%1 already holds %2 file(s) of %3: %4")
-                    .arg(folder)
-                    .arg(earlier.size())
-                    .arg(recorder.BookTitle(), earlier.join(QStringLiteral(", "))));
-            // A book in one file is made whole or not at all: it cannot go on with a set.
-            if (oneFile)
-                return Fail(QStringLiteral("--format %1 makes the book anew in one file and cannot go on with that "
-                                           "recording; to make it, use an empty folder (--to)")
-                                .arg(formatName));
-            return Fail(QStringLiteral("to go on with that recording give --resume; to make a new one, use an empty "
-                                       "folder (--to)"));
-        }
-    } else {
-        // What a killed run of this book in one file left half-written goes; the recorder
-        // removes Velnor's other half-written copies as it looks through the folder.
-        for (const ffmpeg::BookFormat format : {ffmpeg::BookFormat::M4b, ffmpeg::BookFormat::Mp3})
-            files::RemoveFile(files::JoinPath(
-                folder, BookFileName(v.book.title, ffmpeg::BookExtension(format), folder) + QStringLiteral(".part")));
-    }
-
-    // The reader's questions, answered as the options say.
-    window.answerMessage = [&](const QString &text, int buttons) {
-        if (text == QLatin1String(kSeparateFilesQuestion))
-            return parser.isSet(perBook) ? platform::AnswerNo : platform::AnswerYes;
-        return buttons == platform::ButtonsOk ? platform::AnswerOk : platform::AnswerYes;
-    };
-    recorder.recorderOn = true;
-    v.editor.GoToLine(1);
-    Progress progress(v);
-    int stoppedAt = 0;
-    stops.onFirst = [&] {
-        if (!v.reader.readingActive)
-            return; // the end came first; its conversions are finishing
-        stoppedAt = v.editor.currentLine;
-        Say(oneFile ? QStringLiteral("stopping: finishing the book with what was read")
-            : recorder.recordWave
-                ? QStringLiteral("stopping: closing the current file")
-                : QStringLiteral("stopping: closing the current file and finishing the conversions under way "
-                                 "(stop again to end the encoders at once)"));
-        v.reader.StartStopReading();
-    };
-    stops.onAgain = [&] {
-        if (oneFile)
-            return;
-        if (!recorder.pendingConversions.empty())
-            Say(QStringLiteral("stopping the MP3 encoders; their files stay WAV files"));
-        recorder.AbandonConversions();
-    };
-    v.reader.StartStopReading();
-    while (v.reader.readingActive)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    progress.Finish();
-    // Every conversion has settled: a later signal has nothing left to stop.
-    stops.onFirst = nullptr;
-    stops.onAgain = nullptr;
-
-    if (oneFile)
-        return FinishBook(recorder, stops, stoppedAt, v.editor.lines.Count(), fileName, progress.Seconds());
-
-    QByteArray listing = "Folder: " + files::NameBytes(folder) + '\n';
-    const QStringList made = recorder.FilesMade();
-    for (qsizetype i = 0; i < made.size(); ++i) {
-        const QString playlist = reader::WithExtension(recorder.soundFiles[i], QStringLiteral(".m3u"));
-        for (const QString &path : {made[i], playlist})
-            if (!path.isEmpty() && files::Exists(path))
-                listing += "  " + files::NameBytes(files::LastName(path)) + '\n';
-    }
-    if (!recorder.bookPlaylistPath.isEmpty())
-        listing += "  " + files::NameBytes(files::LastName(recorder.bookPlaylistPath)) + '\n';
-    std::fwrite(listing.constData(), 1, static_cast<size_t>(listing.size()), stdout);
-    std::fflush(stdout);
-
-    const bool writeFailed = !recorder.failedFile.isEmpty();
-    if (writeFailed)
-        Say(QStringLiteral("cannot write the %1 %2; the disk may be full")
-                .arg(recorder.failedFile.endsWith(QLatin1String(".m3u8")) ? QStringLiteral("book playlist")
-                                                                          : QStringLiteral("sound file"),
-                     recorder.failedFile));
-    if (const int signal = stops.Signal()) {
-        TellWhatWasFinished(recorder, made, signal, stoppedAt, v.editor.lines.Count());
-        return 128 + signal;
-    }
-    if (!recorder.failedConversions.isEmpty()) {
-        return Fail(QStringLiteral("the MP3 encoder failed on %1 file(s), which stay WAV files: %2")
-                        .arg(recorder.failedConversions.size())
-                        .arg(Names(recorder.failedConversions)));
-    }
-    if (writeFailed)
-        return 1;
-    if (recorder.soundFiles.isEmpty())
-        return Fail(QStringLiteral("no sound file could be made in %1").arg(folder));
-    const qsizetype complete = made.size() - made.count(QString());
-    Say(QStringLiteral("recorded %1 into %2 %3 file(s) in %4 (%5)")
-            .arg(fileName)
-            .arg(complete)
-            .arg(recorder.recordWave ? QStringLiteral("WAV") : QStringLiteral("MP3"))
-            .arg(folder, Duration(progress.Seconds())));
-    return 0;
-}
-
-} // namespace
 
 } // namespace headless

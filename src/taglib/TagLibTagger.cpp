@@ -1,11 +1,12 @@
 #include "TagLibTagger.h"
 
+#include "ReplaceFile.h"
 #include "files/FileNames.h"
 
 #include <QByteArray>
-#include <cerrno>
-#include <cstdio>
+#include <cstring>
 #include <fcntl.h>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,7 +21,6 @@ namespace taglib {
 
 namespace {
 
-constexpr size_t kCopyChunk = 1 << 16;
 // A file closed by a stop says so in a comment of its own, which a resumed recording reads.
 const char *const kCommentOwner = "Velnor";
 const char *const kEndsWhereReadingStopped = "This file ends where reading stopped.";
@@ -33,40 +33,29 @@ QString TrackText(const platform::SoundTags &tags)
                                : QString::number(tags.track);
 }
 
-// Copies from into the new file open as out (and closes it), checking every write: a full disk
-// shows here, before the original is touched.
-bool CopyWhole(const QByteArray &from, int out)
+// What tagging leaves as it is: the length of an MP3 file after its ID3v2 tag; how far a WAV
+// file's RIFF size is from its length. A disk that fills while TagLib makes the file longer cuts
+// its end off, and TagLib does not say so: the copy then measures otherwise. None: unreadable.
+std::optional<qint64> KeptMeasure(const QByteArray &path, bool mp3)
 {
-    const int in = open(from.constData(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) {
-        close(out);
-        return false;
+    if (mp3) {
+        TagLib::MPEG::File file(path.constData(), false);
+        if (!file.isValid())
+            return std::nullopt;
+        return static_cast<qint64>(file.length()) -
+               (file.hasID3v2Tag() ? static_cast<qint64>(file.ID3v2Tag()->header()->completeTagSize()) : 0);
     }
-    bool ok = true;
-    char buffer[kCopyChunk];
-    for (;;) {
-        const ssize_t got = read(in, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got <= 0) {
-            ok = got == 0;
-            break;
-        }
-        for (ssize_t done = 0; done < got;) {
-            const ssize_t put = write(out, buffer + done, static_cast<size_t>(got - done));
-            if (put < 0 && errno == EINTR)
-                continue;
-            if (put <= 0) {
-                ok = false;
-                break;
-            }
-            done += put;
-        }
-        if (!ok)
-            break;
-    }
-    close(in);
-    return close(out) == 0 && ok;
+    const int fd = open(path.constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return std::nullopt;
+    unsigned char head[8] = {};
+    struct stat st = {};
+    const bool read8 = read(fd, head, sizeof head) == static_cast<ssize_t>(sizeof head) && fstat(fd, &st) == 0;
+    close(fd);
+    if (!read8 || std::memcmp(head, "RIFF", 4) != 0)
+        return std::nullopt;
+    const qint64 riffSize = head[4] | head[5] << 8 | head[6] << 16 | static_cast<qint64>(head[7]) << 24;
+    return riffSize + 8 - static_cast<qint64>(st.st_size);
 }
 
 void SetFrame(TagLib::ID3v2::Tag &tag, const char *id, const QString &text)
@@ -136,26 +125,14 @@ public:
         // Tags are written into a copy beside the file, which then takes its place: the first
         // ID3v2 tag moves the whole sound, and a disk that fills meanwhile must not leave a
         // file cut short under the name a playlist gives.
-        // A short name of its own, whatever the length of the file's.
-        const QByteArray target = files::NameBytes(path);
-        QByteArray copy = target.left(target.lastIndexOf('/') + 1) + ".velnor-tagging-XXXXXX";
-        const int out = mkstemp(copy.data());
-        if (out < 0)
-            return false;
-        struct stat original = {};
-        bool ok = stat(target.constData(), &original) == 0 && fchmod(out, original.st_mode & 07777) == 0;
-        ok = CopyWhole(target, out) && ok;
         const bool mp3 = IsMp3(path);
-        if (ok)
-            ok = mp3 ? TagMp3(copy, tags) : TagWav(copy, tags);
-        // TagLib does not check its writes: the copy must read back as tagged sound.
-        if (ok)
-            ok = ReadAlbum(copy, mp3) == tags.album;
-        if (ok)
-            ok = rename(copy.constData(), target.constData()) == 0;
-        if (!ok)
-            unlink(copy.constData());
-        return ok;
+        const std::optional<qint64> kept = KeptMeasure(files::NameBytes(path), mp3);
+        return kept && ReplaceWithCopy(path, path, {}, [&](const QByteArray &copy) {
+            if (!(mp3 ? TagMp3(copy, tags) : TagWav(copy, tags)))
+                return false;
+            // TagLib does not check its writes: the copy must read back as tagged sound, all of it.
+            return ReadAlbum(copy, mp3) == tags.album && KeptMeasure(copy, mp3) == kept;
+        });
     }
 
     QString Album(const QString &path) override { return ReadAlbum(files::NameBytes(path), IsMp3(path)); }
