@@ -51,7 +51,7 @@ void Keyboard::KeyDown(int keyCode, int shift)
     v_.window.ProcessEvents(); // the typed character goes in here
     keyTyped_ = LineText() != e.lineTextBeforeKey;
     e.CursorColumn();
-    Dispatch(shift * 1000 + keyCode);
+    Dispatch(KeyCode(shift, keyCode));
 }
 
 void Keyboard::Store() { v_.editor.StoreCurrentLine(); }
@@ -127,69 +127,69 @@ void Keyboard::Dispatch(int code)
     case VkDelete:
         v_.blocks.Cut();
         break;
-    case 1000 + VkLeft:
+    case KeyCode(ShiftBit, VkLeft):
         Paint();
         CharacterLeft();
         break;
-    case 1000 + VkRight:
+    case KeyCode(ShiftBit, VkRight):
         Paint();
         CharacterRight();
         break;
-    case 1000 + VkUp:
-    case 3000 + VkUp:
+    case KeyCode(ShiftBit, VkUp):
+    case KeyCode(ShiftBit | CtrlBit, VkUp):
         PaintVertically(-1);
         break;
-    case 1000 + VkDown:
-    case 3000 + VkDown:
+    case KeyCode(ShiftBit, VkDown):
+    case KeyCode(ShiftBit | CtrlBit, VkDown):
         PaintVertically(1);
         break;
-    case 1000 + VkInsert:
+    case KeyCode(ShiftBit, VkInsert):
         v_.blocks.PasteInsert();
         break;
-    case 2000 + VkReturn:
+    case KeyCode(CtrlBit, VkReturn):
         SayCurrentLine();
         break;
-    case 2000 + VkPrior:
+    case KeyCode(CtrlBit, VkPrior):
         MoveAndSay(-(e.lines.Count() / 20));
         break;
-    case 2000 + VkNext:
+    case KeyCode(CtrlBit, VkNext):
         MoveAndSay(e.lines.Count() / 20);
         break;
-    case 2000 + VkEnd:
+    case KeyCode(CtrlBit, VkEnd):
         Store();
         Silence();
         e.GoToLine(e.lines.Count());
         SayCurrentLine();
         break;
-    case 2000 + VkHome:
+    case KeyCode(CtrlBit, VkHome):
         Store();
         Silence();
         e.GoToLine(0);
         SayCurrentLine();
         break;
-    case 2000 + VkLeft:
-    case 6000 + VkLeft:
+    case KeyCode(CtrlBit, VkLeft):
+    case KeyCode(CtrlBit | AltBit, VkLeft):
         PreviousWord();
         break;
-    case 2000 + VkRight:
-    case 6000 + VkRight:
+    case KeyCode(CtrlBit, VkRight):
+    case KeyCode(CtrlBit | AltBit, VkRight):
         NextWord();
         break;
-    case 2000 + VkUp:
-    case 2000 + VkDown:
+    case KeyCode(CtrlBit, VkUp):
+    case KeyCode(CtrlBit, VkDown):
         // Ctrl+Up and Ctrl+Down change the line silently.
         Store();
         RememberColumn();
         Silence();
-        e.MoveLines(code == 2000 + VkUp ? -1 : 1);
+        e.MoveLines(code == KeyCode(CtrlBit, VkUp) ? -1 : 1);
         break;
-    case 3000 + VkLeft:
-    case 7000 + VkLeft:
+    case KeyCode(ShiftBit | CtrlBit, VkLeft):
+    case KeyCode(ShiftBit | CtrlBit | AltBit, VkLeft):
         Paint();
         PreviousWord();
         break;
-    case 3000 + VkRight:
-    case 7000 + VkRight:
+    case KeyCode(ShiftBit | CtrlBit, VkRight):
+    case KeyCode(ShiftBit | CtrlBit | AltBit, VkRight):
         Paint();
         NextWord();
         break;
