@@ -100,7 +100,7 @@ void Blocks::EndBlock()
         e.selectionAtAnchor = true;
     }
     if (e.selectionAtAnchor) {
-        v_.speech.specialPrefix.clear();
+        v_.speech.SetSpecialPrefix(QString());
         v_.speech.SpecialSay(QString::fromLatin1(kNoBlock));
         e.SetCaretColumn(e.anchorCaretColumn);
     } else {

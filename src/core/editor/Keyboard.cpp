@@ -451,7 +451,7 @@ void Keyboard::StartSelecting()
     e.selectionAtAnchor = true;
     if (e.selecting)
         return;
-    v_.speech.specialPrefix = QString::fromLatin1(kSelecting);
+    v_.speech.SetSpecialPrefix(QString::fromLatin1(kSelecting));
     e.blockStartLine = e.blockEndLine = e.anchorLine;
     e.blockStartColumn = e.blockEndColumn = e.anchorColumn;
 }
@@ -482,7 +482,7 @@ void Keyboard::SpeakSelectionStep(const QString &text, int column, bool forward,
     const bool newBlock = on && v_.speech.specialPrefix != QLatin1String(kSelecting);
     v_.speech.SpecialSay(spoken);
     if (newBlock) {
-        v_.speech.specialPrefix = QString::fromLatin1(kNewBlock);
+        v_.speech.SetSpecialPrefix(QString::fromLatin1(kNewBlock));
         e.selectionAtAnchor = true;
     }
 }

@@ -56,6 +56,11 @@ public:
     void MoveLines(int delta);
     // Makes line n (clamped into the document) current and shows it; never speaks.
     void GoToLine(int n);
+    // Makes line n current as it is, without showing it: the caller shows it, or reads on
+    // from it.
+    void SetCurrentLine(int n) { currentLine = n; }
+    // Empties the three line boxes and makes line 1 current, for a document with no lines.
+    void ShowNoLines();
     // The cursor's 1-based column in Text2: the end of the selection that moved last.
     int CursorColumn();
     // An empty document gets the current line box's text as line 1.
