@@ -163,7 +163,7 @@ Settings CurrentSettings(const Velnor &v)
     s.autoLanguage = v.speech.autoLanguage;
     s.breathSize = v.reader.breathSize;
     s.verseFilter = v.chapters.verseFilterOn;
-    s.autoSpace = v.editor.autoSpaceMode;
+    s.autoSpace = v.blocks.autoSpaceMode;
     s.recordWave = v.recorder.recordWave;
     s.quickRecord = v.recorder.quickRecord;
     s.mp3Quality = v.recorder.mp3Quality;
@@ -192,7 +192,7 @@ void ApplySettings(Velnor &v, const Settings &s)
     v.chapters.SetVerseFilterSilently(s.verseFilter);
     if (s.verseFilter != defaults.verseFilter)
         v.chapters.MarkVerseFilterInMenu();
-    v.editor.autoSpaceMode = s.autoSpace;
+    v.blocks.SetAutoSpaceSilently(s.autoSpace);
     v.recorder.recordWave = s.recordWave;
     if (s.recordWave != defaults.recordWave)
         v.recorderSettings.MarkRecordWaveInMenu();

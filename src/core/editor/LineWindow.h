@@ -31,11 +31,9 @@ public:
     // --- editing state shared by the key handler and the block commands ------------------
     QString lineTextBeforeKey;
     int columnBeforeKey = 0;
-    int verticalMoveColumn = 0;
     bool restoreLineOnKeyUp = false;
     bool restoreCaretOnKeyUp = false;
     bool shiftWasDown = false;
-    bool selecting = false;
     int anchorLine = 0;
     int anchorColumn = 0;
     int anchorCaretColumn = 0;
@@ -46,8 +44,6 @@ public:
     int blockStartColumn = 0;
     int blockEndLine = 0;
     int blockEndColumn = 0;
-    QStringList copyBuffer;
-    QString autoSpaceMode = QStringLiteral("Line to Line");
 
     // Puts text into line n, growing the document with empty lines as needed; n below 1
     // becomes 1 in the caller's variable. Inert while Read To Me runs.
