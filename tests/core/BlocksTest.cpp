@@ -61,7 +61,7 @@ TEST(HearBlock, SpeaksWhatCopyTakes)
     SetBlock(h, 1, 3, 1, 6);
     h.v.MenuCommand(QStringLiteral("mnuEditHearBlock"));
     EXPECT_EQ(h.texts(), (QStringList{"hear block", "ne"}));
-    EXPECT_TRUE(h.v.editor.copyBuffer.isEmpty()) << "the copy buffer is not changed";
+    EXPECT_TRUE(h.v.blocks.copyBuffer.isEmpty()) << "the copy buffer is not changed";
 }
 
 struct CutRow {
@@ -86,7 +86,7 @@ TEST(Cut, JoinsTheRestByTheAutoSpaceMode)
     for (const CutRow &r : rows) {
         Harness h;
         h.SetLines(r.lines);
-        h.v.editor.autoSpaceMode = r.mode;
+        h.v.blocks.autoSpaceMode = r.mode;
         SetBlock(h, r.sl, r.sc, r.el, r.ec);
         h.window.answers = {platform::AnswerYes};
         h.v.MenuCommand(QStringLiteral("mnuEditCut"));
@@ -164,7 +164,7 @@ TEST(PasteInsert, PiecesAndSpacingByMode)
     for (const PasteRow &r : rows) {
         Harness h;
         h.SetLines(r.lines);
-        h.v.editor.autoSpaceMode = r.mode;
+        h.v.blocks.autoSpaceMode = r.mode;
         h.window.clipboard = r.clipboard;
         ClickAt(h, r.column);
         h.window.answers = {platform::AnswerYes};
@@ -332,7 +332,7 @@ TEST(AutoSpace, CommandsSetAndConfirm)
     for (const auto &r : rows) {
         Harness h;
         h.v.MenuCommand(QString::fromLatin1(r.item));
-        EXPECT_EQ(h.v.editor.autoSpaceMode, QString::fromLatin1(r.mode));
+        EXPECT_EQ(h.v.blocks.autoSpaceMode, QString::fromLatin1(r.mode));
         EXPECT_EQ(h.spoken().at(0).text,
                   speech::SpeakableText(QStringLiteral("Auto Space = ") + QString::fromLatin1(r.mode), false, false));
     }
@@ -420,7 +420,7 @@ TEST(CutAndPaste, PastedBlankLinesTakeNoPlaceAmongTheLines)
 {
     Harness h;
     h.SetLines({QStringLiteral("ab")});
-    h.v.editor.autoSpaceMode = QStringLiteral("Never");
+    h.v.blocks.autoSpaceMode = QStringLiteral("Never");
     h.window.clipboard = QStringLiteral("1\n\n2\r\n\r\n\r\n3");
     ClickAt(h, 2);
     h.window.answers = {platform::AnswerYes};

@@ -137,6 +137,26 @@ TEST(CheckChapterStart, EmptyPhraseBecomesChapterAndStartIsNeverCleared)
     EXPECT_TRUE(c.chapterStart);
 }
 
+// The recorder names a file after the document when no chapter has named it.
+TEST(NameUnnamedChapter, OnlyAChapterWithoutANameTakesTheOneGiven)
+{
+    const struct {
+        const char *label;
+        const char *found; // the chapter name found so far
+        const char *expected;
+    } rows[] = {
+        {"no chapter found yet", "", "story.txt"},
+        {"a name of blanks is none", "   ", "story.txt"},
+        {"a chapter found keeps its name", "Chapter3", "Chapter3"},
+    };
+    for (const auto &r : rows) {
+        Harness h;
+        h.v.chapters.chapterName = QString::fromLatin1(r.found);
+        h.v.chapters.NameUnnamedChapter(QStringLiteral("story.txt"));
+        EXPECT_EQ(h.v.chapters.chapterName, QString::fromLatin1(r.expected)) << r.label;
+    }
+}
+
 TEST(LettersAndDigits, Table)
 {
     const std::pair<const char *, const char *> rows[] = {

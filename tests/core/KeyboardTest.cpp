@@ -52,7 +52,7 @@ TEST_P(KeyTable, HeardLinesAndCaret)
     const KeyRow &r = GetParam();
     Harness h;
     h.SetLines(r.lines, r.line);
-    h.v.editor.autoSpaceMode = r.autoSpace;
+    h.v.blocks.autoSpaceMode = r.autoSpace;
     h.window.answers = r.answers;
     ClickAt(h, r.column);
     h.voices.spoken.clear();
@@ -302,7 +302,7 @@ TEST(Painting, FirstStepSelectingThenNewBlockNotThenBlockSet)
     EXPECT_EQ(h.v.editor.blockStartColumn, 5);
     EXPECT_EQ(h.v.editor.blockEndLine, 1);
     EXPECT_EQ(h.v.editor.blockEndColumn, 7);
-    EXPECT_FALSE(h.v.editor.selecting);
+    EXPECT_FALSE(h.v.keyboard.Selecting());
 }
 
 TEST(Painting, LeftwardsTheCursorIsTheLeftEnd)

@@ -4,6 +4,7 @@
 #include "Harness.h"
 #include "speech/Languages.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using fakes::Harness;
@@ -114,6 +115,38 @@ TEST(ReadingLanguage, TheUserChoiceOverTheBookOverEnglish)
         h.v.MenuCommand(QStringLiteral("mnuLineRead"));
         ASSERT_FALSE(h.spoken().empty()) << r.label;
         EXPECT_EQ(h.spoken().back().text, QStringLiteral("Un mot")) << r.label;
+        EXPECT_EQ(h.spoken().back().language, QString::fromLatin1(r.expected)) << r.label;
+    }
+}
+
+// A book saved as text keeps its language; the user's choice for it must stay the choice for
+// the same document under its new name, and no other choice may become one.
+TEST(ReadingLanguage, AChoiceForTheDocumentFollowsItsSaveAs)
+{
+    const struct {
+        const char *label;
+        const char *chosenFor; // "this": the document as it was before the save; nullptr: none
+        const char *expected;
+    } rows[] = {
+        {"chosen for this document: still the user's", "this", "de"},
+        {"remembered from an earlier run: the book's own", nullptr, "fr"},
+        {"chosen for another document: the book's own", "/elsewhere/other.txt", "fr"},
+    };
+    for (const auto &r : rows) {
+        QTemporaryDir dir;
+        Harness h;
+        h.v.files.fileName = dir.filePath(QStringLiteral("story.txt"));
+        h.v.book.language = QStringLiteral("fr");
+        h.v.speech.chosenLanguage = QStringLiteral("de");
+        if (r.chosenFor)
+            h.v.speech.chosenFor = qstrcmp(r.chosenFor, "this") == 0 ? h.v.speech.CurrentDocument()
+                                                                      : QString::fromLatin1(r.chosenFor);
+        h.SetLines({QStringLiteral("Un mot")});
+        h.v.files.WriteDocumentFile(dir.filePath(QStringLiteral("story copy.txt")));
+        ASSERT_EQ(h.v.files.fileName, dir.filePath(QStringLiteral("story copy.txt"))) << r.label;
+        h.spoken().clear();
+        h.v.MenuCommand(QStringLiteral("mnuLineRead"));
+        ASSERT_FALSE(h.spoken().empty()) << r.label;
         EXPECT_EQ(h.spoken().back().language, QString::fromLatin1(r.expected)) << r.label;
     }
 }

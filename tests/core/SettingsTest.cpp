@@ -68,7 +68,7 @@ TEST(Settings, ChoicesMadeInOneRunAreThereInTheNext)
     EXPECT_EQ(h.voice().Rate(), 5);
     EXPECT_TRUE(h.v.pronunciation.spellingOn);
     EXPECT_TRUE(h.v.chapters.verseFilterOn);
-    EXPECT_EQ(h.v.editor.autoSpaceMode, QStringLiteral("Never"));
+    EXPECT_EQ(h.v.blocks.autoSpaceMode, QStringLiteral("Never"));
     EXPECT_TRUE(h.v.recorder.recordWave);
     EXPECT_TRUE(h.v.recorder.quickRecord);
     EXPECT_EQ(h.v.reader.breathSize, 7);

@@ -31,7 +31,7 @@ TEST(StartUp, WelcomesInTheEngineDefaultVoiceThenLooksUpTheVoices)
     EXPECT_EQ(h.v.speech.activeVoiceIndex, 0);
     EXPECT_EQ(h.voice().Rate(), 3);
     EXPECT_EQ(h.v.reader.breathSize, 3);
-    EXPECT_EQ(h.v.editor.autoSpaceMode, QStringLiteral("Line to Line"));
+    EXPECT_EQ(h.v.blocks.autoSpaceMode, QStringLiteral("Line to Line"));
     EXPECT_EQ(h.v.appDir, QStringLiteral("/opt/velnor"));
     EXPECT_FALSE(h.window.timer.enabled);
     EXPECT_EQ(h.window.timer.interval, 100);

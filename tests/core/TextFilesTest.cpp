@@ -452,6 +452,28 @@ TEST(LoadFile, TheCommandLineFileIsLoadedAtStartUp)
     EXPECT_EQ(DocumentLines(h.v.editor.lines), QStringList({"first", "second"}));
     EXPECT_EQ(h.texts().last(), Quick("File is loaded"));
     EXPECT_EQ(h.v.files.fileName, path) << "the file opened is the document's file";
+    EXPECT_EQ(h.v.book.title, QStringLiteral("start")) << "a text is titled after its file";
+}
+
+// Opening a file from the browser, the command line or the wizard names the document after it.
+TEST(NameDocument, ATextIsTitledAfterItsFileABookKeepsItsTitle)
+{
+    const struct {
+        const char *label;
+        const char *title; // what the loaded document says of itself
+        const char *expected;
+    } rows[] = {
+        {"a text has no title of its own", "", "story"},
+        {"a title of blanks is none", "  ", "story"},
+        {"a book names itself", "My Book", "My Book"},
+    };
+    for (const auto &r : rows) {
+        Harness h;
+        h.v.book.title = QString::fromLatin1(r.title);
+        h.v.files.NameDocument(QStringLiteral("/texts/story.txt"));
+        EXPECT_EQ(h.v.files.fileName, QStringLiteral("/texts/story.txt")) << r.label;
+        EXPECT_EQ(h.v.book.title, QString::fromLatin1(r.expected)) << r.label;
+    }
 }
 
 TEST(LoadFile, TheCommandLineFileIsTheOneSavedAndNamesTheRecording)

@@ -163,7 +163,7 @@ Settings CurrentSettings(const Velnor &v)
     s.autoLanguage = v.speech.autoLanguage;
     s.breathSize = v.reader.breathSize;
     s.verseFilter = v.chapters.verseFilterOn;
-    s.autoSpace = v.editor.autoSpaceMode;
+    s.autoSpace = v.blocks.autoSpaceMode;
     s.recordWave = v.recorder.recordWave;
     s.quickRecord = v.recorder.quickRecord;
     s.mp3Quality = v.recorder.mp3Quality;
@@ -176,23 +176,23 @@ void ApplySettings(Velnor &v, const Settings &s)
     // The menus start with captions of their own for the defaults: only a changed choice is
     // marked, as the command that changed it would have marked it.
     const Settings defaults;
-    v.speech.mainVoiceIndex = PositionOf(v.speech, s.mainVoice);
-    v.speech.specialVoiceIndex = PositionOf(v.speech, s.specialVoice);
+    v.speech.SetMainVoice(PositionOf(v.speech, s.mainVoice));
+    v.speech.SetSpecialVoice(PositionOf(v.speech, s.specialVoice));
     v.speech.SetRate(s.rate);
-    v.pronunciation.spellingOn = s.spelling;
+    v.pronunciation.SetSpelling(s.spelling);
     if (s.spelling != defaults.spelling)
         v.window.SetMenuChecked(QString::fromLatin1(menus::item::SpellingOnOff), s.spelling);
-    v.speech.chosenLanguage = s.language;
-    v.speech.autoLanguage = s.autoLanguage;
+    v.speech.RestoreLanguage(s.language);
+    v.speech.SetAutoLanguage(s.autoLanguage);
     // Its item starts unchecked like every other, though the switching starts on.
     v.window.SetMenuChecked(QString::fromLatin1(menus::item::SpeechAutoLanguage), s.autoLanguage);
-    v.reader.breathSize = s.breathSize;
+    v.reader.SetBreathSize(s.breathSize);
     if (s.breathSize != defaults.breathSize)
         v.reader.MarkBreathSizeInMenu();
-    v.chapters.verseFilterOn = s.verseFilter;
+    v.chapters.SetVerseFilterSilently(s.verseFilter);
     if (s.verseFilter != defaults.verseFilter)
         v.chapters.MarkVerseFilterInMenu();
-    v.editor.autoSpaceMode = s.autoSpace;
+    v.blocks.SetAutoSpaceSilently(s.autoSpace);
     v.recorder.recordWave = s.recordWave;
     if (s.recordWave != defaults.recordWave)
         v.recorderSettings.MarkRecordWaveInMenu();
@@ -200,7 +200,7 @@ void ApplySettings(Velnor &v, const Settings &s)
     if (s.quickRecord != defaults.quickRecord)
         v.recorderSettings.MarkQuickRecordInMenu();
     v.recorder.mp3Quality = s.mp3Quality;
-    v.chapters.chapterPhrase = s.chapterPhrase;
+    v.chapters.SetChapterPhrase(s.chapterPhrase);
 }
 
 } // namespace app

@@ -50,7 +50,7 @@ void Velnor::Load(const QString &programFolder, const QString &commandLine)
     window.ProcessEvents();
     speech.SetRate(remembered_.rate); // the welcome is heard at the user's rate
     WaitWhileAltHeld(startSeconds);
-    speech.pendingSpecialText.clear();
+    speech.ClearPendingSpecialText();
     speech.QuickSay(WelcomeText());
     if (screenReaderKeptQuiet) // queued behind the welcome; the first key cuts both off
         speech.Speak(pronunciation.SpeakableText(QString::fromLatin1(kScreenReaderQuiet)), platform::SpeakAsync);
@@ -58,11 +58,8 @@ void Velnor::Load(const QString &programFolder, const QString &commandLine)
     app::ApplySettings(*this, remembered_);
     // The file opened from the command line is the document's file: Save writes it and a
     // recording is named after it, as for a file opened from the menu.
-    if (!commandLine.isEmpty() && files.LoadFile(commandLine)) {
-        files.fileName = files::AbsolutePath(commandLine);
-        if (book.title.trimmed().isEmpty()) // a book names itself
-            book.title = reader::BookTitleFromFileName(files.fileName);
-    }
+    if (!commandLine.isEmpty() && files.LoadFile(commandLine))
+        files.NameDocument(files::AbsolutePath(commandLine));
 }
 
 void Velnor::CreateVoiceObject()
@@ -99,7 +96,7 @@ void Velnor::Timer1Tick()
     // After the goodbye nothing is spoken, not even an announcement queued meanwhile, and
     // nothing may keep the program from ending.
     if (quitting) {
-        speech.specialSpeechPending = false;
+        speech.CancelPendingSpecial();
         window.Quit();
         return;
     }
@@ -227,7 +224,7 @@ void Velnor::FileExit()
     speech.SystemSay(QStringLiteral(" "));
     WindUp();
     speech.QuickSay(QStringLiteral("Releasing resources."));
-    files.addressIndex.clear();
+    files.ReleaseAddressIndex();
     editor.lines.Clear();
     speech.FullSay(QStringLiteral("Velnor is ending. Goodbye."));
     quitting = true;

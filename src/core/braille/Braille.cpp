@@ -155,7 +155,7 @@ void Braille::Spoken(const QString &text)
         return;
     lastSpoken_ = text;
     const bool messageTime = !lineSpeech_ && !v_.menus.menuHookInstalled && !v_.reader.readingActive &&
-                             !v_.prompts.openQuestion.has_value() && !v_.editor.selecting;
+                             !v_.prompts.openQuestion.has_value() && !v_.keyboard.Selecting();
     if (messageTime) {
         message_ = text;
         messageUntil_ = clock() + messageHoldMs;

@@ -100,7 +100,7 @@ void Blocks::EndBlock()
         e.selectionAtAnchor = true;
     }
     if (e.selectionAtAnchor) {
-        v_.speech.specialPrefix.clear();
+        v_.speech.SetSpecialPrefix(QString());
         v_.speech.SpecialSay(QString::fromLatin1(kNoBlock));
         e.SetCaretColumn(e.anchorCaretColumn);
     } else {
@@ -156,7 +156,7 @@ void Blocks::CopyBlockToBuffer()
     NormaliseBlock();
     if (!HasBlock())
         return;
-    v_.editor.copyBuffer = BlockPieces();
+    copyBuffer = BlockPieces();
     CopyBufferToClipboard();
 }
 
@@ -164,10 +164,10 @@ void Blocks::CopyBufferToClipboard()
 {
     v_.menus.RemoveMenuHook();
     v_.editor.EnsureFirstLine();
-    if (v_.editor.copyBuffer.isEmpty())
+    if (copyBuffer.isEmpty())
         return;
     QString text;
-    for (const QString &piece : v_.editor.copyBuffer)
+    for (const QString &piece : copyBuffer)
         text += kCrLf + piece;
     v_.window.ClearClipboard();
     v_.window.SetClipboardText(text);
@@ -177,7 +177,7 @@ void Blocks::ClipboardToCopyBuffer()
 {
     v_.menus.RemoveMenuHook();
     v_.editor.EnsureFirstLine();
-    v_.editor.copyBuffer.clear();
+    copyBuffer.clear();
     blanksBefore_.clear();
     QString text = v_.window.ClipboardText();
     if (text.isEmpty())
@@ -193,8 +193,8 @@ void Blocks::ClipboardToCopyBuffer()
             ++blanks;
             continue;
         }
-        blanksBefore_ << (v_.editor.copyBuffer.isEmpty() ? 0 : blanks);
-        v_.editor.copyBuffer << piece;
+        blanksBefore_ << (copyBuffer.isEmpty() ? 0 : blanks);
+        copyBuffer << piece;
         blanks = 0;
     }
 }
@@ -234,7 +234,7 @@ void Blocks::Cut()
     const QString head = e.lines.Line(e.blockStartLine).left(qMax(0, e.blockStartColumn - 1));
     const QString tail = MidToEnd(e.lines.Line(e.blockEndLine), e.blockEndColumn);
     const bool spaced =
-        e.autoSpaceMode == kAlways || (e.autoSpaceMode == kLineToLine && e.blockEndLine != e.blockStartLine);
+        autoSpaceMode == kAlways || (autoSpaceMode == kLineToLine && e.blockEndLine != e.blockStartLine);
     QString joined = spaced ? QLatin1Char(' ') + head + QLatin1Char(' ') + tail : head + tail;
     ReplaceLines(e.blockStartLine, e.blockEndLine, TrimLeadingSpaces(joined));
     v_.speech.SystemSay(QString::fromLatin1(kDeleted));
@@ -271,7 +271,7 @@ void Blocks::PasteInsert()
     e.restoreCaretOnKeyUp = true;
     e.EnsureFirstLine();
     e.StoreCurrentLine();
-    if (!e.copyBuffer.isEmpty()) {
+    if (!copyBuffer.isEmpty()) {
         if (v_.prompts.AskYesNo(QString::fromLatin1(kPasteQuestion), platform::ButtonsYesNo) != platform::AnswerYes) {
             v_.speech.QuickSay(QString::fromLatin1(kPasteAborted));
             return;
@@ -280,7 +280,7 @@ void Blocks::PasteInsert()
         v_.speech.QuickSay(QString::fromLatin1(kNothingToPaste));
     }
     // With nothing to paste there is nothing to replace the painted text with: it stays.
-    if (e.selecting && !e.copyBuffer.isEmpty()) {
+    if (v_.keyboard.Selecting() && !copyBuffer.isEmpty()) {
         const int answer = v_.prompts.AskYesNo(QString::fromLatin1(kReplaceQuestion), platform::ButtonsYesNoCancel);
         if (answer == platform::AnswerCancel) {
             v_.speech.QuickSay(QString::fromLatin1(kPasteAborted));
@@ -300,10 +300,10 @@ void Blocks::PasteInsert()
         e.cursorColumn = static_cast<int>(line.size()) + 1;
     const QString before = line.left(qMax(0, e.cursorColumn - 1));
     QString after = MidToEnd(line, e.cursorColumn);
-    const int n = static_cast<int>(e.copyBuffer.size());
-    QString first = n > 0 ? e.copyBuffer.first() : QString();
-    QString last = n > 0 ? e.copyBuffer.last() : QString();
-    if (e.autoSpaceMode == kAlways || (e.autoSpaceMode == kLineToLine && n >= 2)) {
+    const int n = static_cast<int>(copyBuffer.size());
+    QString first = n > 0 ? copyBuffer.first() : QString();
+    QString last = n > 0 ? copyBuffer.last() : QString();
+    if (autoSpaceMode == kAlways || (autoSpaceMode == kLineToLine && n >= 2)) {
         if (!before.endsWith(QLatin1Char(' ')) && !first.startsWith(QLatin1Char(' ')))
             first.prepend(QLatin1Char(' '));
         if (!last.endsWith(QLatin1Char(' ')) && !after.startsWith(QLatin1Char(' ')))
@@ -319,7 +319,7 @@ void Blocks::PasteInsert()
         QStringList replacement;
         replacement << trimmed(before + first);
         for (int i = 1; i < n - 1; ++i)
-            replacement << trimmed(e.copyBuffer.at(i));
+            replacement << trimmed(copyBuffer.at(i));
         replacement << trimmed(last + after);
         // The first line is the one pasted into, with its line ends; the others are new.
         lines.Replace(e.currentLine, replacement.at(0));
@@ -336,7 +336,7 @@ void Blocks::SetAutoSpace(const QString &mode)
 {
     v_.menus.BeginMenuCommand();
     v_.editor.EnsureFirstLine();
-    v_.editor.autoSpaceMode = mode;
+    SetAutoSpaceSilently(mode);
     v_.speech.QuickSay(QStringLiteral("Auto Space = ") + mode);
 }
 

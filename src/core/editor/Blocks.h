@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class Velnor;
 
@@ -13,6 +14,11 @@ class Blocks {
 public:
     explicit Blocks(Velnor &v);
 
+    QStringList copyBuffer; // what Copy took or the clipboard held last, a piece per line
+    // How cutting, pasting and joining lines space their seams: "Always", "Line to Line" (only
+    // where the seam joins two lines) or "Never".
+    QString autoSpaceMode = QStringLiteral("Line to Line");
+
     // The Edit menu's block commands.
     void BeginBlock();
     void EndBlock();
@@ -21,6 +27,8 @@ public:
     void Cut();
     void PasteInsert();
     void SetAutoSpace(const QString &mode);
+    // As SetAutoSpace, without a word: a setting remembered from an earlier run.
+    void SetAutoSpaceSilently(const QString &mode) { autoSpaceMode = mode; }
 
     bool HasBlock() const;
     void NormaliseBlock();

@@ -15,9 +15,9 @@ bool EndsTypedWord(int code)
     case VkOem1:
     case VkOemComma:
     case VkOemPeriod:
-    case 1000 + '1':    // !
-    case 1000 + VkOem1: // :
-    case 1000 + VkOem2: // ?
+    case KeyCode(ShiftBit, '1'):    // !
+    case KeyCode(ShiftBit, VkOem1): // :
+    case KeyCode(ShiftBit, VkOem2): // ?
         return true;
     default:
         return false;

@@ -8,8 +8,8 @@ namespace editor {
 
 extern const char *const kEndOfLine; // Right onto the last character
 
-// The key (Shift state x 1000 + virtual-key code) ends the word being typed: Space and the
-// marks that close a word.
+// The key (its KeyCode: Shift state and virtual-key code) ends the word being typed: Space
+// and the marks that close a word.
 bool EndsTypedWord(int code);
 
 // The word typed from column start (1-based; 0 is the line's start) to the caret's column.

@@ -51,17 +51,17 @@ void Keyboard::KeyDown(int keyCode, int shift)
     v_.window.ProcessEvents(); // the typed character goes in here
     keyTyped_ = LineText() != e.lineTextBeforeKey;
     e.CursorColumn();
-    Dispatch(shift * 1000 + keyCode);
+    Dispatch(KeyCode(shift, keyCode));
 }
 
 void Keyboard::Store() { v_.editor.StoreCurrentLine(); }
-void Keyboard::RememberColumn() { v_.editor.verticalMoveColumn = v_.editor.CursorColumn(); }
+void Keyboard::RememberColumn() { verticalMoveColumn_ = v_.editor.CursorColumn(); }
 void Keyboard::Silence() { v_.speech.QuickSay(QString()); }
 
 void Keyboard::Paint()
 {
     StartSelecting();
-    v_.editor.selecting = true;
+    selecting_ = true;
 }
 
 void Keyboard::MoveAndSay(int delta)
@@ -82,7 +82,7 @@ void Keyboard::PaintVertically(int delta)
     SayCurrentLine();
     Store();
     e.MoveLines(delta);
-    SpeakSelectionStep(QString::fromLatin1(delta < 0 ? "up a line " : "down a line "), e.verticalMoveColumn, delta > 0);
+    SpeakSelectionStep(QString::fromLatin1(delta < 0 ? "up a line " : "down a line "), verticalMoveColumn_, delta > 0);
 }
 
 void Keyboard::Dispatch(int code)
@@ -127,69 +127,69 @@ void Keyboard::Dispatch(int code)
     case VkDelete:
         v_.blocks.Cut();
         break;
-    case 1000 + VkLeft:
+    case KeyCode(ShiftBit, VkLeft):
         Paint();
         CharacterLeft();
         break;
-    case 1000 + VkRight:
+    case KeyCode(ShiftBit, VkRight):
         Paint();
         CharacterRight();
         break;
-    case 1000 + VkUp:
-    case 3000 + VkUp:
+    case KeyCode(ShiftBit, VkUp):
+    case KeyCode(ShiftBit | CtrlBit, VkUp):
         PaintVertically(-1);
         break;
-    case 1000 + VkDown:
-    case 3000 + VkDown:
+    case KeyCode(ShiftBit, VkDown):
+    case KeyCode(ShiftBit | CtrlBit, VkDown):
         PaintVertically(1);
         break;
-    case 1000 + VkInsert:
+    case KeyCode(ShiftBit, VkInsert):
         v_.blocks.PasteInsert();
         break;
-    case 2000 + VkReturn:
+    case KeyCode(CtrlBit, VkReturn):
         SayCurrentLine();
         break;
-    case 2000 + VkPrior:
+    case KeyCode(CtrlBit, VkPrior):
         MoveAndSay(-(e.lines.Count() / 20));
         break;
-    case 2000 + VkNext:
+    case KeyCode(CtrlBit, VkNext):
         MoveAndSay(e.lines.Count() / 20);
         break;
-    case 2000 + VkEnd:
+    case KeyCode(CtrlBit, VkEnd):
         Store();
         Silence();
         e.GoToLine(e.lines.Count());
         SayCurrentLine();
         break;
-    case 2000 + VkHome:
+    case KeyCode(CtrlBit, VkHome):
         Store();
         Silence();
         e.GoToLine(0);
         SayCurrentLine();
         break;
-    case 2000 + VkLeft:
-    case 6000 + VkLeft:
+    case KeyCode(CtrlBit, VkLeft):
+    case KeyCode(CtrlBit | AltBit, VkLeft):
         PreviousWord();
         break;
-    case 2000 + VkRight:
-    case 6000 + VkRight:
+    case KeyCode(CtrlBit, VkRight):
+    case KeyCode(CtrlBit | AltBit, VkRight):
         NextWord();
         break;
-    case 2000 + VkUp:
-    case 2000 + VkDown:
+    case KeyCode(CtrlBit, VkUp):
+    case KeyCode(CtrlBit, VkDown):
         // Ctrl+Up and Ctrl+Down change the line silently.
         Store();
         RememberColumn();
         Silence();
-        e.MoveLines(code == 2000 + VkUp ? -1 : 1);
+        e.MoveLines(code == KeyCode(CtrlBit, VkUp) ? -1 : 1);
         break;
-    case 3000 + VkLeft:
-    case 7000 + VkLeft:
+    case KeyCode(ShiftBit | CtrlBit, VkLeft):
+    case KeyCode(ShiftBit | CtrlBit | AltBit, VkLeft):
         Paint();
         PreviousWord();
         break;
-    case 3000 + VkRight:
-    case 7000 + VkRight:
+    case KeyCode(ShiftBit | CtrlBit, VkRight):
+    case KeyCode(ShiftBit | CtrlBit | AltBit, VkRight):
         Paint();
         NextWord();
         break;
@@ -221,18 +221,18 @@ void Keyboard::KeyUp(int, int shift)
     }
     LineWindow &e = v_.editor;
     RestoreAfterKey();
-    if (e.verticalMoveColumn > 0) {
+    if (verticalMoveColumn_ > 0) {
         // A shorter line than the remembered column puts the caret at its end.
-        e.SetCaretColumn(qMin(e.verticalMoveColumn, static_cast<int>(LineText().size()) + 1));
+        e.SetCaretColumn(qMin(verticalMoveColumn_, static_cast<int>(LineText().size()) + 1));
     }
-    e.verticalMoveColumn = 0;
+    verticalMoveColumn_ = 0;
     if (e.lineWrapped) {
         e.SetCaretColumn(e.cursorColumn);
     } else if (!(shift & ShiftBit)) {
         e.shiftWasDown = false;
-        if (e.selecting)
+        if (selecting_)
             v_.blocks.EndBlock();
-        e.selecting = false;
+        selecting_ = false;
     }
     e.verticalSelectionKey = false;
     e.lineWrapped = false;
@@ -259,7 +259,7 @@ void Keyboard::RouteCaret(int column)
     if (v_.ending || v_.files.loading || v_.reader.readingActive)
         return;
     LineWindow &e = v_.editor;
-    if (e.selecting)
+    if (selecting_)
         return; // a block being painted follows Shift and the arrows only
     e.SetCaretColumn(column);
     MouseUp();
@@ -330,7 +330,7 @@ void Keyboard::JoinWithPreviousLine()
     QString current = LineText();
     const int prevLength = static_cast<int>(previous.size());
     QString joined;
-    if (e.autoSpaceMode != QLatin1String("Never")) {
+    if (v_.blocks.autoSpaceMode != QLatin1String("Never")) {
         if (previous.endsWith(QLatin1Char(' ')))
             previous.chop(1);
         if (current.startsWith(QLatin1Char(' ')))
@@ -397,9 +397,9 @@ void Keyboard::CharacterRight()
 {
     LineWindow &e = v_.editor;
     const int column = e.CursorColumn();
-    const QString named = CharacterRightOf(LineText(), column, e.selecting);
-    SpeakSelectionStep(named, column + (e.selecting ? 0 : 1) + 1, true,
-                       named == Mid(LineText(), column + (e.selecting ? 0 : 1), 1));
+    const QString named = CharacterRightOf(LineText(), column, selecting_);
+    SpeakSelectionStep(named, column + (selecting_ ? 0 : 1) + 1, true,
+                       named == Mid(LineText(), column + (selecting_ ? 0 : 1), 1));
 }
 
 void Keyboard::PreviousWord()
@@ -428,13 +428,13 @@ void Keyboard::NextWord()
     if (b == 0)
         b = length;
     QString word;
-    if (v_.editor.selecting)
+    if (selecting_)
         word = Mid(line, c, a - c + 1);
     else if (a == length)
         word = QString::fromLatin1(kEndOfLine);
     else
         word = Mid(line, a, b - a + 1);
-    SpeakSelectionStep(word, a + 1, true, v_.editor.selecting || a != length);
+    SpeakSelectionStep(word, a + 1, true, selecting_ || a != length);
     MoveCaretByWord(a + 1);
 }
 
@@ -442,16 +442,16 @@ void Keyboard::NextWord()
 // box's own word rules are; while painting the box's selection follows it.
 void Keyboard::MoveCaretByWord(int column)
 {
-    v_.window.Text2().MoveCaret(qMax(0, column - 1), v_.editor.selecting);
+    v_.window.Text2().MoveCaret(qMax(0, column - 1), selecting_);
 }
 
 void Keyboard::StartSelecting()
 {
     LineWindow &e = v_.editor;
     e.selectionAtAnchor = true;
-    if (e.selecting)
+    if (selecting_)
         return;
-    v_.speech.specialPrefix = QString::fromLatin1(kSelecting);
+    v_.speech.SetSpecialPrefix(QString::fromLatin1(kSelecting));
     e.blockStartLine = e.blockEndLine = e.anchorLine;
     e.blockStartColumn = e.blockEndColumn = e.anchorColumn;
 }
@@ -459,7 +459,7 @@ void Keyboard::StartSelecting()
 void Keyboard::SpeakSelectionStep(const QString &text, int column, bool forward, bool document)
 {
     LineWindow &e = v_.editor;
-    if (!e.selecting) {
+    if (!selecting_) {
         if (document)
             v_.speech.SayText(text);
         else
@@ -482,7 +482,7 @@ void Keyboard::SpeakSelectionStep(const QString &text, int column, bool forward,
     const bool newBlock = on && v_.speech.specialPrefix != QLatin1String(kSelecting);
     v_.speech.SpecialSay(spoken);
     if (newBlock) {
-        v_.speech.specialPrefix = QString::fromLatin1(kNewBlock);
+        v_.speech.SetSpecialPrefix(QString::fromLatin1(kNewBlock));
         e.selectionAtAnchor = true;
     }
 }

@@ -40,6 +40,8 @@ public:
     void PreviousWord();
     void NextWord();
     void StartSelecting();
+    // A block is being painted: Shift is held over the arrow keys since the block began.
+    bool Selecting() const { return selecting_; }
     // document: the text is the document's own (read in its language), not one of Velnor's words.
     void SpeakSelectionStep(const QString &text, int column, bool forward, bool document = false);
 
@@ -59,6 +61,10 @@ private:
     // caret without typing starts a new typed word where the caret ends.
     bool keyTyped_ = false;
     int lineBeforeKey_ = 0;
+    bool selecting_ = false;
+    // The column an Up or Down key started from, so that the release puts the caret back in it
+    // on the line reached; 0 when no such key is being handled.
+    int verticalMoveColumn_ = 0;
 };
 
 } // namespace editor

@@ -74,9 +74,7 @@ void LineCommands::Delete()
     if (!e.lines.IsEmpty()) {
         e.GoToLine(e.currentLine);
     } else {
-        for (platform::LineBox *box : {&v_.window.Text1(), &v_.window.Text2(), &v_.window.Text3()})
-            box->SetText(QString());
-        e.currentLine = 1;
+        e.ShowNoLines();
     }
     if (e.blockStartLine > 0) {
         e.blockStartLine = 0;

@@ -31,6 +31,14 @@ void LineWindow::GoToLine(int n)
     ShowLineWindow();
 }
 
+void LineWindow::ShowNoLines()
+{
+    platform::Window &w = v_.window;
+    for (platform::LineBox *box : {&w.Text1(), &w.Text2(), &w.Text3()})
+        box->SetText(QString());
+    currentLine = 1;
+}
+
 int LineWindow::CursorColumn()
 {
     platform::LineBox &box = v_.window.Text2();

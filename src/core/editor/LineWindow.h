@@ -31,11 +31,9 @@ public:
     // --- editing state shared by the key handler and the block commands ------------------
     QString lineTextBeforeKey;
     int columnBeforeKey = 0;
-    int verticalMoveColumn = 0;
     bool restoreLineOnKeyUp = false;
     bool restoreCaretOnKeyUp = false;
     bool shiftWasDown = false;
-    bool selecting = false;
     int anchorLine = 0;
     int anchorColumn = 0;
     int anchorCaretColumn = 0;
@@ -46,8 +44,6 @@ public:
     int blockStartColumn = 0;
     int blockEndLine = 0;
     int blockEndColumn = 0;
-    QStringList copyBuffer;
-    QString autoSpaceMode = QStringLiteral("Line to Line");
 
     // Puts text into line n, growing the document with empty lines as needed; n below 1
     // becomes 1 in the caller's variable. Inert while Read To Me runs.
@@ -56,6 +52,11 @@ public:
     void MoveLines(int delta);
     // Makes line n (clamped into the document) current and shows it; never speaks.
     void GoToLine(int n);
+    // Makes line n current as it is, without showing it: the caller shows it, or reads on
+    // from it.
+    void SetCurrentLine(int n) { currentLine = n; }
+    // Empties the three line boxes and makes line 1 current, for a document with no lines.
+    void ShowNoLines();
     // The cursor's 1-based column in Text2: the end of the selection that moved last.
     int CursorColumn();
     // An empty document gets the current line box's text as line 1.

@@ -8,6 +8,10 @@ namespace editor {
 
 enum ShiftBits : int { ShiftBit = 1, CtrlBit = 2, AltBit = 4 };
 
+// A key with the Shift state bits held, as the key handlers dispatch on it: Shift state x 1000
+// + virtual-key code, so KeyCode(ShiftBit | CtrlBit, VkUp) is 3038.
+constexpr int KeyCode(int shift, int vk) { return shift * 1000 + vk; }
+
 enum VirtualKey : int {
     VkBack = 8, VkTab = 9, VkReturn = 13, VkShift = 16, VkControl = 17, VkMenu = 18,
     VkEscape = 27, VkSpace = 32, VkPrior = 33, VkNext = 34, VkEnd = 35, VkHome = 36,

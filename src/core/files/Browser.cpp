@@ -203,10 +203,10 @@ void Browser::SpeakDirectoryEntry()
     QString text = DirEntryPath(index);
     if (!IsRoot(text) && !v_.window.CtrlKeyDown())
         text = text.mid(text.lastIndexOf(QLatin1Char('/')) + 1);
-    v_.pronunciation.sayDots = true;
+    v_.pronunciation.SetSayDots(true);
     text = WithMyDocuments(text);
     v_.speech.SpecialSay(index < -1 ? Text(kDeeperThan) + text : text);
-    v_.pronunciation.sayDots = false;
+    v_.pronunciation.SetSayDots(false);
 }
 
 void Browser::FillFileList()
@@ -226,13 +226,13 @@ void Browser::FillFileList()
 
 void Browser::Drive1GotFocus()
 {
-    v_.speech.pendingSpecialText.clear();
+    v_.speech.ClearPendingSpecialText();
     v_.speech.QuickSay(Text(kDriveHelp));
 }
 
 void Browser::Drive1Change()
 {
-    v_.speech.pendingSpecialText.clear();
+    v_.speech.ClearPendingSpecialText();
     const int i = v_.window.DriveList().Index();
     if (i >= 0 && i < v_.window.DriveList().Items().size())
         v_.speech.QuickSay(v_.window.DriveList().Items().at(i));
@@ -289,7 +289,7 @@ bool Browser::Dir1KeyDown(int key)
     case KeyEnter:
         SetPath(DirEntryPath(DirIndex()));
         SpeakDirectoryEntry();
-        v_.speech.specialPrefix = Text(kNowIn);
+        v_.speech.SetSpecialPrefix(Text(kNowIn));
         return true;
     case KeyShift:
         GoUpOneLevel();
@@ -354,13 +354,12 @@ bool Browser::lstFilesKeyDown(int key)
     platform::Window &w = v_.window;
     const QString entry = SelectedFileEntry();
     const QString fullName = JoinPath(path_, entry);
-    v_.speech.pendingSpecialText.clear();
+    v_.speech.ClearPendingSpecialText();
     switch (key) {
     case KeyUp:
         if (w.FileList().Index() > 0)
             return false;
-        v_.speech.SetVoice(v_.speech.specialVoiceIndex);
-        v_.speech.activeVoiceIndex = v_.speech.specialVoiceIndex;
+        v_.speech.ChooseVoice(v_.speech.specialVoiceIndex);
         w.ProcessEvents();
         selectLastDirOnKeyUp = true;
         w.DirList().SetFocus();
@@ -437,11 +436,8 @@ void Browser::ChooseFile(const QString &entry, const QString &fullName)
     // not become the place the next Save writes to.
     if (mode == QLatin1String("saveas"))
         v_.files.WriteDocumentFile(answer);
-    else if (mode == QLatin1String("open") && v_.files.LoadFile(answer)) {
-        v_.files.fileName = answer;
-        if (v_.book.title.trimmed().isEmpty()) // a book names itself
-            v_.book.title = reader::BookTitleFromFileName(answer);
-    }
+    else if (mode == QLatin1String("open") && v_.files.LoadFile(answer))
+        v_.files.NameDocument(answer);
 }
 
 } // namespace files

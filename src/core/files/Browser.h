@@ -57,6 +57,9 @@ public:
     void ShowBrowser(const QString &mode);
     // Hides the three lists; the focus goes back to the current line box.
     void HideBrowser();
+    // What the browser is for from now on, as ShowBrowser's mode, without showing it: "Save"
+    // while the document is saved under its own name, empty when it is for nothing.
+    void SetBrowseMode(const QString &mode) { browseMode = mode; }
 
     void SpeakDirectoryEntry();
     void FillFileList();

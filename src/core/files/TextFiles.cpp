@@ -62,17 +62,17 @@ void TextFiles::RegisterCommands()
         NewDocument();
     });
     v_.RegisterCommand(QString::fromLatin1(menus::item::FleOpen), [this] {
-        v_.browser.browseMode.clear();
+        v_.browser.SetBrowseMode(QString());
         BeginFileCommand();
         v_.browser.ShowOpenBrowser();
     });
     v_.RegisterCommand(QString::fromLatin1(menus::item::FileSave), [this] {
-        v_.browser.browseMode.clear();
+        v_.browser.SetBrowseMode(QString());
         BeginFileCommand();
         SaveDocument();
     });
     v_.RegisterCommand(QString::fromLatin1(menus::item::FileSaveAs), [this] {
-        v_.browser.browseMode.clear();
+        v_.browser.SetBrowseMode(QString());
         BeginFileCommand();
         SaveDocument(QStringLiteral("SaveAs"));
     });
@@ -174,10 +174,7 @@ void TextFiles::ShowFromTheTop()
 {
     if (v_.editor.lines.IsEmpty()) {
         // Nothing to show: the boxes must not keep the previous document's lines.
-        v_.window.Text1().SetText(QString());
-        v_.window.Text2().SetText(QString());
-        v_.window.Text3().SetText(QString());
-        v_.editor.currentLine = 1;
+        v_.editor.ShowNoLines();
         return;
     }
     v_.editor.GoToLine(1);
@@ -281,6 +278,13 @@ bool TextFiles::LoadBook(QIODevice &in, const QString &path, platform::BookForma
 
 void TextFiles::SayStillLoading() { v_.speech.QuickSay(Text(kStillLoading)); }
 
+void TextFiles::NameDocument(const QString &path)
+{
+    fileName = path;
+    if (v_.book.title.trimmed().isEmpty()) // a book names itself
+        v_.book.title = reader::BookTitleFromFileName(path);
+}
+
 bool TextFiles::HasUnsavedEdits()
 {
     if (!v_.reader.readingActive) // the box holds the current line's text only while not reading
@@ -332,7 +336,7 @@ void TextFiles::SaveDocument(const QString &mode)
         v_.browser.ShowSaveAsBrowser();
         return;
     }
-    v_.browser.browseMode = QStringLiteral("Save");
+    v_.browser.SetBrowseMode(QStringLiteral("Save"));
     if (Exists(fileName) &&
         v_.prompts.AskYesNo(Text(kOverwrite), platform::ButtonsYesNo) == platform::AnswerNo) {
         v_.speech.QuickSay(Text(kAbortingSave));
@@ -386,8 +390,7 @@ void TextFiles::WriteDocumentFile(const QString &path)
     fileName = path;
     bookPath.clear(); // the document is this text file's from now on
     // A reading language chosen for the document stays with it under its new name.
-    if (v_.speech.chosenFor == before)
-        v_.speech.chosenFor = v_.speech.CurrentDocument();
+    v_.speech.FollowRenamedDocument(before);
     savedRevision_ = doc.Revision();
     // What is on disk now is what Velnor wrote: the next save asks nothing more.
     openedPath_ = CanonicalPath(path);
@@ -436,11 +439,8 @@ void TextFiles::NewDocument()
         v_.speech.QuickSay(Text(kAbortingNew));
         return;
     }
-    v_.window.Text1().SetText(QString());
-    v_.window.Text2().SetText(QString());
-    v_.window.Text3().SetText(QString());
+    v_.editor.ShowNoLines();
     v_.editor.lines.Clear();
-    v_.editor.currentLine = 1;
     // A new document is nobody's file yet: the first save asks for its name.
     fileName.clear();
     bookPath.clear();

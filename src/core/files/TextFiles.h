@@ -46,6 +46,11 @@ public:
     void SayStillLoading();
     // True when the document holds edits not yet saved (the current line box included).
     bool HasUnsavedEdits();
+    // The document is now the file at path: Save writes there, and a book with no title of its
+    // own is named after the file.
+    void NameDocument(const QString &path);
+    // Lets the address index go: the program is ending.
+    void ReleaseAddressIndex() { addressIndex.clear(); }
     // Fills addressIndex anew from the lines of the document's file as it was loaded (empty
     // when the document has no file).
     void BuildAddressIndex();

@@ -31,7 +31,7 @@ public:
                                            const QString &workingDir) = 0;
 };
 
-// The launcher on QProcess.
+// The launcher on QProcess (reader/QtProcess.cpp).
 std::unique_ptr<ProcessLauncher> MakeQtProcessLauncher();
 
 } // namespace platform

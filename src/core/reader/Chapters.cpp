@@ -200,9 +200,15 @@ void Chapters::VerseFilterOnOff()
     SetVerseFilter(!verseFilterOn, false);
 }
 
+void Chapters::NameUnnamedChapter(const QString &name)
+{
+    if (chapterName.trimmed().isEmpty())
+        chapterName = name;
+}
+
 void Chapters::SetVerseFilter(bool on, bool untilSpoken)
 {
-    verseFilterOn = on;
+    SetVerseFilterSilently(on);
     const QString said = QString::fromLatin1(verseFilterOn ? kFilterOnSaid : kFilterOffSaid);
     if (untilSpoken)
         v_.speech.FullSay(said);

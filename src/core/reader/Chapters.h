@@ -35,10 +35,23 @@ public:
     // chapterStart). A line the book marks as a chapter's heading begins one as it stands.
     QString CheckChapterStart(const QString &line, int n = 0);
 
+    // The chapter start found last has been acted on: the pieces after it begin no chapter
+    // until CheckChapterStart finds the next one.
+    void ClearChapterStart() { chapterStart = false; }
+    // A chapter found with no name, or none found yet, takes name: the recorder's file is then
+    // named after the document.
+    void NameUnnamedChapter(const QString &name);
+    // Heading lines begin with phrase from now on; empty means "Chapter".
+    void SetChapterPhrase(const QString &phrase) { chapterPhrase = phrase; }
+    // Scripture is recorded into a sound file per book (on) or per chapter.
+    void SetOneFilePerBook(bool on) { oneFilePerBook = on; }
+
     // Read To Me > Verse Filter On/Off.
     void VerseFilterOnOff();
     // Sets the verse filter, says so (waiting until spoken when asked) and shows it on the menu.
     void SetVerseFilter(bool on, bool untilSpoken);
+    // As SetVerseFilter, without a word and leaving the menu as it is.
+    void SetVerseFilterSilently(bool on) { verseFilterOn = on; }
     // The menu shows the filter's state, silently.
     void MarkVerseFilterInMenu();
 

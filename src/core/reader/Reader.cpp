@@ -69,9 +69,9 @@ void Reader::StartStopReading()
         if (!recorder.recordWave) {
             kind = QStringLiteral("MP3");
             if (v_.chapters.verseFilterOn)
-                v_.chapters.oneFilePerBook =
+                v_.chapters.SetOneFilePerBook(
                     v_.prompts.AskYesNo(QString::fromLatin1(kSeparateFilesQuestion), platform::ButtonsYesNo) !=
-                    platform::AnswerYes;
+                    platform::AnswerYes);
         }
         if (v_.prompts.AskYesNo(QStringLiteral("Recorder is on. Begin creating ") + kind + QStringLiteral(" files?"),
                                 platform::ButtonsYesNo) != platform::AnswerYes) {
@@ -99,7 +99,7 @@ void Reader::StartStopReading()
         v_.window.Text2().SetEnabled(false);
         pieceStart = 0;
         if (v_.editor.currentLine < 1)
-            v_.editor.currentLine = 1;
+            v_.editor.SetCurrentLine(1);
         v_.window.SetMenuChecked(item, true);
         // Heard out before the first piece, but with events running meanwhile: the window
         // stays awake, and F5 during it stops the reading there.
@@ -141,7 +141,7 @@ void Reader::ShowReadingPosition()
 {
     editor::LineWindow &editor = v_.editor;
     // A stop during the final piece finds the position just past the end.
-    editor.currentLine = qBound(1, editor.currentLine, qMax(1, editor.lines.Count()));
+    editor.SetCurrentLine(qBound(1, editor.currentLine, qMax(1, editor.lines.Count())));
     editor.ShowLineWindow();
 }
 
@@ -169,7 +169,7 @@ void Reader::ReadingTick()
         if (v_.recorder.recorderOn) {
             v_.recorder.RecorderStep();
             if (atBookChapter)
-                v_.chapters.chapterStart = false;
+                v_.chapters.ClearChapterStart();
         }
         if (!StillReading(run))
             return;
@@ -202,7 +202,7 @@ void Reader::ReadingTick()
     // Stopped by the user during the final piece: stopping again would start a new reading.
     if (!StillReading(run))
         return;
-    editor.currentLine = editor.lines.Count();
+    editor.SetCurrentLine(editor.lines.Count());
     endReached = true;
     StartStopReading();
 }
@@ -342,7 +342,7 @@ QString Reader::NextReadingPiece()
         const QStringView rest = QStringView(lineText_).mid(from);
         // A heading line read again for its second piece does not start a chapter again.
         if (chapters.chapterStart && pieceStart > 1)
-            chapters.chapterStart = false;
+            chapters.ClearChapterStart();
         const bool lastLine = editor.currentLine == count;
         qsizetype e = 0;
         while (e < rest.size() && !EndsSentence(rest.at(e)))
@@ -354,7 +354,7 @@ QString Reader::NextReadingPiece()
                 e = rest.size();
             if (e == rest.size()) {
                 pieceStart = 1;
-                ++editor.currentLine;
+                editor.SetCurrentLine(editor.currentLine + 1);
             } else {
                 pieceStart += static_cast<int>(e);
             }
@@ -368,7 +368,7 @@ QString Reader::NextReadingPiece()
         result += rest;
         pieceStart = 1;
         const bool heading = editor.lines.StartsChapter(editor.currentLine);
-        ++editor.currentLine;
+        editor.SetCurrentLine(editor.currentLine + 1);
         // A book's heading is a piece of its own, though it ends in no full stop: heard alone,
         // and first in the chapter it starts.
         if ((heading || editor.lines.StartsChapter(editor.currentLine)) && !result.trimmed().isEmpty())

@@ -38,6 +38,8 @@ public:
     QString NextReadingPiece();
     // Read To Me > Breath Size Between Sentences.
     void BreathSizeCommand();
+    // The breath between sentences (1..10) from the next piece on, without a word.
+    void SetBreathSize(int size) { breathSize = size; }
     // The menu's caption shows the breath size, silently.
     void MarkBreathSizeInMenu();
     // The program is ending: the reading stops at once, without a word.

@@ -247,12 +247,12 @@ void RecorderSettings::DefineChapterBreaks()
     }
     const QString answer = v_.prompts.AskText(Text(kChapterPhraseQuestion));
     if (!answer.isEmpty()) {
-        chapters.chapterPhrase = answer;
+        chapters.SetChapterPhrase(answer);
         v_.speech.QuickSay(Text(kPhraseWillBe) + answer);
     } else if (!chapters.chapterPhrase.isEmpty()) {
         v_.speech.QuickSay(Text(kPhraseContinues) + chapters.chapterPhrase);
     } else {
-        chapters.chapterPhrase = Text(kDefaultPhrase);
+        chapters.SetChapterPhrase(Text(kDefaultPhrase));
         v_.speech.QuickSay(Text(kPhraseWillBe) + Text(kDefaultPhrase));
     }
 }
@@ -261,7 +261,7 @@ void RecorderSettings::DefineChapterBreaks()
 
 void RecorderSettings::ChooseRecordingDirectory()
 {
-    v_.browser.browseMode.clear();
+    v_.browser.SetBrowseMode(QString());
     v_.menus.BeginMenuCommand();
     Notice(Text(kChooseDirNotice));
     // The browser's Enter in "Record" mode sets the recorder's folder.
@@ -286,11 +286,8 @@ void RecorderSettings::Wizard()
     files::TextFiles &files = v_.files;
     const QString bible = files::JoinPath(folder, Text(kBibleFile));
     if (files.fileName.isEmpty() && QFileInfo(bible).isFile() && AskYes(Text(kLoadBible))) {
-        if (files.LoadFile(bible)) {
-            files.fileName = bible;
-            if (v_.book.title.trimmed().isEmpty())
-                v_.book.title = BookTitleFromFileName(bible);
-        }
+        if (files.LoadFile(bible))
+            files.NameDocument(bible);
         v_.speech.FullSay(Text(kFileLoaded));
     }
     if (files.fileName.isEmpty()) {

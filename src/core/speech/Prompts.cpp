@@ -126,7 +126,7 @@ void Prompts::InputKeyDown(platform::LineBox &box, int keyCode, int shift)
     inputTextBeforeKey_ = box.Text();
     inputColumnBeforeKey_ = column;
     v_.window.ProcessEvents(); // the typed character goes in here
-    InputDispatch(box, shift * 1000 + keyCode);
+    InputDispatch(box, editor::KeyCode(shift, keyCode));
 }
 
 void Prompts::InputDispatch(platform::LineBox &box, int code)
@@ -155,8 +155,8 @@ void Prompts::InputDispatch(platform::LineBox &box, int code)
         SayRemoved(text, box.Text());
         break;
     }
-    case 2000 + 'V':
-    case 1000 + VkInsert: {
+    case KeyCode(CtrlBit, 'V'):
+    case KeyCode(ShiftBit, VkInsert): {
         // Paste: the clipboard's first line replaces the selection, and is heard.
         QString pasted = v_.window.ClipboardText();
         const qsizetype lineEnd = pasted.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));

@@ -35,6 +35,10 @@ struct Pronunciation {
     bool sayDots = false;    // "." read as " dot " (folder and file names)
 
     QString SpeakableText(const QString &text) const { return speech::SpeakableText(text, spellingOn, sayDots); }
+    // Spelling mode for every text prepared from now on.
+    void SetSpelling(bool on) { spellingOn = on; }
+    // "." read as " dot " in the texts prepared from now on (on), as folder and file names need.
+    void SetSayDots(bool on) { sayDots = on; }
 };
 
 } // namespace speech

@@ -125,6 +125,18 @@ void SpeechChannels::ChooseVoice(int wanted)
     activeVoiceIndex = wanted;
 }
 
+void SpeechChannels::ChooseLanguage(const QString &code)
+{
+    chosenLanguage = code;
+    chosenFor = CurrentDocument();
+}
+
+void SpeechChannels::FollowRenamedDocument(const QString &before)
+{
+    if (chosenFor == before)
+        chosenFor = CurrentDocument();
+}
+
 void SpeechChannels::DropPendingSpecial()
 {
     if (specialSpeechPending) {

@@ -82,6 +82,31 @@ public:
     // Looks up Mike, Mary and Sam in the engine's voice descriptions.
     void LookUpVoices();
 
+    // --- the channels' choices, changed by the commands and settings through these ----------
+    // The voice at position speaks as main voice from the next main-voice speech on.
+    void SetMainVoice(int position) { mainVoiceIndex = position; }
+    // The voice at position speaks the special announcements from the next one on.
+    void SetSpecialVoice(int position) { specialVoiceIndex = position; }
+    // The document is read in code from now on; the choice is the open document's, so another
+    // book that names its own language is still read in that one.
+    void ChooseLanguage(const QString &code);
+    // The reading language remembered from an earlier run; the document it was chosen for is
+    // left as it is (none, at start-up).
+    void RestoreLanguage(const QString &code) { chosenLanguage = code; }
+    // Text in a script its voice cannot read goes to a voice that can (on), or stays with it.
+    void SetAutoLanguage(bool on) { autoLanguage = on; }
+    // The open document has just been saved under another file: a language chosen for it when
+    // it was before (its CurrentDocument then) stays with it.
+    void FollowRenamedDocument(const QString &before);
+    // Words put in front of the next special announcement, or of the one the heartbeat has yet
+    // to speak; empty drops them.
+    void SetSpecialPrefix(const QString &prefix) { specialPrefix = prefix; }
+    // The pending special announcement loses its text: a tick still due speaks only a prefix
+    // added since.
+    void ClearPendingSpecialText() { pendingSpecialText.clear(); }
+    // The pending special announcement is never spoken; the heartbeat is left as it is.
+    void CancelPendingSpecial() { specialSpeechPending = false; }
+
     // Direct voice calls, skipped when there is no voice object. language: the engine's code
     // the text is read in, empty for English.
     void Speak(const QString &text, int flags, const QString &language = QString());

@@ -80,12 +80,12 @@ void VoiceCommands::SelectMainVoice(Persona x)
     v_.editor.EnsureFirstLine();
     const PersonaTexts &t = TextsOf(x);
     const int position = PositionOf(x);
-    v_.speech.mainVoiceIndex = position;
+    v_.speech.SetMainVoice(position);
     v_.speech.SetVoice(position); // at once; the channels' own record is left as it was
     v_.window.ProcessEvents();
     v_.speech.QuickSay(QString::fromLatin1(t.mainConfirmation));
     if (v_.speech.specialVoiceIndex == position)
-        v_.speech.specialVoiceIndex = PositionOf(t.fallback);
+        v_.speech.SetSpecialVoice(PositionOf(t.fallback));
 }
 
 void VoiceCommands::SelectSpecialVoice(Persona x)
@@ -96,10 +96,10 @@ void VoiceCommands::SelectSpecialVoice(Persona x)
     const int position = PositionOf(x);
     if (v_.speech.mainVoiceIndex == position) {
         v_.speech.QuickSay(QString::fromLatin1(t.refusal));
-        v_.speech.specialVoiceIndex = PositionOf(t.fallback);
+        v_.speech.SetSpecialVoice(PositionOf(t.fallback));
         return;
     }
-    v_.speech.specialVoiceIndex = position;
+    v_.speech.SetSpecialVoice(position);
     v_.speech.QuickSay(QString::fromLatin1(t.specialConfirmation));
 }
 
@@ -125,12 +125,12 @@ void VoiceCommands::SpellingOnOff()
     v_.editor.EnsureFirstLine();
     // Either way the confirmation is prepared with spelling off, so it is heard as words.
     if (v_.pronunciation.spellingOn) {
-        v_.pronunciation.spellingOn = false;
+        v_.pronunciation.SetSpelling(false);
         v_.speech.QuickSay(QStringLiteral("spelling is off"));
         v_.window.SetMenuChecked(QString::fromLatin1(menus::item::SpellingOnOff), false);
     } else {
         v_.speech.QuickSay(QStringLiteral("spelling is awn"));
-        v_.pronunciation.spellingOn = true;
+        v_.pronunciation.SetSpelling(true);
         v_.window.SetMenuChecked(QString::fromLatin1(menus::item::SpellingOnOff), true);
     }
 }
@@ -157,8 +157,7 @@ void VoiceCommands::ReadingLanguage()
                             beforeName + QLatin1Char('.'));
         return;
     }
-    v_.speech.chosenLanguage = code;
-    v_.speech.chosenFor = v_.speech.CurrentDocument();
+    v_.speech.ChooseLanguage(code);
     const QString name = VoiceLanguage(code).isEmpty() ? QStringLiteral("English") : LanguageName(code, languages);
     v_.speech.SystemSay(QString::fromLatin1(kReadingLanguageIs) + name + QLatin1Char('.'));
 }
@@ -167,7 +166,7 @@ void VoiceCommands::AutoLanguageOnOff()
 {
     v_.menus.BeginMenuCommand();
     v_.editor.EnsureFirstLine();
-    v_.speech.autoLanguage = !v_.speech.autoLanguage;
+    v_.speech.SetAutoLanguage(!v_.speech.autoLanguage);
     v_.speech.QuickSay(QString::fromLatin1(v_.speech.autoLanguage ? kAutoLanguageOn : kAutoLanguageOff));
     v_.window.SetMenuChecked(QString::fromLatin1(menus::item::SpeechAutoLanguage), v_.speech.autoLanguage);
 }

@@ -1,3 +1,6 @@
+// The outside programs the recorder starts (its MP3 encoders), on QProcess: the
+// platform::ProcessLauncher contract's one implementation.
+
 #include "platform/Process.h"
 
 #include "files/FileNames.h"
