@@ -15,7 +15,15 @@ commands=$(awk '/To make a Debian package/ {found=1} found && /^```sh$/ {inside=
 [ -n "$commands" ] || fail "no package commands found in README.md"
 grep -q -- '-DBUILD_TESTING=OFF' <<<"$commands" || fail "the README's package commands keep the tests: $commands"
 
-tree=$e2e_dir/velnor
+# The copy goes beside the source tree where it may (else into the run's folder): at the same
+# depth, so that a compiler cache set up for the source tree's build (scripts/test sets one up,
+# with the folder above the tree as its base) finds what that build compiled.
+parent=$(dirname "$source_dir")
+if tree=$(mktemp -d "$parent/.velnor-readme.XXXXXX" 2>/dev/null); then
+  trap 'rm -rf "$tree"; e2e_cleanup' EXIT
+else
+  tree=$e2e_dir/velnor
+fi
 mkdir -p "$tree"
 if git -C "$source_dir" rev-parse --is-inside-work-tree >/dev/null 2>&1; then
   # Tracked and new files, as git sees them; build folders and other ignored files stay out.
