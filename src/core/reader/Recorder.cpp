@@ -741,19 +741,11 @@ void Recorder::WaitForAnEncoder(int ms)
 
 namespace {
 
-// A sound file's length from its own header: the WAV's data, or the MP3's frames less the
-// encoder's delay and padding; -1 when unreadable.
+// A sound file's length in milliseconds from its own header; -1 when unreadable.
 qint64 LengthMs(const QString &path)
 {
-    if (path.endsWith(QLatin1String(".wav"), Qt::CaseInsensitive)) {
-        const auto wav = ReadWavLength(path);
-        return wav && wav->sampleRate > 0 ? wav->samples * 1000 / wav->sampleRate : -1;
-    }
-    const auto mp3 = ReadMp3Summary(path);
-    if (!mp3 || mp3->frames < 0 || mp3->sampleRate <= 0)
-        return -1;
-    const qint64 samples = mp3->frames * mp3->samplesPerFrame - qMax(0, mp3->delay) - qMax(0, mp3->padding);
-    return qMax<qint64>(0, samples) * 1000 / mp3->sampleRate;
+    const auto length = ReadSoundLength(path);
+    return length && length->sampleRate > 0 ? qMax<qint64>(0, length->samples) * 1000 / length->sampleRate : -1;
 }
 
 // Whether a number whose entries are names (theirs: one is another book's) holds the file of
@@ -831,13 +823,8 @@ bool Recorder::KeptFromEarlierRun(const QString &wavPath) const
 // is one: the last part of a chapter may be full by its last sentence too.
 bool Recorder::FullPart(const QString &wavPath) const
 {
-    qint64 samples = -1;
-    if (recordWave) {
-        const auto wav = ReadWavLength(wavPath);
-        samples = wav ? wav->samples : -1;
-    } else if (const auto mp3 = ReadMp3Summary(WithExtension(wavPath, QStringLiteral(".mp3")))) {
-        samples = mp3->frames * mp3->samplesPerFrame - qMax(0, mp3->delay) - qMax(0, mp3->padding);
-    }
+    const auto length = ReadSoundLength(recordWave ? wavPath : WithExtension(wavPath, QStringLiteral(".mp3")));
+    const qint64 samples = length ? length->samples : -1;
     constexpr qint64 kWavHeaderBytes = 44; // 16-bit mono samples after the header
     return samples >= 0 && samples * 2 + kWavHeaderBytes >= maxSoundFileBytes;
 }
