@@ -200,6 +200,12 @@ void Chapters::VerseFilterOnOff()
     SetVerseFilter(!verseFilterOn, false);
 }
 
+void Chapters::NameUnnamedChapter(const QString &name)
+{
+    if (chapterName.trimmed().isEmpty())
+        chapterName = name;
+}
+
 void Chapters::SetVerseFilter(bool on, bool untilSpoken)
 {
     verseFilterOn = on;

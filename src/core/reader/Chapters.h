@@ -35,6 +35,13 @@ public:
     // chapterStart). A line the book marks as a chapter's heading begins one as it stands.
     QString CheckChapterStart(const QString &line, int n = 0);
 
+    // The chapter start found last has been acted on: the pieces after it begin no chapter
+    // until CheckChapterStart finds the next one.
+    void ClearChapterStart() { chapterStart = false; }
+    // A chapter found with no name, or none found yet, takes name: the recorder's file is then
+    // named after the document.
+    void NameUnnamedChapter(const QString &name);
+
     // Read To Me > Verse Filter On/Off.
     void VerseFilterOnOff();
     // Sets the verse filter, says so (waiting until spoken when asked) and shows it on the menu.

@@ -223,13 +223,9 @@ void Recorder::RecorderStep()
     }
     const QString folder = RecordingFolder();
     files::MakePath(folder); // with its parents; a folder that cannot be made fails below, aloud
-    QString &chapterName = v_.chapters.chapterName;
-    if (chapterName.trimmed().isEmpty()) {
-        const QString &fileName = v_.files.fileName;
-        chapterName = fileName.mid(fileName.lastIndexOf(QLatin1Char('/')) + 1);
-    }
+    v_.chapters.NameUnnamedChapter(files::LastName(v_.files.fileName));
     // A long chapter or document name is cut to what the file system takes in one name.
-    const QString named = files::FitName(chapterName, files::NameMaxBytes(folder) - kSoundFileNameBytes);
+    const QString named = files::FitName(v_.chapters.chapterName, files::NameMaxBytes(folder) - kSoundFileNameBytes);
     const QString title = nextTitle_.isEmpty() ? BookTitle() : nextTitle_;
     nextTitle_.clear();
     const bool continuing = continuing_;
@@ -405,7 +401,7 @@ void Recorder::NextSoundFile()
 {
     if (book) {
         // The book goes on; the chapter is marked where its heading will begin.
-        v_.chapters.chapterStart = false;
+        v_.chapters.ClearChapterStart();
         markPending_ = true;
         return;
     }
@@ -428,7 +424,7 @@ void Recorder::SplitWhenFull()
 
 void Recorder::CloseSoundFile()
 {
-    v_.chapters.chapterStart = false;
+    v_.chapters.ClearChapterStart();
     // A stop pressed while a file is being closed: the close under way sees reading stopped
     // when it gets to its conversions, and finishes the recording there.
     if (closing_)
