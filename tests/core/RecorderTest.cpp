@@ -1070,6 +1070,43 @@ TEST(Book, EachReadingsBookIsItsOwn)
     EXPECT_FALSE(QFileInfo::exists(h.File(QStringLiteral("poem.m3u8"))));
 }
 
+// A stop that comes as a chapter's file is closed at the next heading opens no further file,
+// and leaves nothing of that heading behind: the next reading's first file is titled after
+// its own book.
+TEST(Book, AStopAsAFileIsClosedAtAHeadingLeavesNoTitleForTheNextReading)
+{
+    BookHarness h;
+    h.r.recordWave = true;
+    h.SetLines(kTitledChapters);
+    h.r.recorderOn = true;
+    h.window.answers = {platform::AnswerYes, platform::AnswerOk};
+    h.v.MenuCommand(kStartStop);
+    bool stopped = false;
+    h.window.onProcessEvents = [&] {
+        // The blanks that close chapter 1's file, spoken once chapter 2's heading is heard.
+        if (stopped || h.spoken().empty() || h.spoken().back().flags != 0 || h.spoken().back().text != QStringLiteral(" ") ||
+            h.texts().filter(QStringLiteral("Chapter  2")).isEmpty())
+            return;
+        stopped = true;
+        h.v.MenuCommand(kStartStop);
+    };
+    for (int ticks = 0; h.v.reader.readingActive && ticks < 500; ++ticks)
+        h.v.Timer1Tick();
+    h.window.onProcessEvents = nullptr;
+    ASSERT_TRUE(stopped);
+    EXPECT_EQ(h.r.soundFiles, QStringList{h.File(QStringLiteral("!00001_Chapter1.wav"))});
+    ASSERT_TRUE(h.r.recorderOn) << "a Wave recording leaves the recorder on";
+
+    h.v.files.fileName = QStringLiteral("/texts/poem.txt");
+    h.v.book = {QStringLiteral("Poems"), QString(), QString()};
+    h.r.recordingDir = h.tmp.filePath(QStringLiteral("MP3poem.txt"));
+    files::MakePath(h.r.recordingDir);
+    h.Record({QStringLiteral("A foreword."), QStringLiteral("Chapter 9. The Sea"), QStringLiteral("Waves.")});
+    ASSERT_EQ(h.r.soundFiles.size(), 2);
+    EXPECT_EQ(h.tags->tags.value(h.r.soundFiles[0]).title, QStringLiteral("Poems"));
+    EXPECT_EQ(h.tags->tags.value(h.r.soundFiles[1]).title, QStringLiteral("Chapter 9. The Sea"));
+}
+
 // A chapter split over several files is kept with all its parts, or made again whole.
 TEST(Book, ResumeKeepsOrMakesAgainEveryPartOfASplitChapter)
 {

@@ -207,7 +207,6 @@ void Recorder::BeginReading()
     failedFile.clear();
     bookPlaylistPath.clear();
     tagFailureTold_ = false;
-    continuing_ = false;
     redoingChapter_ = false;
     resumeSlots_.clear();
     resumeSurveyed_ = false;
@@ -215,7 +214,9 @@ void Recorder::BeginReading()
     resumeLastOurs_ = -1;
 }
 
-void Recorder::RecorderStep()
+void Recorder::RecorderStep() { OpenSoundFile(false, QString()); }
+
+void Recorder::OpenSoundFile(bool goesOn, const QString &chapterTitle)
 {
     if (book) {
         OpenBook();
@@ -226,10 +227,7 @@ void Recorder::RecorderStep()
     v_.chapters.NameUnnamedChapter(files::LastName(v_.files.fileName));
     // A long chapter or document name is cut to what the file system takes in one name.
     const QString named = files::FitName(v_.chapters.chapterName, files::NameMaxBytes(folder) - kSoundFileNameBytes);
-    const QString title = nextTitle_.isEmpty() ? BookTitle() : nextTitle_;
-    nextTitle_.clear();
-    const bool continuing = continuing_;
-    continuing_ = false;
+    const QString title = chapterTitle.isEmpty() ? BookTitle() : chapterTitle;
     // Resuming, each file takes the number the interrupted run gave it, past other books' files.
     const int n = !resume ? ReserveSoundFile(folder, named) : ResumeNumber(folder, named);
     if (n >= kNoFreeSoundFileNumber) {
@@ -246,9 +244,9 @@ void Recorder::RecorderStep()
     // A chapter is kept with every part it was split into, or made again whole. The reading
     // runs past a kept chapter, so its later parts are taken along here.
     QStringList parts;
-    const bool kept = resume && (continuing ? !redoingChapter_ && KeptFromEarlierRun(soundFilePath)
-                                            : KeptWithItsParts(folder, named, &parts));
-    if (resume && !continuing)
+    const bool kept = resume && (goesOn ? !redoingChapter_ && KeptFromEarlierRun(soundFilePath)
+                                        : KeptWithItsParts(folder, named, &parts));
+    if (resume && !goesOn)
         redoingChapter_ = !kept;
     for (const QString &part : parts) {
         soundFiles << part;
@@ -406,12 +404,12 @@ void Recorder::NextSoundFile()
         return;
     }
     // A new chapter's file is titled after it; a full file's continuation keeps its title.
-    continuing_ = !v_.chapters.chapterStart;
-    nextTitle_ = v_.chapters.chapterStart ? v_.chapters.chapterTitle : titles_.value(soundFilePath);
+    const bool goesOn = !v_.chapters.chapterStart;
+    const QString title = goesOn ? titles_.value(soundFilePath) : v_.chapters.chapterTitle;
     CloseSoundFile();
     // A stop while the last file was being closed leaves no file to open.
     if (recorderOn && v_.reader.readingActive)
-        RecorderStep();
+        OpenSoundFile(goesOn, title);
 }
 
 void Recorder::SplitWhenFull()

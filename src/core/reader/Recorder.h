@@ -164,7 +164,6 @@ private:
     bool markPending_ = false; // a chapter begins with the next text recorded into the book
     bool spoke_ = false;      // something besides breaths went into the current file
     QString emptyFile_;       // a file without speech, removed when the recording ends
-    QString nextTitle_;       // the title of the file RecorderStep opens next; empty: the book's
     // With resume: what the folder held when the recording began, by number.
     struct ResumeSlot {
         QStringList names; // the entries of that number
@@ -175,12 +174,14 @@ private:
     bool resumeSurveyed_ = false;
     int resumeLast_ = -1;     // the number given last
     int resumeLastOurs_ = -1; // the highest number holding a file of this book
-    bool continuing_ = false;     // the next file goes on with the current chapter
     bool redoingChapter_ = false; // the current chapter is recorded again, every part of it
     QSet<QString> cutShort_;  // by WAV path: files that end where reading stopped
     bool tagFailureTold_ = false;
     QHash<QString, QString> titles_; // by WAV path: the title of each file's chapter
 
+    // Opens the next numbered file (or begins the book); goesOn: it goes on with the chapter of
+    // the file just closed. Titled chapterTitle, or after the book when that is empty.
+    void OpenSoundFile(bool goesOn, const QString &chapterTitle);
     bool WritePlaylist(const QString &wavPath, const QString &named);
     bool CompleteSoundFile();
     bool WaitForRecordingVoice();
