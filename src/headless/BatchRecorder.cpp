@@ -236,15 +236,15 @@ void TellWhatWasFinished(const reader::Recorder &recorder, const QStringList &ma
 int FinishBook(const reader::Recorder &recorder, StopSignals &stops, int stoppedAt, int lines, const QString &fileName,
                qint64 seconds)
 {
-    const bool made = recorder.failedFile.isEmpty() && files::Exists(recorder.bookPath);
+    const bool made = recorder.failedFile.isEmpty() && files::Exists(recorder.book.path);
     if (made) {
-        const QByteArray listing = "Folder: " + files::NameBytes(files::FolderOf(recorder.bookPath)) + "\n  " +
-                                   files::NameBytes(files::LastName(recorder.bookPath)) + '\n';
+        const QByteArray listing = "Folder: " + files::NameBytes(files::FolderOf(recorder.book.path)) + "\n  " +
+                                   files::NameBytes(files::LastName(recorder.book.path)) + '\n';
         std::fwrite(listing.constData(), 1, static_cast<size_t>(listing.size()), stdout);
         std::fflush(stdout);
     }
     if (!recorder.failedFile.isEmpty()) {
-        const QString why = recorder.book->Error();
+        const QString why = recorder.book.sink->Error();
         return Fail(QStringLiteral("cannot write the book %1%2; nothing of it is left")
                         .arg(recorder.failedFile, why.isEmpty() ? QString() : QStringLiteral(" (") + why + QLatin1Char(')')));
     }
@@ -257,12 +257,12 @@ int FinishBook(const reader::Recorder &recorder, StopSignals &stops, int stopped
         if (made)
             Say((stoppedAt > 0 ? QStringLiteral("%1 is complete but ends where reading stopped")
                                : QStringLiteral("%1 is complete"))
-                    .arg(files::LastName(recorder.bookPath)));
+                    .arg(files::LastName(recorder.book.path)));
         return 128 + signal;
     }
     if (!made)
-        return Fail(QStringLiteral("no book could be made at %1").arg(recorder.bookPath));
-    Say(QStringLiteral("recorded %1 into %2 (%3)").arg(fileName, recorder.bookPath, Duration(seconds)));
+        return Fail(QStringLiteral("no book could be made at %1").arg(recorder.book.path));
+    Say(QStringLiteral("recorded %1 into %2 (%3)").arg(fileName, recorder.book.path, Duration(seconds)));
     return 0;
 }
 
@@ -507,14 +507,14 @@ int Run(const QStringList &arguments, StopSignals &stops)
     if (oneFile) {
         const int bitRate = bookFormat == ffmpeg::BookFormat::M4b ? kBookAacBitRate
                                                                   : reader::QualitySettings(qualityValue).maxBitRate * 1000;
-        recorder.book = ffmpeg::MakeBookSink(bookFormat, voices.SampleRate(), bitRate);
-        recorder.bookPath =
+        recorder.book.sink = ffmpeg::MakeBookSink(bookFormat, voices.SampleRate(), bitRate);
+        recorder.book.path =
             files::JoinPath(folder, BookFileName(v.book.title, ffmpeg::BookExtension(bookFormat), folder));
-        recorder.bookCover = coverImage;
+        recorder.book.cover = coverImage;
         // A book already there is the user's: never replaced without a word.
-        if (files::Exists(recorder.bookPath))
+        if (files::Exists(recorder.book.path))
             return Fail(QStringLiteral("%1 is already there; remove it or record into another folder")
-                            .arg(recorder.bookPath));
+                            .arg(recorder.book.path));
     }
     if (v.editor.lines.IsEmpty())
         return Fail(QStringLiteral("%1 holds no text to record").arg(filePath));

@@ -54,7 +54,6 @@ const char *const kRecordingStops = ". The recording stops.";
 const char *const kFinishingOne = "Velnor is finishing 1 sound file. Please wait.";
 const char *const kFinishingMany = "Velnor is finishing %1 sound files. Please wait.";
 const char *const kRecorderOffCaption = "Recorder is off";
-const char *const kBookGenre = "Audiobook";
 const char *const kEnglishCode = "eng";
 const char *const kUnknownLanguageCode = "und";
 // What a sound file's name holds besides the chapter: "!", five digits, "_" and ".wav" (its
@@ -218,7 +217,7 @@ void Recorder::RecorderStep() { OpenSoundFile(false, QString()); }
 
 void Recorder::OpenSoundFile(bool goesOn, const QString &chapterTitle)
 {
-    if (book) {
+    if (book.sink) {
         OpenBook();
         return;
     }
@@ -265,49 +264,43 @@ void Recorder::OpenSoundFile(bool goesOn, const QString &chapterTitle)
         recording_ = true; // nothing is spoken into it: the reading goes on to the next chapter
         return;
     }
-
-    recordingVoice = v_.voiceFactory.CreateVoice();
-    if (!recordingVoice)
-        return;
-    if (!recordingVoice->OpenOutputFile(soundFilePath)) {
-        SoundFileFailed(soundFilePath);
-        return;
-    }
-    recording_ = true;
-    recordingVoice->SetRate(v_.speech.Rate());
-    recordingVoice->SetVoice(v_.speech.mainVoiceIndex);
+    StartRecordingVoice(soundFilePath);
 }
 
 // The book is begun at the reading's first step; what comes before the first chapter heading
 // is a chapter named after the book.
 void Recorder::OpenBook()
 {
-    if (!bookOpen_) {
-        files::MakePath(files::FolderOf(bookPath)); // one that cannot be made fails below, aloud
-        if (!book->Begin(bookPath, BookTags())) {
-            SoundFileFailed(bookPath);
+    if (!book.IsOpen()) {
+        if (!book.Begin(BookTags())) {
+            SoundFileFailed(book.path);
             return;
         }
-        bookOpen_ = true;
-        bookHeard_ = false;
-        markPending_ = false;
-        book->MarkChapter(v_.book.title);
+        spoke_ = false;
     }
+    StartRecordingVoice(book.path);
+}
+
+platform::BookTags Recorder::BookTags() const
+{
+    return {v_.book.title, v_.book.author, QString::fromLatin1(kGenre), TagLanguage(v_.speech.ReadingLanguage()),
+            book.cover};
+}
+
+// A new recording voice at the main voice's rate and persona, speaking into the book when
+// there is one, else into the sound file at path; one that cannot be opened ends the recording.
+void Recorder::StartRecordingVoice(const QString &path)
+{
     recordingVoice = v_.voiceFactory.CreateVoice();
     if (!recordingVoice)
         return;
-    if (!recordingVoice->OpenOutputBook(book)) {
-        SoundFileFailed(bookPath);
+    if (!(book.sink ? recordingVoice->OpenOutputBook(book.sink) : recordingVoice->OpenOutputFile(path))) {
+        SoundFileFailed(path);
         return;
     }
     recording_ = true;
     recordingVoice->SetRate(v_.speech.Rate());
     recordingVoice->SetVoice(v_.speech.mainVoiceIndex);
-}
-
-platform::BookTags Recorder::BookTags() const
-{
-    return {v_.book.title, v_.book.author, QString::fromLatin1(kBookGenre), TagLanguage(v_.speech.ReadingLanguage()), bookCover};
 }
 
 bool Recorder::WritePlaylist(const QString &wavPath, const QString &named)
@@ -326,20 +319,16 @@ void Recorder::Record(const QString &text, int breaths, const QString &language)
 {
     if (!recordingVoice)
         return;
-    if (book && !bookHeard_)
+    if (book.sink && !spoke_)
         breaths = 0; // a book does not begin with a pause
     for (int n = breaths; n > 0; --n)
         recordingVoice->Speak(QStringLiteral(" "), platform::SpeakAsync);
     if (!WaitForRecordingVoice())
         return; // stopped meanwhile: the stop closed the file
-    // The mark goes after the breath, where the heading's first sound is.
-    if (book && markPending_) {
-        markPending_ = false;
+    if (book.sink) {
         const Chapters &chapters = v_.chapters;
-        book->MarkChapter(chapters.chapterTitle.isEmpty() ? chapters.chapterName : chapters.chapterTitle);
+        book.BeforeText(chapters.chapterTitle.isEmpty() ? chapters.chapterName : chapters.chapterTitle);
     }
-    if (book && !text.trimmed().isEmpty())
-        bookHeard_ = true;
     // A very long text (a sentence of pages) is spoken in parts, so that a full file can go on
     // in the next one between them instead of passing the WAV format's limit.
     for (const QString &part : SplitForRecording(text)) {
@@ -353,7 +342,7 @@ void Recorder::Record(const QString &text, int breaths, const QString &language)
         if (!WaitForRecordingVoice())
             return;
         if (recordingVoice->OutputFileFailed()) {
-            SoundFileFailed(book ? bookPath : soundFilePath);
+            SoundFileFailed(book.sink ? book.path : soundFilePath);
             return;
         }
     }
@@ -377,9 +366,8 @@ void Recorder::SoundFileFailed(const QString &path)
         recordingVoice->CloseOutputFile();
         recordingVoice.reset();
     }
-    if (book) {
-        book->Abandon(); // no part of the book is left
-        bookOpen_ = false;
+    if (book.sink) {
+        book.Abandon(); // no part of the book is left
     } else {
         files::RemoveFile(soundFilePath);
         files::RemoveFile(WithExtension(soundFilePath, QStringLiteral(".m3u")));
@@ -397,10 +385,10 @@ void Recorder::SoundFileFailed(const QString &path)
 
 void Recorder::NextSoundFile()
 {
-    if (book) {
+    if (book.sink) {
         // The book goes on; the chapter is marked where its heading will begin.
         v_.chapters.ClearChapterStart();
-        markPending_ = true;
+        book.BeginChapter();
         return;
     }
     // A new chapter's file is titled after it; a full file's continuation keeps its title.
@@ -414,7 +402,7 @@ void Recorder::NextSoundFile()
 
 void Recorder::SplitWhenFull()
 {
-    if (book || !recordingVoice || files::FileSize(soundFilePath) < maxSoundFileBytes)
+    if (book.sink || !recordingVoice || files::FileSize(soundFilePath) < maxSoundFileBytes)
         return;
     // The chapter name is kept, so the next number carries the same name.
     NextSoundFile();
@@ -428,7 +416,7 @@ void Recorder::CloseSoundFile()
     if (closing_)
         return;
     QScopedValueRollback<bool> guard(closing_, true);
-    if (book) {
+    if (book.sink) {
         CloseBook();
         return;
     }
@@ -464,7 +452,7 @@ void Recorder::CloseSoundFile()
 // chapters and tags, or given up with nothing left of it.
 void Recorder::CloseBook()
 {
-    if (!recordingVoice && !bookOpen_)
+    if (!recordingVoice && !book.IsOpen())
         return; // it failed and has said so
     if (recordingVoice) {
         recordingVoice->Speak(QStringLiteral(" "), 0); // the book ends on a breath, not mid-sound
@@ -474,13 +462,12 @@ void Recorder::CloseBook()
         const bool written = recordingVoice->CloseOutputFile();
         recordingVoice.reset();
         if (!written) {
-            SoundFileFailed(bookPath);
+            SoundFileFailed(book.path);
             return;
         }
     }
-    bookOpen_ = false;
-    if (!book->Finish()) {
-        SoundFileFailed(bookPath);
+    if (!book.Finish()) {
+        SoundFileFailed(book.path);
         return;
     }
     FinishRecording();
@@ -609,7 +596,7 @@ void Recorder::TellFailedConversions()
 
 void Recorder::FinishForEnding()
 {
-    if (!closing_ && book && (recordingVoice || bookOpen_)) {
+    if (!closing_ && book.sink && (recordingVoice || book.IsOpen())) {
         QScopedValueRollback<bool> guard(closing_, true);
         CloseBook();
     } else if (!closing_ && recordingVoice) {

@@ -4,10 +4,10 @@
 // chosen, every finished file is handed to the LAME encoder, and its WAV file is deleted once
 // the encoder has made the MP3 file.
 
-#include "platform/BookSink.h"
 #include "platform/Process.h"
 #include "platform/Tagger.h"
 #include "platform/Voice.h"
+#include "reader/OneFileBook.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -97,11 +97,8 @@ public:
     // An encoder gets this long before it is taken to have hung: a base and more per MB of WAV.
     qint64 encoderLimitBaseMs = 120000;
     qint64 encoderLimitPerMbMs = 30000;
-    // A book in one file instead of numbered files, when set: the recording voice speaks into
-    // it, and every chapter start marks a chapter there where its heading begins.
-    std::shared_ptr<platform::BookSink> book;
-    QString bookPath;     // where the book is made
-    QByteArray bookCover; // its cover, a JPEG or PNG image; empty: none
+    // When its sink is set, the reading goes into this book instead of numbered files.
+    OneFileBook book;
     // Once the current sound file holds this many bytes, the chapter goes on in the next file.
     qint64 maxSoundFileBytes = kMaxSoundFileBytes;
 
@@ -159,10 +156,7 @@ private:
     bool closing_ = false;    // CloseSoundFile is under way (it pumps events)
     bool backToBack_ = false; // QuickRecordSteps is under way
     bool recording_ = false;  // a sound file was made since the reading started
-    bool bookOpen_ = false;   // the book is begun and neither finished nor given up
-    bool bookHeard_ = false;  // something has been said into the book
-    bool markPending_ = false; // a chapter begins with the next text recorded into the book
-    bool spoke_ = false;      // something besides breaths went into the current file
+    bool spoke_ = false;      // something besides breaths went into the current file or the book
     QString emptyFile_;       // a file without speech, removed when the recording ends
     // With resume: what the folder held when the recording began, by number.
     struct ResumeSlot {
@@ -184,6 +178,7 @@ private:
     void OpenSoundFile(bool goesOn, const QString &chapterTitle);
     bool WritePlaylist(const QString &wavPath, const QString &named);
     bool CompleteSoundFile();
+    void StartRecordingVoice(const QString &path);
     bool WaitForRecordingVoice();
     void SoundFileFailed(const QString &path);
     void WaitForConversions();
