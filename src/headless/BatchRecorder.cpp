@@ -221,7 +221,8 @@ void TellWhatWasFinished(const reader::Recorder &recorder, const QStringList &ma
         return;
     }
     // Only a file the stop closed mid-chapter is cut; a stop between chapters cut none.
-    const QString cut = !whole.isEmpty() && recorder.EndsWhereReadingStopped(whole.last()) ? whole.takeLast() : QString();
+    const QString cut =
+        !whole.isEmpty() && recorder.fileSet.EndsWhereReadingStopped(whole.last()) ? whole.takeLast() : QString();
     if (!whole.isEmpty())
         Say(QStringLiteral("finished: %1 file(s), %2 to %3")
                 .arg(whole.size())
@@ -236,17 +237,17 @@ void TellWhatWasFinished(const reader::Recorder &recorder, const QStringList &ma
 int FinishBook(const reader::Recorder &recorder, StopSignals &stops, int stoppedAt, int lines, const QString &fileName,
                qint64 seconds)
 {
-    const bool made = recorder.failedFile.isEmpty() && files::Exists(recorder.book.path);
+    const bool made = recorder.FailedFile().isEmpty() && files::Exists(recorder.book.path);
     if (made) {
         const QByteArray listing = "Folder: " + files::NameBytes(files::FolderOf(recorder.book.path)) + "\n  " +
                                    files::NameBytes(files::LastName(recorder.book.path)) + '\n';
         std::fwrite(listing.constData(), 1, static_cast<size_t>(listing.size()), stdout);
         std::fflush(stdout);
     }
-    if (!recorder.failedFile.isEmpty()) {
+    if (!recorder.FailedFile().isEmpty()) {
         const QString why = recorder.book.sink->Error();
         return Fail(QStringLiteral("cannot write the book %1%2; nothing of it is left")
-                        .arg(recorder.failedFile, why.isEmpty() ? QString() : QStringLiteral(" (") + why + QLatin1Char(')')));
+                        .arg(recorder.FailedFile(), why.isEmpty() ? QString() : QStringLiteral(" (") + why + QLatin1Char(')')));
     }
     if (const int signal = stops.Signal()) {
         // A signal after the whole text was read cut nothing short.
@@ -459,10 +460,10 @@ int Run(const QStringList &arguments, StopSignals &stops)
     v.Load(QCoreApplication::applicationDirPath(), QString());
 
     reader::Recorder &recorder = v.recorder;
-    recorder.tagger = taglib::MakeTagLibTagger();
+    recorder.fileSet.tagger = taglib::MakeTagLibTagger();
     recorder.resume = parser.isSet(resume);
     recorder.recordWave = parser.isSet(wave);
-    if (!oneFile && !recorder.recordWave && recorder.EncoderPath().isEmpty())
+    if (!oneFile && !recorder.recordWave && recorder.encoders.EncoderPath().isEmpty())
         return Fail(QStringLiteral("the MP3 encoder lame is neither in %1 nor on PATH; install lame or use --wave")
                         .arg(v.appDir));
     recorder.mp3Quality = qualityValue;
@@ -547,7 +548,7 @@ int Run(const QStringList &arguments, StopSignals &stops)
             Say(QStringLiteral("%1 already holds %2 file(s) of %3: %4")
                     .arg(folder)
                     .arg(earlier.size())
-                    .arg(recorder.BookTitle(), earlier.join(QStringLiteral(", "))));
+                    .arg(recorder.fileSet.BookTitle(), earlier.join(QStringLiteral(", "))));
             // A book in one file is made whole or not at all: it cannot go on with a set.
             if (oneFile)
                 return Fail(QStringLiteral("--format %1 makes the book anew in one file and cannot go on with that "
@@ -588,9 +589,9 @@ int Run(const QStringList &arguments, StopSignals &stops)
     stops.onAgain = [&] {
         if (oneFile)
             return;
-        if (!recorder.pendingConversions.empty())
+        if (!recorder.encoders.pending.empty())
             Say(QStringLiteral("stopping the MP3 encoders; their files stay WAV files"));
-        recorder.AbandonConversions();
+        recorder.encoders.Abandon();
     };
     v.reader.StartStopReading();
     while (v.reader.readingActive)
@@ -606,34 +607,34 @@ int Run(const QStringList &arguments, StopSignals &stops)
     QByteArray listing = "Folder: " + files::NameBytes(folder) + '\n';
     const QStringList made = recorder.FilesMade();
     for (qsizetype i = 0; i < made.size(); ++i) {
-        const QString playlist = reader::WithExtension(recorder.soundFiles[i], QStringLiteral(".m3u"));
+        const QString playlist = reader::WithExtension(recorder.fileSet.soundFiles[i], QStringLiteral(".m3u"));
         for (const QString &path : {made[i], playlist})
             if (!path.isEmpty() && files::Exists(path))
                 listing += "  " + files::NameBytes(files::LastName(path)) + '\n';
     }
-    if (!recorder.bookPlaylistPath.isEmpty())
-        listing += "  " + files::NameBytes(files::LastName(recorder.bookPlaylistPath)) + '\n';
+    if (!recorder.fileSet.bookPlaylistPath.isEmpty())
+        listing += "  " + files::NameBytes(files::LastName(recorder.fileSet.bookPlaylistPath)) + '\n';
     std::fwrite(listing.constData(), 1, static_cast<size_t>(listing.size()), stdout);
     std::fflush(stdout);
 
-    const bool writeFailed = !recorder.failedFile.isEmpty();
+    const bool writeFailed = !recorder.FailedFile().isEmpty();
     if (writeFailed)
         Say(QStringLiteral("cannot write the %1 %2; the disk may be full")
-                .arg(recorder.failedFile.endsWith(QLatin1String(".m3u8")) ? QStringLiteral("book playlist")
+                .arg(recorder.FailedFile().endsWith(QLatin1String(".m3u8")) ? QStringLiteral("book playlist")
                                                                           : QStringLiteral("sound file"),
-                     recorder.failedFile));
+                     recorder.FailedFile()));
     if (const int signal = stops.Signal()) {
         TellWhatWasFinished(recorder, made, signal, stoppedAt, v.editor.lines.Count());
         return 128 + signal;
     }
-    if (!recorder.failedConversions.isEmpty()) {
+    if (!recorder.encoders.failed.isEmpty()) {
         return Fail(QStringLiteral("the MP3 encoder failed on %1 file(s), which stay WAV files: %2")
-                        .arg(recorder.failedConversions.size())
-                        .arg(Names(recorder.failedConversions)));
+                        .arg(recorder.encoders.failed.size())
+                        .arg(Names(recorder.encoders.failed)));
     }
     if (writeFailed)
         return 1;
-    if (recorder.soundFiles.isEmpty())
+    if (recorder.fileSet.soundFiles.isEmpty())
         return Fail(QStringLiteral("no sound file could be made in %1").arg(folder));
     const qsizetype complete = made.size() - made.count(QString());
     Say(QStringLiteral("recorded %1 into %2 %3 file(s) in %4 (%5)")

@@ -28,7 +28,7 @@ struct BookHarness : fakes::Harness {
         r.recordingDir = tmp.filePath(QStringLiteral("MP3story.txt"));
         r.book.sink = book;
         r.book.path = r.recordingDir + QStringLiteral("/Story Book.m4b");
-        r.encoderSearchPath = {tmp.filePath(QStringLiteral("nowhere"))}; // a book needs no encoder
+        r.encoders.searchPath = {tmp.filePath(QStringLiteral("nowhere"))}; // a book needs no encoder
         v.files.fileName = QStringLiteral("/texts/story.txt");
         v.book.title = QStringLiteral("Story Book");
     }
@@ -157,9 +157,9 @@ TEST(BookRecording, TheBookGetsItsTagsAndIsTheOnlyFileMade)
     EXPECT_EQ(book.tags.cover, h.r.book.cover);
     EXPECT_TRUE(book.finished);
     // No numbered files, playlists or encoders: the book is all there is.
-    EXPECT_TRUE(h.r.soundFiles.isEmpty());
+    EXPECT_TRUE(h.r.fileSet.soundFiles.isEmpty());
     EXPECT_TRUE(QDir(h.r.recordingDir).entryList(QDir::Files).isEmpty());
-    EXPECT_TRUE(h.r.failedFile.isEmpty());
+    EXPECT_TRUE(h.r.FailedFile().isEmpty());
     EXPECT_TRUE(h.Notices().filter(QStringLiteral("Lame")).isEmpty()) << "the missing encoder is not a book's concern";
     EXPECT_EQ(h.texts().last(), kDone);
     EXPECT_FALSE(h.r.recorderOn);
@@ -199,7 +199,7 @@ TEST(BookRecording, AFailureNamesTheBookAndGivesItUp)
         const QString notice = QStringLiteral("Velnor cannot write the sound file ") + h.r.book.path +
                                QStringLiteral(". The recording stops.");
         EXPECT_EQ(h.Notices().filter(QStringLiteral("cannot write")), QStringList{notice}) << row.label;
-        EXPECT_EQ(h.r.failedFile, h.r.book.path) << row.label;
+        EXPECT_EQ(h.r.FailedFile(), h.r.book.path) << row.label;
         EXPECT_TRUE(h.book->abandoned) << row.label;
         EXPECT_FALSE(h.book->finished) << row.label;
         EXPECT_FALSE(h.texts().contains(kDone)) << row.label;

@@ -57,7 +57,7 @@ struct RecorderHarness : Harness {
         dir = tmp.filePath(folderName);
         files::MakePath(dir);
         r.recordingDir = dir;
-        r.processes.reset(encoders);
+        r.encoders.processes.reset(encoders);
         const QString bin = tmp.filePath(QStringLiteral("bin"));
         QDir().mkpath(bin);
         QFile lame(bin + QStringLiteral("/lame"));
@@ -65,10 +65,10 @@ struct RecorderHarness : Harness {
         lame.write("#!/bin/sh\nexit 0\n");
         lame.close();
         lame.setPermissions(lame.permissions() | QFileDevice::ExeOwner);
-        r.encoderSearchPath = {bin};
+        r.encoders.searchPath = {bin};
         v.files.fileName = QStringLiteral("/texts/story.txt");
     }
-    void NoEncoder() { r.encoderSearchPath = {tmp.filePath(QStringLiteral("nowhere"))}; }
+    void NoEncoder() { r.encoders.searchPath = {tmp.filePath(QStringLiteral("nowhere"))}; }
     QString File(const QString &name) const { return dir + QLatin1Char('/') + name; }
     const fakes::ProcessBook &book() const { return *encoders->book; }
 
@@ -153,8 +153,8 @@ TEST(RecorderStep, OpensTheFileAndItsPlaylistNamedAfterTheChapter)
         h.v.speech.mainVoiceIndex = 2;
         h.r.RecorderStep();
         const QString wav = h.File(row.wav);
-        EXPECT_EQ(h.r.soundFilePath, wav) << row.label;
-        EXPECT_EQ(h.r.soundFileNumber, 0) << row.label;
+        EXPECT_EQ(h.r.fileSet.soundFilePath, wav) << row.label;
+        EXPECT_EQ(h.r.fileSet.soundFileNumber, 0) << row.label;
         ASSERT_TRUE(h.r.recordingVoice) << row.label;
         auto &voice = static_cast<fakes::FakeVoice &>(*h.r.recordingVoice);
         EXPECT_EQ(voice.outputFile, wav) << row.label;
@@ -186,8 +186,8 @@ TEST(RecorderStep, ABookNameThatIsNotUtf8NamesTheFolderAndFilesByItsBytes)
     for (int n = 0; n < 2; ++n) {
         h.r.RecorderStep();
         ASSERT_TRUE(h.r.recordingVoice) << n;
-        EXPECT_EQ(h.r.soundFileNumber, n);
-        EXPECT_EQ(files::NameBytes(h.r.soundFilePath), folder + "/!0000" + QByteArray::number(n) + "_caf\xE9.txt.wav");
+        EXPECT_EQ(h.r.fileSet.soundFileNumber, n);
+        EXPECT_EQ(files::NameBytes(h.r.fileSet.soundFilePath), folder + "/!0000" + QByteArray::number(n) + "_caf\xE9.txt.wav");
     }
     EXPECT_EQ(RawListing(folder), QStringList({Hex("!00000_caf\xE9.txt.m3u"), Hex("!00000_caf\xE9.txt.wav"),
                                                Hex("!00001_caf\xE9.txt.m3u"), Hex("!00001_caf\xE9.txt.wav")}))
@@ -280,7 +280,7 @@ TEST(ConvertToMp3, UnchosenQualityConvertsAsTwoAndEachPathIsOneArgument)
     h.r.CloseSoundFile();
     ASSERT_EQ(h.book().started.size(), 1u);
     const fakes::ProcessRecord &run = h.book().started[0];
-    EXPECT_EQ(run.program, h.r.EncoderPath());
+    EXPECT_EQ(run.program, h.r.encoders.EncoderPath());
     EXPECT_EQ(run.args, (QStringList{QStringLiteral("-mm"), QStringLiteral("-q1"), QStringLiteral("-v"),
                                      QStringLiteral("-b0"), QStringLiteral("-F"), QStringLiteral("-B32"), wav,
                                      h.File(QStringLiteral("!00000_my story.txt.mp3"))}));
@@ -292,15 +292,15 @@ TEST(EncoderPath, TheProgramFolderComesBeforeThePath)
     RecorderHarness h;
     QTemporaryDir app;
     h.v.appDir = app.path();
-    EXPECT_TRUE(h.r.EncoderPath().startsWith(h.tmp.path())) << "only on the search path";
+    EXPECT_TRUE(h.r.encoders.EncoderPath().startsWith(h.tmp.path())) << "only on the search path";
     QFile lame(app.filePath(QStringLiteral("lame")));
     ASSERT_TRUE(lame.open(QIODevice::WriteOnly));
     lame.close();
     lame.setPermissions(lame.permissions() | QFileDevice::ExeOwner);
-    EXPECT_EQ(h.r.EncoderPath(), app.filePath(QStringLiteral("lame")));
+    EXPECT_EQ(h.r.encoders.EncoderPath(), app.filePath(QStringLiteral("lame")));
     h.NoEncoder();
     QFile::remove(app.filePath(QStringLiteral("lame")));
-    EXPECT_EQ(h.r.EncoderPath(), QString());
+    EXPECT_EQ(h.r.encoders.EncoderPath(), QString());
 }
 
 // ---- whole recordings ----------------------------------------------------------------------
@@ -316,8 +316,8 @@ TEST(Recording, Mp3FilesReplaceTheWaveFilesAndTheMenuIsDisabledAtTheEnd)
                                            QStringLiteral("story.m3u8")}));
     EXPECT_EQ(ReadAll(h.File(QStringLiteral("!00001_Chapter1.m3u"))), QStringLiteral("!00001_Chapter1.mp3\r\n"));
     EXPECT_EQ(h.book().started.size(), 2u);
-    EXPECT_TRUE(h.r.pendingConversions.empty());
-    EXPECT_TRUE(h.r.failedConversions.isEmpty());
+    EXPECT_TRUE(h.r.encoders.pending.empty());
+    EXPECT_TRUE(h.r.encoders.failed.isEmpty());
     EXPECT_EQ(h.texts().last(), kDone);
     EXPECT_FALSE(h.r.recorderOn);
     for (const char *item : {"mnuReadToMeStartStop", "mnuMP3", "mnuMP3RecorderOnOff"})
@@ -346,7 +346,7 @@ TEST(Recording, WaveFilesStartNoEncoderAndStay)
     h.r.recordWave = true;
     h.Record(kThreeChapters);
     EXPECT_TRUE(h.book().started.empty());
-    EXPECT_TRUE(h.r.pendingConversions.empty());
+    EXPECT_TRUE(h.r.encoders.pending.empty());
     EXPECT_EQ(Listing(h.dir).filter(QStringLiteral(".wav")).size(), 2);
     EXPECT_EQ(ReadAll(h.File(QStringLiteral("!00002_Chapter2.m3u"))), QStringLiteral("!00002_Chapter2.wav\r\n"));
     EXPECT_TRUE(h.r.recorderOn) << "a Wave recording leaves the recorder on";
@@ -374,7 +374,7 @@ TEST(Recording, MissingEncoderIsToldOnceAndTheWaveFilesStay)
 TEST(Recording, NoMoreEncodersRunThanAllowedAndRecordingWaitsForOne)
 {
     RecorderHarness h;
-    h.r.maxEncoders = 2;
+    h.r.encoders.maxRunning = 2;
     h.encoders->script.pollsToFinish = 20;
     QStringList lines;
     for (int i = 1; i <= 6; ++i)
@@ -404,15 +404,15 @@ TEST(Recording, FailedOrHungEncodersLeaveTheWaveFileAndSaySo)
     for (const Row &row : rows) {
         RecorderHarness h;
         h.encoders->script = row.script;
-        h.r.encoderLimitBaseMs = row.limitMs;
-        h.r.encoderLimitPerMbMs = 0;
+        h.r.encoders.limitBaseMs = row.limitMs;
+        h.r.encoders.limitPerMbMs = 0;
         h.Record({QStringLiteral("Just one chapter.")});
         EXPECT_EQ(Listing(h.dir), (QStringList{QStringLiteral("!00000_story.txt.m3u"), QStringLiteral("!00000_story.txt.wav"),
                                                QStringLiteral("story.m3u8")}))
             << row.label;
         EXPECT_EQ(ReadAll(h.File(QStringLiteral("!00000_story.txt.m3u"))), QStringLiteral("!00000_story.txt.wav\r\n"))
             << row.label;
-        EXPECT_EQ(h.r.failedConversions, QStringList{h.File(QStringLiteral("!00000_story.txt.wav"))}) << row.label;
+        EXPECT_EQ(h.r.encoders.failed, QStringList{h.File(QStringLiteral("!00000_story.txt.wav"))}) << row.label;
         EXPECT_TRUE(h.Notices().contains(QStringLiteral(
             "The M P 3 encoder failed on 1 file, which stays a Wave file: !00000_story.txt.wav.")))
             << row.label;
@@ -508,7 +508,7 @@ TEST(Recording, StopWhileAFileIsClosedFinishesOnce)
 {
     RecorderHarness h;
     h.encoders->script.pollsToFinish = 3;
-    h.r.maxEncoders = 1;
+    h.r.encoders.maxRunning = 1;
     h.SetLines(kThreeChapters);
     h.r.recorderOn = true;
     h.window.answers = {platform::AnswerYes, platform::AnswerOk};
@@ -516,7 +516,7 @@ TEST(Recording, StopWhileAFileIsClosedFinishesOnce)
     bool stopped = false;
     h.window.onProcessEvents = [&] {
         // F5 while the second chapter's file is being handed to the encoder.
-        if (!stopped && h.book().started.size() == 1 && h.r.soundFiles.size() == 2 && !h.r.recordingVoice) {
+        if (!stopped && h.book().started.size() == 1 && h.r.fileSet.soundFiles.size() == 2 && !h.r.recordingVoice) {
             stopped = true;
             h.v.MenuCommand(kStartStop);
         }
@@ -525,7 +525,7 @@ TEST(Recording, StopWhileAFileIsClosedFinishesOnce)
         h.v.Timer1Tick();
     ASSERT_TRUE(stopped);
     EXPECT_EQ(h.texts().count(kDone), 1);
-    EXPECT_EQ(h.r.soundFiles.size(), 2) << "no file is opened after the stop";
+    EXPECT_EQ(h.r.fileSet.soundFiles.size(), 2) << "no file is opened after the stop";
     EXPECT_EQ(Listing(h.dir).filter(QStringLiteral(".mp3")).size(), 2);
     EXPECT_TRUE(Listing(h.dir).filter(QStringLiteral(".wav")).isEmpty());
 }
@@ -589,8 +589,8 @@ TEST(Recording, ASoundFileThatCannotBeWrittenIsSaidAndStopsTheRecording)
             const QString failing = h.r.recordingDir + QLatin1Char('/') + QString::fromLatin1(r.failingFile);
             EXPECT_EQ(h.Notices().filter(kCannotWrite), QStringList{kCannotWrite + failing + QStringLiteral(". The recording stops.")})
                 << r.label << wave;
-            EXPECT_EQ(h.r.failedFile, failing) << r.label;
-            EXPECT_EQ(h.r.soundFiles.size(), r.wholeFiles) << r.label;
+            EXPECT_EQ(h.r.FailedFile(), failing) << r.label;
+            EXPECT_EQ(h.r.fileSet.soundFiles.size(), r.wholeFiles) << r.label;
             EXPECT_FALSE(QFileInfo::exists(failing)) << r.label;
             EXPECT_EQ(Listing(h.r.recordingDir).filter(wave ? QStringLiteral(".wav") : QStringLiteral(".mp3")).size(),
                       r.wholeFiles)
@@ -649,7 +649,7 @@ TEST(Recording, ExitDuringAnMp3RecordingFinishesEveryFileBeforeTheGoodbye)
     for (const bool close : {false, true}) {
         RecorderHarness h;
         h.encoders->script.pollsToFinish = 4;
-        h.r.maxEncoders = 1;
+        h.r.encoders.maxRunning = 1;
         h.SetLines(kThreeChapters);
         h.r.recorderOn = true;
         h.window.answers = {platform::AnswerYes, platform::AnswerOk};
@@ -657,7 +657,7 @@ TEST(Recording, ExitDuringAnMp3RecordingFinishesEveryFileBeforeTheGoodbye)
         bool ended = false;
         h.window.onProcessEvents = [&] {
             // In the second chapter, with the first file's encoder still running.
-            if (ended || h.r.soundFiles.size() != 2 || h.book().started.size() != 1 || !h.r.recordingVoice)
+            if (ended || h.r.fileSet.soundFiles.size() != 2 || h.book().started.size() != 1 || !h.r.recordingVoice)
                 return;
             ended = true;
             if (close) {
@@ -671,7 +671,7 @@ TEST(Recording, ExitDuringAnMp3RecordingFinishesEveryFileBeforeTheGoodbye)
             h.v.Timer1Tick();
         ASSERT_TRUE(ended) << close;
         EXPECT_TRUE(h.window.quit) << close;
-        EXPECT_TRUE(h.r.pendingConversions.empty()) << close;
+        EXPECT_TRUE(h.r.encoders.pending.empty()) << close;
         for (const auto &p : h.book().started)
             EXPECT_FALSE(p.killed) << close;
         EXPECT_EQ(Listing(h.dir).filter(QStringLiteral(".mp3")).size(), 2) << close;
@@ -728,7 +728,7 @@ struct BookHarness : RecorderHarness {
     std::shared_ptr<fakes::TagBook> tags = tagger->book;
     BookHarness()
     {
-        r.tagger.reset(tagger);
+        r.fileSet.tagger.reset(tagger);
         voices.bytesPerCharacter = 10;
         v.book = {QStringLiteral("A Story"), QStringLiteral("Jane Doe"), QString()};
     }
@@ -756,11 +756,11 @@ TEST(Book, EveryFileIsTaggedInReadingOrderAndTheBookPlaylistNamesThem)
             // Tagged once as it was finished (n alone), once more when the book was done.
             EXPECT_EQ(h.tags->writes.count(files[i]), 2) << wave << i;
         }
-        EXPECT_EQ(h.r.bookPlaylistPath, h.File(QStringLiteral("A Story.m3u8")));
+        EXPECT_EQ(h.r.fileSet.bookPlaylistPath, h.File(QStringLiteral("A Story.m3u8")));
         if (wave) {
             // Ten bytes a character of 22050 Hz 16-bit sound: the fake's lengths are known.
-            const QStringList lines = ReadAll(h.r.bookPlaylistPath).split(QLatin1Char('\n'));
-            ASSERT_GE(lines.size(), 7) << ReadAll(h.r.bookPlaylistPath).toStdString();
+            const QStringList lines = ReadAll(h.r.fileSet.bookPlaylistPath).split(QLatin1Char('\n'));
+            ASSERT_GE(lines.size(), 7) << ReadAll(h.r.fileSet.bookPlaylistPath).toStdString();
             EXPECT_EQ(lines[0], QStringLiteral("#EXTM3U"));
             EXPECT_EQ(lines[1].section(QLatin1Char(','), 1), QStringLiteral("A Story"));
             EXPECT_EQ(lines[2], QStringLiteral("!00000_story.txt.wav"));
@@ -822,7 +822,7 @@ TEST(Book, ATagThatCannotBeWrittenIsToldOnceNamingTheFile)
     h.Record(kTitledChapters);
     EXPECT_EQ(h.Notices().filter(QStringLiteral("cannot write")),
               QStringList{QStringLiteral("Velnor cannot write the file ") + first + QStringLiteral(". The disk may be full.")});
-    EXPECT_EQ(h.r.failedFile, first);
+    EXPECT_EQ(h.r.FailedFile(), first);
     EXPECT_TRUE(QFileInfo::exists(first));
 }
 
@@ -833,8 +833,8 @@ TEST(Book, AnUnwritableBookPlaylistIsToldAndNoneIsLeft)
     QDir().mkpath(h.File(QStringLiteral("A Story.m3u8/in the way")));
     h.Record(kTitledChapters);
     EXPECT_EQ(h.Notices().filter(QStringLiteral("cannot write")).size(), 1);
-    EXPECT_EQ(h.r.failedFile, h.File(QStringLiteral("A Story.m3u8")));
-    EXPECT_TRUE(h.r.bookPlaylistPath.isEmpty());
+    EXPECT_EQ(h.r.FailedFile(), h.File(QStringLiteral("A Story.m3u8")));
+    EXPECT_TRUE(h.r.fileSet.bookPlaylistPath.isEmpty());
 }
 
 // Resuming, every file of the earlier run that is complete and tagged is kept untouched (and
@@ -1094,7 +1094,7 @@ TEST(Book, AStopAsAFileIsClosedAtAHeadingLeavesNoTitleForTheNextReading)
         h.v.Timer1Tick();
     h.window.onProcessEvents = nullptr;
     ASSERT_TRUE(stopped);
-    EXPECT_EQ(h.r.soundFiles, QStringList{h.File(QStringLiteral("!00001_Chapter1.wav"))});
+    EXPECT_EQ(h.r.fileSet.soundFiles, QStringList{h.File(QStringLiteral("!00001_Chapter1.wav"))});
     ASSERT_TRUE(h.r.recorderOn) << "a Wave recording leaves the recorder on";
 
     h.v.files.fileName = QStringLiteral("/texts/poem.txt");
@@ -1102,9 +1102,9 @@ TEST(Book, AStopAsAFileIsClosedAtAHeadingLeavesNoTitleForTheNextReading)
     h.r.recordingDir = h.tmp.filePath(QStringLiteral("MP3poem.txt"));
     files::MakePath(h.r.recordingDir);
     h.Record({QStringLiteral("A foreword."), QStringLiteral("Chapter 9. The Sea"), QStringLiteral("Waves.")});
-    ASSERT_EQ(h.r.soundFiles.size(), 2);
-    EXPECT_EQ(h.tags->tags.value(h.r.soundFiles[0]).title, QStringLiteral("Poems"));
-    EXPECT_EQ(h.tags->tags.value(h.r.soundFiles[1]).title, QStringLiteral("Chapter 9. The Sea"));
+    ASSERT_EQ(h.r.fileSet.soundFiles.size(), 2);
+    EXPECT_EQ(h.tags->tags.value(h.r.fileSet.soundFiles[0]).title, QStringLiteral("Poems"));
+    EXPECT_EQ(h.tags->tags.value(h.r.fileSet.soundFiles[1]).title, QStringLiteral("Chapter 9. The Sea"));
 }
 
 // A chapter split over several files is kept with all its parts, or made again whole.
@@ -1277,7 +1277,7 @@ TEST(Recording, ASentenceLongerThanAFileHoldsGoesOnInTheNextFileWithin)
 TEST(Recording, AbandonedConversionsLeaveCompleteWaveFilesThatTheirPlaylistsName)
 {
     RecorderHarness h;
-    h.r.maxEncoders = 1;
+    h.r.encoders.maxRunning = 1;
     h.encoders->script.pollsToFinish = -1; // encoders that would run on and on
     h.SetLines(kThreeChapters);
     h.r.recorderOn = true;
@@ -1286,10 +1286,10 @@ TEST(Recording, AbandonedConversionsLeaveCompleteWaveFilesThatTheirPlaylistsName
     bool abandoned = false;
     h.window.onProcessEvents = [&] {
         // Stopped, and told to hurry, while the second file waits for the busy encoder.
-        if (!abandoned && h.r.pendingConversions.size() == 2) {
+        if (!abandoned && h.r.encoders.pending.size() == 2) {
             abandoned = true;
             h.v.MenuCommand(kStartStop);
-            h.r.AbandonConversions();
+            h.r.encoders.Abandon();
         }
     };
     for (int ticks = 0; h.v.reader.readingActive && ticks < 100; ++ticks)
@@ -1303,6 +1303,6 @@ TEST(Recording, AbandonedConversionsLeaveCompleteWaveFilesThatTheirPlaylistsName
     ASSERT_EQ(h.book().started.size(), 1u) << "the waiting file never got an encoder";
     EXPECT_TRUE(h.book().started[0].killed);
     EXPECT_EQ(h.book().running, 0);
-    EXPECT_TRUE(h.r.pendingConversions.empty());
+    EXPECT_TRUE(h.r.encoders.pending.empty());
     EXPECT_EQ(h.texts().count(kDone), 1) << "the recording still ends";
 }
