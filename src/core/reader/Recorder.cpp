@@ -4,14 +4,11 @@
 #include "files/DiskFiles.h"
 #include "files/FileNames.h"
 #include "menus/MenuItems.h"
-#include "reader/BookPlaylist.h"
 #include "reader/Pieces.h"
-#include "reader/SoundFileCheck.h"
 #include "speech/Text.h"
 
 #include <QDir>
 #include <QScopedValueRollback>
-#include <algorithm>
 
 namespace reader {
 
@@ -67,25 +64,7 @@ QString Recorder::RecordingFolder() const
 
 QStringList Recorder::EarlierSet(const QString &folder) const
 {
-    const QString title = fileSet.BookTitle();
-    const QString playlist = BookPlaylistName(title, files::NameMaxBytes(folder));
-    // A run killed before it tagged a file leaves untagged files; its first one is named after
-    // the document, as this run's first one would be.
-    const QString first = QLatin1Char('_') +
-        files::FitName(files::LastName(v_.files.fileName), files::NameMaxBytes(folder) - kSoundFileNameBytes);
-    QStringList found;
-    for (const QString &name : files::FolderEntries(folder, files::Entries::Files)) {
-        if (name == playlist) {
-            found << name;
-            continue;
-        }
-        if (!fileSet.tagger || !IsSoundFileName(name))
-            continue;
-        const QString album = fileSet.tagger->Album(files::JoinPath(folder, name));
-        if (album == title || (album.isEmpty() && name.size() > 10 && name.mid(6).chopped(4) == first))
-            found << name;
-    }
-    return found;
+    return FindEarlierSet(folder, fileSet.BookTitle(), v_.files.fileName, fileSet.tagger.get());
 }
 
 void Recorder::BeginReading()
@@ -94,11 +73,7 @@ void Recorder::BeginReading()
     fileSet.Clear();
     encoders.failed.clear();
     failedFile_.clear();
-    redoingChapter_ = false;
-    resumeSlots_.clear();
-    resumeSurveyed_ = false;
-    resumeLast_ = -1;
-    resumeLastOurs_ = -1;
+    resumePlan_.reset();
 }
 
 // ---- opening files -------------------------------------------------------------------------
@@ -120,36 +95,60 @@ void Recorder::OpenSoundFile(bool goesOn, const QString &chapterTitle)
     const QString named = files::FitName(v_.chapters.chapterName, files::NameMaxBytes(folder) - kSoundFileNameBytes);
     const QString title = chapterTitle.isEmpty() ? fileSet.BookTitle() : chapterTitle;
     // Resuming, each file takes the number the interrupted run gave it, past other books' files.
-    const int n = !resume ? ReserveSoundFile(folder, named) : ResumeNumber(folder, named);
-    if (n >= kNoFreeSoundFileNumber) {
+    ResumePlan::File file;
+    if (resume)
+        file = ResumeFile(folder, named, goesOn);
+    else
+        file.number = ReserveSoundFile(folder, named);
+    if (file.number >= kNoFreeSoundFileNumber) {
         v_.prompts.AskYesNo(Text(kNoFreeNumber), platform::ButtonsOk);
         v_.reader.StartStopReading();
         recorderOn = false;
         return;
     }
-    fileSet.Add(SoundFilePath(folder, n, named), n, title);
+    fileSet.Add(SoundFilePath(folder, file.number, named), file.number, title);
     spoke_ = false;
-    const QString &wav = fileSet.soundFilePath;
     // A chapter is kept with every part it was split into, or made again whole. The reading
     // runs past a kept chapter, so its later parts are taken along here.
-    QStringList parts;
-    const bool kept = resume && (goesOn ? !redoingChapter_ && KeptFromEarlierRun(wav)
-                                        : KeptWithItsParts(folder, named, &parts));
-    if (resume && !goesOn)
-        redoingChapter_ = !kept;
-    for (const QString &part : parts)
-        fileSet.AddKept(part, title, recordWave);
-    if (resume && !kept)
+    for (const int part : file.parts)
+        fileSet.AddKept(SoundFilePath(folder, part, named), title, recordWave);
+    const QString &wav = fileSet.soundFilePath;
+    if (resume && !file.kept)
         files::RemoveFile(WithExtension(wav, QStringLiteral(".mp3"))); // cut short before
     if (!fileSet.NamePlayable(wav, recordWave)) {
         SoundFileFailed(WithExtension(wav, QStringLiteral(".m3u")));
         return;
     }
-    if (kept) {
+    if (file.kept) {
         recording_ = true; // nothing is spoken into it: the reading goes on to the next chapter
         return;
     }
     StartRecordingVoice(wav);
+}
+
+// The next file of a resumed recording, as the plan made from the folder gives it; a free
+// number is taken as a new recording takes one, its file made under the folder's lock.
+ResumePlan::File Recorder::ResumeFile(const QString &folder, const QString &named, bool goesOn)
+{
+    const NumberLock lock(folder);
+    if (!resumePlan_) {
+        const QString title = fileSet.BookTitle();
+        platform::Tagger *tagger = fileSet.tagger.get();
+        resumePlan_.emplace(SurveyFolder(folder, title, tagger, maxSoundFileBytes), title, tagger != nullptr);
+    }
+    for (int tries = 0; tries < kReserveTries; ++tries) {
+        const ResumePlan::File file = resumePlan_->Next(named, goesOn, recordWave);
+        if (file.number >= kNoFreeSoundFileNumber)
+            return file;
+        if (!file.fresh || ClaimSoundFile(SoundFilePath(folder, file.number, named))) {
+            resumePlan_->Take(file, named);
+            return file;
+        }
+        resumePlan_->TakenMeanwhile(file.number);
+    }
+    ResumePlan::File none;
+    none.number = kNoFreeSoundFileNumber;
+    return none;
 }
 
 // The book is begun at the reading's first step; what comes before the first chapter heading
@@ -480,152 +479,6 @@ void Recorder::FinishForEnding()
         TellFailedConversions();
     }
     recording_ = false;
-}
-
-// ---- resuming ------------------------------------------------------------------------------
-
-namespace {
-
-// Whether a number whose entries are names (theirs: one is another book's) holds the file of
-// the chapter named, with its playlist, and nothing else.
-bool HoldsChapter(const QStringList &names, bool theirs, const QString &folder, int n, const QString &named)
-{
-    const QString wav = files::LastName(SoundFilePath(folder, n, named));
-    const QStringList own = {wav, WithExtension(wav, QStringLiteral(".mp3")), WithExtension(wav, QStringLiteral(".m3u"))};
-    return !theirs && !names.isEmpty() &&
-           std::all_of(names.begin(), names.end(), [&](const QString &name) { return own.contains(name); });
-}
-
-} // namespace
-
-// A file of an earlier run is complete once it is tagged (tags come only after the file was
-// closed and converted) and its header agrees with its length.
-bool Recorder::KeptFromEarlierRun(const QString &wavPath) const
-{
-    const QString file = recordWave ? wavPath : WithExtension(wavPath, QStringLiteral(".mp3"));
-    if (!files::Exists(file) || (!recordWave && files::Exists(wavPath)))
-        return false;
-    // A file closed by a stop ends where reading stopped, not where its chapter ends.
-    platform::Tagger *tagger = fileSet.tagger.get();
-    if (tagger && (tagger->Album(file) != fileSet.BookTitle() || tagger->EndsWhereReadingStopped(file)))
-        return false;
-    if (recordWave) {
-        const auto wav = ReadWavLength(file);
-        return wav && wav->samples > 0;
-    }
-    const auto mp3 = ReadMp3Summary(file);
-    return mp3 && mp3->taggedBytes > 0 && Mp3SizeAgrees(*mp3);
-}
-
-// A kept file that was full when it was closed went on in the next file of its name, if there
-// is one: the last part of a chapter may be full by its last sentence too.
-bool Recorder::FullPart(const QString &wavPath) const
-{
-    const auto length = ReadSoundLength(recordWave ? wavPath : WithExtension(wavPath, QStringLiteral(".mp3")));
-    const qint64 samples = length ? length->samples : -1;
-    constexpr qint64 kWavHeaderBytes = 44; // 16-bit mono samples after the header
-    return samples >= 0 && samples * 2 + kWavHeaderBytes >= maxSoundFileBytes;
-}
-
-// Whether the chapter starting in the current file is kept whole: that file and, when it was
-// full, each part it went on in; *parts gets those later parts.
-bool Recorder::KeptWithItsParts(const QString &folder, const QString &named, QStringList *parts)
-{
-    if (!KeptFromEarlierRun(fileSet.soundFilePath))
-        return false;
-    QString last = fileSet.soundFilePath;
-    int lastNumber = resumeLast_;
-    QStringList found;
-    while (FullPart(last)) {
-        int next = -1;
-        // Looked for as ResumeNumber looks: up to a free number past this book's last file.
-        for (int n = lastNumber + 1; n < kNoFreeSoundFileNumber && next < 0; ++n) {
-            const auto slot = resumeSlots_.constFind(n);
-            if (slot == resumeSlots_.cend()) {
-                if (n > resumeLastOurs_)
-                    break;
-            } else if (HoldsChapter(slot->names, slot->theirs, folder, n, named)) {
-                next = n;
-            }
-        }
-        if (next < 0)
-            break; // it was the last part, full by its last sentence
-        last = SoundFilePath(folder, next, named);
-        lastNumber = next;
-        if (!KeptFromEarlierRun(last))
-            return false;
-        found << last;
-    }
-    resumeLast_ = lastNumber;
-    *parts = found;
-    return true;
-}
-
-// What the folder holds, by number, when a resumed recording begins; Velnor's own half-written
-// copies left by a killed run go.
-void Recorder::SurveyForResume(const QString &folder)
-{
-    resumeSurveyed_ = true;
-    const QString title = fileSet.BookTitle();
-    for (const QString &name : files::FolderEntries(folder, files::Entries::All)) {
-        for (const char *prefix : {".velnor-tagging-", ".velnor-playlist-"}) {
-            const QString start = QString::fromLatin1(prefix);
-            if (name.startsWith(start) && name.size() == start.size() + 6)
-                files::RemoveFile(files::JoinPath(folder, name));
-        }
-        bool number = name.size() >= 6 && name.startsWith(QLatin1Char('!'));
-        const int n = number ? name.mid(1, 5).toInt(&number) : -1;
-        if (!number)
-            continue;
-        ResumeSlot &slot = resumeSlots_[n];
-        slot.names << name;
-        if (!fileSet.tagger || !IsSoundFileName(name))
-            continue;
-        const QString album = fileSet.tagger->Album(files::JoinPath(folder, name));
-        if (album == title) {
-            slot.ours = true;
-            resumeLastOurs_ = qMax(resumeLastOurs_, n);
-        } else if (!album.isEmpty()) {
-            slot.theirs = true;
-        }
-    }
-}
-
-// The number the next file takes when resuming: the next one after the last given that holds
-// this chapter's file from before (and nothing of another book), else, as a new recording
-// would, the first free one; never a number another book's file holds.
-int Recorder::ResumeNumber(const QString &folder, const QString &named)
-{
-    const NumberLock lock(folder);
-    if (!resumeSurveyed_)
-        SurveyForResume(folder);
-    const auto chapters = [&](const ResumeSlot &slot, int n) { return HoldsChapter(slot.names, slot.theirs, folder, n, named); };
-    for (int tries = 0; tries < kReserveTries; ++tries) {
-        int free = -1;
-        for (int n = resumeLast_ + 1; n < kNoFreeSoundFileNumber; ++n) {
-            const auto slot = resumeSlots_.constFind(n);
-            if (slot == resumeSlots_.cend()) {
-                if (free < 0)
-                    free = n;
-                if (n > resumeLastOurs_)
-                    break; // nothing of this book lies further on
-            } else if (chapters(*slot, n)) {
-                resumeLast_ = n;
-                return n;
-            }
-        }
-        if (free < 0)
-            return kNoFreeSoundFileNumber;
-        // Taken as a new recording takes a number: its file made where none is.
-        const QString path = SoundFilePath(folder, free, named);
-        resumeSlots_[free].names << files::LastName(path);
-        if (ClaimSoundFile(path)) {
-            resumeLast_ = free;
-            return free;
-        }
-        resumeSlots_[free].theirs = true; // another recording took it meanwhile
-    }
-    return kNoFreeSoundFileNumber;
 }
 
 // ---- quick record pacing -------------------------------------------------------------------

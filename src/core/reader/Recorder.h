@@ -9,16 +9,18 @@
 //   SoundFileSet  the numbered files: names, numbers, playlists, titles, tags, book playlist
 //   EncoderPool   the LAME processes converting finished files to MP3
 //   OneFileBook   the book made in one file, with its chapter marks
+//   ResumePlan    resuming: which files of an interrupted run are kept, which numbers are taken
 
 #include "platform/Voice.h"
 #include "reader/EncoderPool.h"
 #include "reader/OneFileBook.h"
+#include "reader/ResumePlan.h"
 #include "reader/SoundFileSet.h"
 
 #include <QString>
 #include <QStringList>
 #include <memory>
-#include <QMap>
+#include <optional>
 
 class Velnor;
 
@@ -92,19 +94,10 @@ private:
     bool recording_ = false;  // a sound file was made since the reading started
     bool spoke_ = false;      // something besides breaths went into the current file or the book
     QString failedFile_;      // the sound file or book that could not be made or written
-    // With resume: what the folder held when the recording began, by number.
-    struct ResumeSlot {
-        QStringList names; // the entries of that number
-        bool ours = false;   // a sound file there is tagged with this book's title
-        bool theirs = false; // a sound file there is tagged with another title
-    };
-    QMap<int, ResumeSlot> resumeSlots_;
-    bool resumeSurveyed_ = false;
-    int resumeLast_ = -1;     // the number given last
-    int resumeLastOurs_ = -1; // the highest number holding a file of this book
-    bool redoingChapter_ = false; // the current chapter is recorded again, every part of it
+    std::optional<ResumePlan> resumePlan_; // resuming: made when the first number is given
 
     void OpenSoundFile(bool goesOn, const QString &chapterTitle);
+    ResumePlan::File ResumeFile(const QString &folder, const QString &named, bool goesOn);
     void OpenBook();
     platform::BookTags BookTags() const;
     void StartRecordingVoice(const QString &path);
@@ -117,11 +110,6 @@ private:
     void WaitForEncoders(bool all);
     void FinishRecording();
     void TellFailedConversions();
-    bool KeptFromEarlierRun(const QString &wavPath) const;
-    int ResumeNumber(const QString &folder, const QString &named);
-    bool KeptWithItsParts(const QString &folder, const QString &named, QStringList *parts);
-    bool FullPart(const QString &wavPath) const;
-    void SurveyForResume(const QString &folder);
 };
 
 } // namespace reader
