@@ -244,17 +244,36 @@ TEST(ReserveSoundFile, ANumberIsChosenAndItsFileMadeInOneStepUnderTheFoldersLock
     EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("/.velnor-numbers.lock"))) << "the lock goes with the reservation";
 }
 
+// Numbers end at a limit (99999 unless a test lowers it): the last one below it is given, and
+// once every number is taken the recording stops, a new one or a resumed one alike.
 TEST(RecorderStep, NoFreeNumberStopsReadingAndTheRecorder)
 {
-    RecorderHarness h;
-    // Only the first six characters count, so one file per number is enough.
-    for (int n = 0; n < reader::kNoFreeSoundFileNumber; ++n)
-        Touch(h.File(QStringLiteral("!%1").arg(n, 5, 10, QLatin1Char('0'))));
-    h.r.recordWave = true;
-    h.Record({QStringLiteral("Text.")});
-    EXPECT_EQ(h.Notices().last(), QStringLiteral("Please select a different sound file directory!"));
-    EXPECT_FALSE(h.r.recorderOn);
-    EXPECT_FALSE(h.r.recordingVoice);
+    const struct {
+        const char *label;
+        int taken; // numbers 0 to this less one hold a file
+        bool resume;
+        bool recorded; // into the last number, 2
+    } rows[] = {
+        {"every number taken", 3, false, false},
+        {"every number taken, resuming", 3, true, false},
+        {"the last number free", 2, false, true},
+        {"the last number free, resuming", 2, true, true},
+    };
+    for (const auto &row : rows) {
+        RecorderHarness h;
+        h.r.fileSet.numberLimit = 3;
+        // Only the first six characters count, so one file per number is enough.
+        for (int n = 0; n < row.taken; ++n)
+            Touch(h.File(QStringLiteral("!%1").arg(n, 5, 10, QLatin1Char('0'))));
+        h.r.recordWave = true;
+        h.r.resume = row.resume;
+        h.Record({QStringLiteral("Text.")});
+        EXPECT_EQ(h.Notices().contains(QStringLiteral("Please select a different sound file directory!")), !row.recorded)
+            << row.label;
+        EXPECT_EQ(QFileInfo::exists(h.File(QStringLiteral("!00002_story.txt.wav"))), row.recorded) << row.label;
+        EXPECT_EQ(h.r.recorderOn, row.recorded) << row.label << ": a Wave recording leaves the recorder on";
+        EXPECT_FALSE(h.r.recordingVoice) << row.label;
+    }
 }
 
 // ---- the encoder's settings ----------------------------------------------------------------

@@ -99,8 +99,8 @@ void Recorder::OpenSoundFile(bool goesOn, const QString &chapterTitle)
     if (resume)
         file = ResumeFile(folder, named, goesOn);
     else
-        file.number = ReserveSoundFile(folder, named);
-    if (file.number >= kNoFreeSoundFileNumber) {
+        file.number = ReserveSoundFile(folder, named, fileSet.numberLimit);
+    if (file.number >= fileSet.numberLimit) {
         v_.prompts.AskYesNo(Text(kNoFreeNumber), platform::ButtonsOk);
         v_.reader.StartStopReading();
         recorderOn = false;
@@ -134,11 +134,12 @@ ResumePlan::File Recorder::ResumeFile(const QString &folder, const QString &name
     if (!resumePlan_) {
         const QString title = fileSet.BookTitle();
         platform::Tagger *tagger = fileSet.tagger.get();
-        resumePlan_.emplace(SurveyFolder(folder, title, tagger, maxSoundFileBytes), title, tagger != nullptr);
+        resumePlan_.emplace(SurveyFolder(folder, title, tagger, maxSoundFileBytes), title, tagger != nullptr,
+                            fileSet.numberLimit);
     }
     for (int tries = 0; tries < kReserveTries; ++tries) {
         const ResumePlan::File file = resumePlan_->Next(named, goesOn, recordWave);
-        if (file.number >= kNoFreeSoundFileNumber)
+        if (file.number >= fileSet.numberLimit)
             return file;
         if (!file.fresh || ClaimSoundFile(SoundFilePath(folder, file.number, named))) {
             resumePlan_->Take(file, named);
@@ -147,7 +148,7 @@ ResumePlan::File Recorder::ResumeFile(const QString &folder, const QString &name
         resumePlan_->TakenMeanwhile(file.number);
     }
     ResumePlan::File none;
-    none.number = kNoFreeSoundFileNumber;
+    none.number = fileSet.numberLimit;
     return none;
 }
 

@@ -62,17 +62,17 @@ bool IsSoundFileName(const QString &name)
                                                  name.endsWith(QLatin1String(".wav"), Qt::CaseInsensitive));
 }
 
-int FreeSoundFileNumber(const QString &folder)
+int FreeSoundFileNumber(const QString &folder, int limit)
 {
     // One listing, then a set of the "!nnnnn" beginnings in use.
     QSet<QString> taken;
     for (const QString &name : files::FolderEntries(folder.isEmpty() ? QStringLiteral("/") : folder, files::Entries::All))
         if (name.startsWith(QLatin1Char('!')))
             taken.insert(name.left(6));
-    for (int n = 0; n < kNoFreeSoundFileNumber; ++n)
+    for (int n = 0; n < limit; ++n)
         if (!taken.contains(QLatin1Char('!') + FiveDigits(n)))
             return n;
-    return kNoFreeSoundFileNumber;
+    return limit;
 }
 
 NumberLock::NumberLock(const QString &folder) : path_(folder, QString::fromLatin1(kNumberLock)), lock_(path_.Path())
@@ -86,17 +86,17 @@ bool ClaimSoundFile(const QString &path)
     return files::OpenFile(file, path, QIODevice::WriteOnly | QIODevice::NewOnly) || !files::Exists(path);
 }
 
-int ReserveSoundFile(const QString &folder, const QString &chapter)
+int ReserveSoundFile(const QString &folder, const QString &chapter, int limit)
 {
     // The listing and the file's creation are one step under the folder's lock, and the file is
     // created only where none is, so no two recordings share a number.
     const NumberLock lock(folder);
     for (int tries = 0; tries < kReserveTries; ++tries) {
-        const int n = FreeSoundFileNumber(folder);
-        if (n >= kNoFreeSoundFileNumber || ClaimSoundFile(SoundFilePath(folder, n, chapter)))
+        const int n = FreeSoundFileNumber(folder, limit);
+        if (n >= limit || ClaimSoundFile(SoundFilePath(folder, n, chapter)))
             return n;
     }
-    return kNoFreeSoundFileNumber;
+    return limit;
 }
 
 QString BookTitleFromFileName(const QString &path)

@@ -36,11 +36,12 @@ QString WithExtension(const QString &wavPath, const QString &extension);
 // Whether a folder entry is a numbered sound file: "!" first, ".wav" or ".mp3" last.
 bool IsSoundFileName(const QString &name);
 
-// The smallest n for which no entry of folder begins with "!" + n in five digits.
-int FreeSoundFileNumber(const QString &folder);
+// The smallest n below limit for which no entry of folder begins with "!" + n in five digits;
+// limit when there is none.
+int FreeSoundFileNumber(const QString &folder, int limit = kNoFreeSoundFileNumber);
 // Chooses the next free number in folder and creates its sound file (empty) for chapter, so
-// that no other recording can take it; kNoFreeSoundFileNumber when none is left.
-int ReserveSoundFile(const QString &folder, const QString &chapter);
+// that no other recording can take it; limit when none is left.
+int ReserveSoundFile(const QString &folder, const QString &chapter, int limit = kNoFreeSoundFileNumber);
 // Creates the empty sound file at path where nothing is; false when another recording made it
 // first. A file that cannot be made at all counts as made: recording into it says so.
 bool ClaimSoundFile(const QString &path);
@@ -68,6 +69,8 @@ public:
 
     // Tags every finished file for audiobook players; null leaves them untagged.
     std::unique_ptr<platform::Tagger> tagger;
+    // Files take the numbers below this one; past them no number is free.
+    int numberLimit = kNoFreeSoundFileNumber;
     int soundFileNumber = 0;
     QString soundFilePath;     // the WAV file being recorded
     QStringList soundFiles;    // every WAV path opened in this reading and not given up, in order
