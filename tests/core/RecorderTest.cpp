@@ -447,9 +447,7 @@ TEST(Recording, QuickRecordReadsBackToBackAndSpeaksOnlyChapterStartsAloud)
     RecorderHarness h;
     h.r.quickRecord = true;
     h.SetLines(kThreeChapters);
-    h.r.recorderOn = true;
-    h.window.answers = {platform::AnswerYes, platform::AnswerOk};
-    h.v.MenuCommand(kStartStop);
+    h.StartRecording();
     h.v.Timer1Tick();
     EXPECT_FALSE(h.v.reader.readingActive) << "one heartbeat tick records the whole document";
     // Aloud (flags 3) after the start: only the first chunk of each chapter.
@@ -476,9 +474,7 @@ TEST(Recording, TheRecordingVoiceReadsInTheSpeakersLanguages)
     h.r.recordWave = true;
     h.v.book.language = QStringLiteral("fr");
     h.SetLines({QStringLiteral("Chapitre 1."), QStringLiteral("Il dit Привет.")});
-    h.r.recorderOn = true;
-    h.window.answers = {platform::AnswerYes, platform::AnswerOk};
-    h.v.MenuCommand(kStartStop);
+    h.StartRecording();
     for (int tick = 0; h.v.reader.readingActive && tick < 50; ++tick)
         h.v.Timer1Tick();
     // Written into the sound files (flags 1), blanks aside: each part as the speaker read it.
@@ -506,9 +502,7 @@ TEST(Recording, QuickRecordYieldsToAnOpenMenuAndResumes)
     h.r.quickRecord = true;
     h.r.recordWave = true;
     h.SetLines(kThreeChapters);
-    h.r.recorderOn = true;
-    h.window.answers = {platform::AnswerYes, platform::AnswerOk};
-    h.v.MenuCommand(kStartStop);
+    h.StartRecording();
     int pumps = 0;
     h.window.onProcessEvents = [&] {
         if (++pumps == 3)
@@ -529,9 +523,7 @@ TEST(Recording, StopWhileAFileIsClosedFinishesOnce)
     h.encoders->script.pollsToFinish = 3;
     h.r.encoders.maxRunning = 1;
     h.SetLines(kThreeChapters);
-    h.r.recorderOn = true;
-    h.window.answers = {platform::AnswerYes, platform::AnswerOk};
-    h.v.MenuCommand(kStartStop);
+    h.StartRecording();
     bool stopped = false;
     h.window.onProcessEvents = [&] {
         // F5 while the second chapter's file is being handed to the encoder.
@@ -670,9 +662,7 @@ TEST(Recording, ExitDuringAnMp3RecordingFinishesEveryFileBeforeTheGoodbye)
         h.encoders->script.pollsToFinish = 4;
         h.r.encoders.maxRunning = 1;
         h.SetLines(kThreeChapters);
-        h.r.recorderOn = true;
-        h.window.answers = {platform::AnswerYes, platform::AnswerOk};
-        h.v.MenuCommand(kStartStop);
+        h.StartRecording();
         bool ended = false;
         h.window.onProcessEvents = [&] {
             // In the second chapter, with the first file's encoder still running.
@@ -714,9 +704,7 @@ TEST(Recording, ATickNestedInAQuickRecordStepReturns)
     h.r.quickRecord = true;
     h.r.recordWave = true;
     h.SetLines(kThreeChapters);
-    h.r.recorderOn = true;
-    h.window.answers = {platform::AnswerYes, platform::AnswerOk};
-    h.v.MenuCommand(kStartStop);
+    h.StartRecording();
     int depth = 0, nestedPumps = 0;
     bool spun = false;
     h.window.onProcessEvents = [&] {
@@ -995,9 +983,7 @@ TEST(Book, AFileClosedByAStopIsMadeAgainByAResume)
         BookHarness h;
         h.r.recordWave = wave;
         h.SetLines(kThreeTitledChapters);
-        h.r.recorderOn = true;
-        h.window.answers = {platform::AnswerYes, platform::AnswerOk};
-        h.v.MenuCommand(kStartStop);
+        h.StartRecording();
         bool stopped = false;
         h.window.onProcessEvents = [&] {
             // Stopped once chapter 2's heading is in its file, before its text.
@@ -1097,9 +1083,7 @@ TEST(Book, AStopAsAFileIsClosedAtAHeadingLeavesNoTitleForTheNextReading)
     BookHarness h;
     h.r.recordWave = true;
     h.SetLines(kTitledChapters);
-    h.r.recorderOn = true;
-    h.window.answers = {platform::AnswerYes, platform::AnswerOk};
-    h.v.MenuCommand(kStartStop);
+    h.StartRecording();
     bool stopped = false;
     h.window.onProcessEvents = [&] {
         // The blanks that close chapter 1's file, spoken once chapter 2's heading is heard.
@@ -1299,9 +1283,7 @@ TEST(Recording, AbandonedConversionsLeaveCompleteWaveFilesThatTheirPlaylistsName
     h.r.encoders.maxRunning = 1;
     h.encoders->script.pollsToFinish = -1; // encoders that would run on and on
     h.SetLines(kThreeChapters);
-    h.r.recorderOn = true;
-    h.window.answers = {platform::AnswerYes, platform::AnswerOk};
-    h.v.MenuCommand(kStartStop);
+    h.StartRecording();
     bool abandoned = false;
     h.window.onProcessEvents = [&] {
         // Stopped, and told to hurry, while the second file waits for the busy encoder.
