@@ -17,6 +17,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 #include <cstdio>
+#include <functional>
 #include <thread>
 
 using fakes::Harness;
@@ -85,6 +86,23 @@ struct RecorderHarness : Harness {
             if (m.buttons == platform::ButtonsOk)
                 texts << m.text;
         return texts;
+    }
+    // Records the document, stopping it (F5) from within the recording as soon as when() holds;
+    // false when it never did.
+    bool RecordStoppedWhen(const std::function<bool()> &when)
+    {
+        StartRecording();
+        bool stopped = false;
+        window.onProcessEvents = [&] {
+            if (!stopped && when()) {
+                stopped = true;
+                v.MenuCommand(kStartStop);
+            }
+        };
+        for (int ticks = 0; v.reader.readingActive && ticks < 500; ++ticks)
+            v.Timer1Tick();
+        window.onProcessEvents = nullptr;
+        return stopped;
     }
 };
 
@@ -983,19 +1001,9 @@ TEST(Book, AFileClosedByAStopIsMadeAgainByAResume)
         BookHarness h;
         h.r.recordWave = wave;
         h.SetLines(kThreeTitledChapters);
-        h.StartRecording();
-        bool stopped = false;
-        h.window.onProcessEvents = [&] {
-            // Stopped once chapter 2's heading is in its file, before its text.
-            if (!stopped && RecordedText(h.spoken()).contains(QStringLiteral("Chapter  2 ."))) {
-                stopped = true;
-                h.v.MenuCommand(kStartStop);
-            }
-        };
-        for (int ticks = 0; h.v.reader.readingActive && ticks < 500; ++ticks)
-            h.v.Timer1Tick();
-        h.window.onProcessEvents = nullptr;
-        ASSERT_TRUE(stopped);
+        // Stopped once chapter 2's heading is in its file, before its text.
+        ASSERT_TRUE(
+            h.RecordStoppedWhen([&] { return RecordedText(h.spoken()).contains(QStringLiteral("Chapter  2 .")); }));
         const QString ext = wave ? QStringLiteral(".wav") : QStringLiteral(".mp3");
         const QString first = h.File(QStringLiteral("!00001_Chapter1") + ext);
         const QString cut = h.File(QStringLiteral("!00002_Chapter2") + ext);
@@ -1083,20 +1091,11 @@ TEST(Book, AStopAsAFileIsClosedAtAHeadingLeavesNoTitleForTheNextReading)
     BookHarness h;
     h.r.recordWave = true;
     h.SetLines(kTitledChapters);
-    h.StartRecording();
-    bool stopped = false;
-    h.window.onProcessEvents = [&] {
-        // The blanks that close chapter 1's file, spoken once chapter 2's heading is heard.
-        if (stopped || h.spoken().empty() || h.spoken().back().flags != 0 || h.spoken().back().text != QStringLiteral(" ") ||
-            h.texts().filter(QStringLiteral("Chapter  2")).isEmpty())
-            return;
-        stopped = true;
-        h.v.MenuCommand(kStartStop);
-    };
-    for (int ticks = 0; h.v.reader.readingActive && ticks < 500; ++ticks)
-        h.v.Timer1Tick();
-    h.window.onProcessEvents = nullptr;
-    ASSERT_TRUE(stopped);
+    // At the blanks that close chapter 1's file, spoken once chapter 2's heading is heard.
+    ASSERT_TRUE(h.RecordStoppedWhen([&] {
+        return !h.spoken().empty() && h.spoken().back().flags == 0 && h.spoken().back().text == QStringLiteral(" ") &&
+               !h.texts().filter(QStringLiteral("Chapter  2")).isEmpty();
+    }));
     EXPECT_EQ(h.r.fileSet.soundFiles, QStringList{h.File(QStringLiteral("!00001_Chapter1.wav"))});
     ASSERT_TRUE(h.r.recorderOn) << "a Wave recording leaves the recorder on";
 
