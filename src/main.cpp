@@ -51,7 +51,7 @@ int main(int argc, char *argv[])
     books::BookParser bookParser;
     velnor.bookReader = &bookParser;
     window.Attach(&velnor);
-    velnor.recorder.tagger = taglib::MakeTagLibTagger();
+    velnor.recorder.fileSet.tagger = taglib::MakeTagLibTagger();
     window.show();
     const qtui::EndSignals endSignals([&window] { window.EndBySignal(); });
 

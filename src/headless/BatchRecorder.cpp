@@ -256,7 +256,7 @@ void TellWhatWasFinished(const reader::Recorder &recorder, const QStringList &ma
         return;
     }
     // Only a file the stop closed mid-chapter is cut; a stop between chapters cut none.
-    const QString cut = recorder.EndsWhereReadingStopped(whole.last()) ? whole.takeLast() : QString();
+    const QString cut = recorder.fileSet.EndsWhereReadingStopped(whole.last()) ? whole.takeLast() : QString();
     if (!whole.isEmpty())
         Say(QStringLiteral("finished: %1 file(s), %2 to %3")
                 .arg(whole.size())
@@ -399,10 +399,10 @@ std::optional<int> BatchRun::SetUp(const QByteArray &cover)
 std::optional<int> BatchRun::SetUpRecorder()
 {
     reader::Recorder &recorder = v_.recorder;
-    recorder.tagger = taglib::MakeTagLibTagger();
+    recorder.fileSet.tagger = taglib::MakeTagLibTagger();
     recorder.resume = options_.resume;
     recorder.recordWave = options_.wave;
-    if (!options_.OneFile() && !recorder.recordWave && recorder.EncoderPath().isEmpty())
+    if (!options_.OneFile() && !recorder.recordWave && recorder.encoders.EncoderPath().isEmpty())
         return Fail(QStringLiteral("the MP3 encoder lame is neither in %1 nor on PATH; install lame or use --wave")
                         .arg(v_.appDir));
     recorder.mp3Quality = options_.quality.value;
@@ -462,12 +462,12 @@ std::optional<int> BatchRun::SetUpBook(const QByteArray &cover)
     const int bitRate = format == ffmpeg::BookFormat::M4b
                             ? kBookAacBitRate
                             : reader::QualitySettings(options_.quality.value).maxBitRate * 1000;
-    recorder.book = ffmpeg::MakeBookSink(format, voices_.SampleRate(), bitRate);
-    recorder.bookPath = files::JoinPath(folder_, BookFileName(v_.book.title, ffmpeg::BookExtension(format), folder_));
-    recorder.bookCover = cover;
+    recorder.book.sink = ffmpeg::MakeBookSink(format, voices_.SampleRate(), bitRate);
+    recorder.book.path = files::JoinPath(folder_, BookFileName(v_.book.title, ffmpeg::BookExtension(format), folder_));
+    recorder.book.cover = cover;
     // A book already there is the user's: never replaced without a word.
-    if (files::Exists(recorder.bookPath))
-        return Fail(QStringLiteral("%1 is already there; remove it or record into another folder").arg(recorder.bookPath));
+    if (files::Exists(recorder.book.path))
+        return Fail(QStringLiteral("%1 is already there; remove it or record into another folder").arg(recorder.book.path));
     return std::nullopt;
 }
 
@@ -492,7 +492,7 @@ std::optional<int> BatchRun::PrepareFolder()
     Say(QStringLiteral("%1 already holds %2 file(s) of %3: %4")
             .arg(folder_)
             .arg(earlier.size())
-            .arg(recorder.BookTitle(), earlier.join(QStringLiteral(", "))));
+            .arg(recorder.fileSet.BookTitle(), earlier.join(QStringLiteral(", "))));
     // A book in one file is made whole or not at all: it cannot go on with a set.
     if (options_.OneFile())
         return Fail(QStringLiteral("--format %1 makes the book anew in one file and cannot go on with that "
@@ -543,34 +543,34 @@ void BatchRun::StopEncoders()
 {
     if (options_.OneFile())
         return;
-    if (!v_.recorder.pendingConversions.empty())
+    if (!v_.recorder.encoders.pending.empty())
         Say(QStringLiteral("stopping the MP3 encoders; their files stay WAV files"));
-    v_.recorder.AbandonConversions();
+    v_.recorder.encoders.Abandon();
 }
 
 // The end of a one-file book: the book named, or why it is not there.
 int BatchRun::ReportBook() const
 {
     const reader::Recorder &recorder = v_.recorder;
-    const bool made = recorder.failedFile.isEmpty() && files::Exists(recorder.bookPath);
+    const bool made = recorder.FailedFile().isEmpty() && files::Exists(recorder.book.path);
     if (made)
-        ListFiles(files::FolderOf(recorder.bookPath), {recorder.bookPath});
-    if (!recorder.failedFile.isEmpty()) {
-        const QString why = recorder.book->Error();
+        ListFiles(files::FolderOf(recorder.book.path), {recorder.book.path});
+    if (!recorder.FailedFile().isEmpty()) {
+        const QString why = recorder.book.sink->Error();
         return Fail(QStringLiteral("cannot write the book %1%2; nothing of it is left")
-                        .arg(recorder.failedFile, why.isEmpty() ? QString() : QStringLiteral(" (") + why + QLatin1Char(')')));
+                        .arg(recorder.FailedFile(), why.isEmpty() ? QString() : QStringLiteral(" (") + why + QLatin1Char(')')));
     }
     if (const int signal = stops_.Signal()) {
         // A signal after the whole text was read cut nothing short.
         SayStopped(signal, stoppedAt_, v_.editor.lines.Count());
         if (made)
-            SayComplete(recorder.bookPath, stoppedAt_ > 0);
+            SayComplete(recorder.book.path, stoppedAt_ > 0);
         return 128 + signal;
     }
     if (!made)
-        return Fail(QStringLiteral("no book could be made at %1").arg(recorder.bookPath));
+        return Fail(QStringLiteral("no book could be made at %1").arg(recorder.book.path));
     Say(QStringLiteral("recorded %1 into %2 (%3)")
-            .arg(files::LastName(options_.file), recorder.bookPath, Duration(progress_->Seconds())));
+            .arg(files::LastName(options_.file), recorder.book.path, Duration(progress_->Seconds())));
     return 0;
 }
 
@@ -580,24 +580,24 @@ int BatchRun::ReportSet() const
     const reader::Recorder &recorder = v_.recorder;
     const QStringList made = recorder.FilesMade();
     ListFiles(folder_, ListedFiles(made));
-    const bool writeFailed = !recorder.failedFile.isEmpty();
+    const bool writeFailed = !recorder.FailedFile().isEmpty();
     if (writeFailed)
         Say(QStringLiteral("cannot write the %1 %2; the disk may be full")
-                .arg(recorder.failedFile.endsWith(QLatin1String(".m3u8")) ? QStringLiteral("book playlist")
+                .arg(recorder.FailedFile().endsWith(QLatin1String(".m3u8")) ? QStringLiteral("book playlist")
                                                                           : QStringLiteral("sound file"),
-                     recorder.failedFile));
+                     recorder.FailedFile()));
     if (const int signal = stops_.Signal()) {
         TellWhatWasFinished(recorder, made, signal, stoppedAt_, v_.editor.lines.Count());
         return 128 + signal;
     }
-    if (!recorder.failedConversions.isEmpty()) {
+    if (!recorder.encoders.failed.isEmpty()) {
         return Fail(QStringLiteral("the MP3 encoder failed on %1 file(s), which stay WAV files: %2")
-                        .arg(recorder.failedConversions.size())
-                        .arg(Names(recorder.failedConversions)));
+                        .arg(recorder.encoders.failed.size())
+                        .arg(Names(recorder.encoders.failed)));
     }
     if (writeFailed)
         return 1;
-    if (recorder.soundFiles.isEmpty())
+    if (recorder.fileSet.soundFiles.isEmpty())
         return Fail(QStringLiteral("no sound file could be made in %1").arg(folder_));
     const qsizetype complete = made.size() - made.count(QString());
     Say(QStringLiteral("recorded %1 into %2 %3 file(s) in %4 (%5)")
@@ -615,13 +615,13 @@ QStringList BatchRun::ListedFiles(const QStringList &made) const
     const reader::Recorder &recorder = v_.recorder;
     QStringList listed;
     for (qsizetype i = 0; i < made.size(); ++i) {
-        const QString playlist = reader::WithExtension(recorder.soundFiles[i], QStringLiteral(".m3u"));
+        const QString playlist = reader::WithExtension(recorder.fileSet.soundFiles[i], QStringLiteral(".m3u"));
         for (const QString &path : {made[i], playlist})
             if (!path.isEmpty() && files::Exists(path))
                 listed << path;
     }
-    if (!recorder.bookPlaylistPath.isEmpty())
-        listed << recorder.bookPlaylistPath;
+    if (!recorder.fileSet.bookPlaylistPath.isEmpty())
+        listed << recorder.fileSet.bookPlaylistPath;
     return listed;
 }
 

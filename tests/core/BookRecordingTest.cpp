@@ -26,9 +26,9 @@ struct BookHarness : fakes::Harness {
     BookHarness()
     {
         r.recordingDir = tmp.filePath(QStringLiteral("MP3story.txt"));
-        r.book = book;
-        r.bookPath = r.recordingDir + QStringLiteral("/Story Book.m4b");
-        r.encoderSearchPath = {tmp.filePath(QStringLiteral("nowhere"))}; // a book needs no encoder
+        r.book.sink = book;
+        r.book.path = r.recordingDir + QStringLiteral("/Story Book.m4b");
+        r.encoders.searchPath = {tmp.filePath(QStringLiteral("nowhere"))}; // a book needs no encoder
         v.files.fileName = QStringLiteral("/texts/story.txt");
         v.book.title = QStringLiteral("Story Book");
     }
@@ -146,20 +146,20 @@ TEST(BookRecording, TheBookGetsItsTagsAndIsTheOnlyFileMade)
 {
     BookHarness h;
     h.v.book.author = QStringLiteral("Ann Author");
-    h.r.bookCover = QByteArray("\x89PNG\r\n\x1a\nrest", 12);
+    h.r.book.cover = QByteArray("\x89PNG\r\n\x1a\nrest", 12);
     h.Record(kThreeChapters);
     const FakeBookSink &book = *h.book;
-    EXPECT_EQ(book.path, h.r.bookPath);
+    EXPECT_EQ(book.path, h.r.book.path);
     EXPECT_EQ(book.tags.title, QStringLiteral("Story Book"));
     EXPECT_EQ(book.tags.author, QStringLiteral("Ann Author"));
     EXPECT_EQ(book.tags.genre, QStringLiteral("Audiobook"));
     EXPECT_EQ(book.tags.language, QStringLiteral("eng"));
-    EXPECT_EQ(book.tags.cover, h.r.bookCover);
+    EXPECT_EQ(book.tags.cover, h.r.book.cover);
     EXPECT_TRUE(book.finished);
     // No numbered files, playlists or encoders: the book is all there is.
-    EXPECT_TRUE(h.r.soundFiles.isEmpty());
+    EXPECT_TRUE(h.r.fileSet.soundFiles.isEmpty());
     EXPECT_TRUE(QDir(h.r.recordingDir).entryList(QDir::Files).isEmpty());
-    EXPECT_TRUE(h.r.failedFile.isEmpty());
+    EXPECT_TRUE(h.r.FailedFile().isEmpty());
     EXPECT_TRUE(h.Notices().filter(QStringLiteral("Lame")).isEmpty()) << "the missing encoder is not a book's concern";
     EXPECT_EQ(h.texts().last(), kDone);
     EXPECT_FALSE(h.r.recorderOn);
@@ -196,10 +196,10 @@ TEST(BookRecording, AFailureNamesTheBookAndGivesItUp)
         h.book->failAfterSamples = row.failAfterSamples;
         h.book->failFinish = row.failFinish;
         h.Record(kThreeChapters);
-        const QString notice = QStringLiteral("Velnor cannot write the sound file ") + h.r.bookPath +
+        const QString notice = QStringLiteral("Velnor cannot write the sound file ") + h.r.book.path +
                                QStringLiteral(". The recording stops.");
         EXPECT_EQ(h.Notices().filter(QStringLiteral("cannot write")), QStringList{notice}) << row.label;
-        EXPECT_EQ(h.r.failedFile, h.r.bookPath) << row.label;
+        EXPECT_EQ(h.r.FailedFile(), h.r.book.path) << row.label;
         EXPECT_TRUE(h.book->abandoned) << row.label;
         EXPECT_FALSE(h.book->finished) << row.label;
         EXPECT_FALSE(h.texts().contains(kDone)) << row.label;

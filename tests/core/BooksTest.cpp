@@ -105,7 +105,7 @@ struct BookHarness : Harness {
         QStringList names;
         if (!RecordReading(200))
             names << QStringLiteral("<still reading>");
-        for (const QString &path : v.recorder.soundFiles)
+        for (const QString &path : v.recorder.fileSet.soundFiles)
             names << QFileInfo(path).fileName();
         return names;
     }

@@ -17,6 +17,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 #include <cstdio>
+#include <functional>
 #include <thread>
 
 using fakes::Harness;
@@ -57,7 +58,7 @@ struct RecorderHarness : Harness {
         dir = tmp.filePath(folderName);
         files::MakePath(dir);
         r.recordingDir = dir;
-        r.processes.reset(encoders);
+        r.encoders.processes.reset(encoders);
         const QString bin = tmp.filePath(QStringLiteral("bin"));
         QDir().mkpath(bin);
         QFile lame(bin + QStringLiteral("/lame"));
@@ -65,10 +66,10 @@ struct RecorderHarness : Harness {
         lame.write("#!/bin/sh\nexit 0\n");
         lame.close();
         lame.setPermissions(lame.permissions() | QFileDevice::ExeOwner);
-        r.encoderSearchPath = {bin};
+        r.encoders.searchPath = {bin};
         v.files.fileName = QStringLiteral("/texts/story.txt");
     }
-    void NoEncoder() { r.encoderSearchPath = {tmp.filePath(QStringLiteral("nowhere"))}; }
+    void NoEncoder() { r.encoders.searchPath = {tmp.filePath(QStringLiteral("nowhere"))}; }
     QString File(const QString &name) const { return dir + QLatin1Char('/') + name; }
     const fakes::ProcessBook &book() const { return *encoders->book; }
 
@@ -85,6 +86,23 @@ struct RecorderHarness : Harness {
             if (m.buttons == platform::ButtonsOk)
                 texts << m.text;
         return texts;
+    }
+    // Records the document, stopping it (F5) from within the recording as soon as when() holds;
+    // false when it never did.
+    bool RecordStoppedWhen(const std::function<bool()> &when)
+    {
+        StartRecording();
+        bool stopped = false;
+        window.onProcessEvents = [&] {
+            if (!stopped && when()) {
+                stopped = true;
+                v.MenuCommand(kStartStop);
+            }
+        };
+        for (int ticks = 0; v.reader.readingActive && ticks < 500; ++ticks)
+            v.Timer1Tick();
+        window.onProcessEvents = nullptr;
+        return stopped;
     }
 };
 
@@ -153,8 +171,8 @@ TEST(RecorderStep, OpensTheFileAndItsPlaylistNamedAfterTheChapter)
         h.v.speech.mainVoiceIndex = 2;
         h.r.RecorderStep();
         const QString wav = h.File(row.wav);
-        EXPECT_EQ(h.r.soundFilePath, wav) << row.label;
-        EXPECT_EQ(h.r.soundFileNumber, 0) << row.label;
+        EXPECT_EQ(h.r.fileSet.soundFilePath, wav) << row.label;
+        EXPECT_EQ(h.r.fileSet.soundFileNumber, 0) << row.label;
         ASSERT_TRUE(h.r.recordingVoice) << row.label;
         auto &voice = static_cast<fakes::FakeVoice &>(*h.r.recordingVoice);
         EXPECT_EQ(voice.outputFile, wav) << row.label;
@@ -186,8 +204,8 @@ TEST(RecorderStep, ABookNameThatIsNotUtf8NamesTheFolderAndFilesByItsBytes)
     for (int n = 0; n < 2; ++n) {
         h.r.RecorderStep();
         ASSERT_TRUE(h.r.recordingVoice) << n;
-        EXPECT_EQ(h.r.soundFileNumber, n);
-        EXPECT_EQ(files::NameBytes(h.r.soundFilePath), folder + "/!0000" + QByteArray::number(n) + "_caf\xE9.txt.wav");
+        EXPECT_EQ(h.r.fileSet.soundFileNumber, n);
+        EXPECT_EQ(files::NameBytes(h.r.fileSet.soundFilePath), folder + "/!0000" + QByteArray::number(n) + "_caf\xE9.txt.wav");
     }
     EXPECT_EQ(RawListing(folder), QStringList({Hex("!00000_caf\xE9.txt.m3u"), Hex("!00000_caf\xE9.txt.wav"),
                                                Hex("!00001_caf\xE9.txt.m3u"), Hex("!00001_caf\xE9.txt.wav")}))
@@ -244,17 +262,36 @@ TEST(ReserveSoundFile, ANumberIsChosenAndItsFileMadeInOneStepUnderTheFoldersLock
     EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("/.velnor-numbers.lock"))) << "the lock goes with the reservation";
 }
 
+// Numbers end at a limit (99999 unless a test lowers it): the last one below it is given, and
+// once every number is taken the recording stops, a new one or a resumed one alike.
 TEST(RecorderStep, NoFreeNumberStopsReadingAndTheRecorder)
 {
-    RecorderHarness h;
-    // Only the first six characters count, so one file per number is enough.
-    for (int n = 0; n < reader::kNoFreeSoundFileNumber; ++n)
-        Touch(h.File(QStringLiteral("!%1").arg(n, 5, 10, QLatin1Char('0'))));
-    h.r.recordWave = true;
-    h.Record({QStringLiteral("Text.")});
-    EXPECT_EQ(h.Notices().last(), QStringLiteral("Please select a different sound file directory!"));
-    EXPECT_FALSE(h.r.recorderOn);
-    EXPECT_FALSE(h.r.recordingVoice);
+    const struct {
+        const char *label;
+        int taken; // numbers 0 to this less one hold a file
+        bool resume;
+        bool recorded; // into the last number, 2
+    } rows[] = {
+        {"every number taken", 3, false, false},
+        {"every number taken, resuming", 3, true, false},
+        {"the last number free", 2, false, true},
+        {"the last number free, resuming", 2, true, true},
+    };
+    for (const auto &row : rows) {
+        RecorderHarness h;
+        h.r.fileSet.numberLimit = 3;
+        // Only the first six characters count, so one file per number is enough.
+        for (int n = 0; n < row.taken; ++n)
+            Touch(h.File(QStringLiteral("!%1").arg(n, 5, 10, QLatin1Char('0'))));
+        h.r.recordWave = true;
+        h.r.resume = row.resume;
+        h.Record({QStringLiteral("Text.")});
+        EXPECT_EQ(h.Notices().contains(QStringLiteral("Please select a different sound file directory!")), !row.recorded)
+            << row.label;
+        EXPECT_EQ(QFileInfo::exists(h.File(QStringLiteral("!00002_story.txt.wav"))), row.recorded) << row.label;
+        EXPECT_EQ(h.r.recorderOn, row.recorded) << row.label << ": a Wave recording leaves the recorder on";
+        EXPECT_FALSE(h.r.recordingVoice) << row.label;
+    }
 }
 
 // ---- the encoder's settings ----------------------------------------------------------------
@@ -280,7 +317,7 @@ TEST(ConvertToMp3, UnchosenQualityConvertsAsTwoAndEachPathIsOneArgument)
     h.r.CloseSoundFile();
     ASSERT_EQ(h.book().started.size(), 1u);
     const fakes::ProcessRecord &run = h.book().started[0];
-    EXPECT_EQ(run.program, h.r.EncoderPath());
+    EXPECT_EQ(run.program, h.r.encoders.EncoderPath());
     EXPECT_EQ(run.args, (QStringList{QStringLiteral("-mm"), QStringLiteral("-q1"), QStringLiteral("-v"),
                                      QStringLiteral("-b0"), QStringLiteral("-F"), QStringLiteral("-B32"), wav,
                                      h.File(QStringLiteral("!00000_my story.txt.mp3"))}));
@@ -292,15 +329,15 @@ TEST(EncoderPath, TheProgramFolderComesBeforeThePath)
     RecorderHarness h;
     QTemporaryDir app;
     h.v.appDir = app.path();
-    EXPECT_TRUE(h.r.EncoderPath().startsWith(h.tmp.path())) << "only on the search path";
+    EXPECT_TRUE(h.r.encoders.EncoderPath().startsWith(h.tmp.path())) << "only on the search path";
     QFile lame(app.filePath(QStringLiteral("lame")));
     ASSERT_TRUE(lame.open(QIODevice::WriteOnly));
     lame.close();
     lame.setPermissions(lame.permissions() | QFileDevice::ExeOwner);
-    EXPECT_EQ(h.r.EncoderPath(), app.filePath(QStringLiteral("lame")));
+    EXPECT_EQ(h.r.encoders.EncoderPath(), app.filePath(QStringLiteral("lame")));
     h.NoEncoder();
     QFile::remove(app.filePath(QStringLiteral("lame")));
-    EXPECT_EQ(h.r.EncoderPath(), QString());
+    EXPECT_EQ(h.r.encoders.EncoderPath(), QString());
 }
 
 // ---- whole recordings ----------------------------------------------------------------------
@@ -316,8 +353,8 @@ TEST(Recording, Mp3FilesReplaceTheWaveFilesAndTheMenuIsDisabledAtTheEnd)
                                            QStringLiteral("story.m3u8")}));
     EXPECT_EQ(ReadAll(h.File(QStringLiteral("!00001_Chapter1.m3u"))), QStringLiteral("!00001_Chapter1.mp3\r\n"));
     EXPECT_EQ(h.book().started.size(), 2u);
-    EXPECT_TRUE(h.r.pendingConversions.empty());
-    EXPECT_TRUE(h.r.failedConversions.isEmpty());
+    EXPECT_TRUE(h.r.encoders.pending.empty());
+    EXPECT_TRUE(h.r.encoders.failed.isEmpty());
     EXPECT_EQ(h.texts().last(), kDone);
     EXPECT_FALSE(h.r.recorderOn);
     for (const char *item : {"mnuReadToMeStartStop", "mnuMP3", "mnuMP3RecorderOnOff"})
@@ -346,7 +383,7 @@ TEST(Recording, WaveFilesStartNoEncoderAndStay)
     h.r.recordWave = true;
     h.Record(kThreeChapters);
     EXPECT_TRUE(h.book().started.empty());
-    EXPECT_TRUE(h.r.pendingConversions.empty());
+    EXPECT_TRUE(h.r.encoders.pending.empty());
     EXPECT_EQ(Listing(h.dir).filter(QStringLiteral(".wav")).size(), 2);
     EXPECT_EQ(ReadAll(h.File(QStringLiteral("!00002_Chapter2.m3u"))), QStringLiteral("!00002_Chapter2.wav\r\n"));
     EXPECT_TRUE(h.r.recorderOn) << "a Wave recording leaves the recorder on";
@@ -374,7 +411,7 @@ TEST(Recording, MissingEncoderIsToldOnceAndTheWaveFilesStay)
 TEST(Recording, NoMoreEncodersRunThanAllowedAndRecordingWaitsForOne)
 {
     RecorderHarness h;
-    h.r.maxEncoders = 2;
+    h.r.encoders.maxRunning = 2;
     h.encoders->script.pollsToFinish = 20;
     QStringList lines;
     for (int i = 1; i <= 6; ++i)
@@ -404,15 +441,15 @@ TEST(Recording, FailedOrHungEncodersLeaveTheWaveFileAndSaySo)
     for (const Row &row : rows) {
         RecorderHarness h;
         h.encoders->script = row.script;
-        h.r.encoderLimitBaseMs = row.limitMs;
-        h.r.encoderLimitPerMbMs = 0;
+        h.r.encoders.limitBaseMs = row.limitMs;
+        h.r.encoders.limitPerMbMs = 0;
         h.Record({QStringLiteral("Just one chapter.")});
         EXPECT_EQ(Listing(h.dir), (QStringList{QStringLiteral("!00000_story.txt.m3u"), QStringLiteral("!00000_story.txt.wav"),
                                                QStringLiteral("story.m3u8")}))
             << row.label;
         EXPECT_EQ(ReadAll(h.File(QStringLiteral("!00000_story.txt.m3u"))), QStringLiteral("!00000_story.txt.wav\r\n"))
             << row.label;
-        EXPECT_EQ(h.r.failedConversions, QStringList{h.File(QStringLiteral("!00000_story.txt.wav"))}) << row.label;
+        EXPECT_EQ(h.r.encoders.failed, QStringList{h.File(QStringLiteral("!00000_story.txt.wav"))}) << row.label;
         EXPECT_TRUE(h.Notices().contains(QStringLiteral(
             "The M P 3 encoder failed on 1 file, which stays a Wave file: !00000_story.txt.wav.")))
             << row.label;
@@ -428,9 +465,7 @@ TEST(Recording, QuickRecordReadsBackToBackAndSpeaksOnlyChapterStartsAloud)
     RecorderHarness h;
     h.r.quickRecord = true;
     h.SetLines(kThreeChapters);
-    h.r.recorderOn = true;
-    h.window.answers = {platform::AnswerYes, platform::AnswerOk};
-    h.v.MenuCommand(kStartStop);
+    h.StartRecording();
     h.v.Timer1Tick();
     EXPECT_FALSE(h.v.reader.readingActive) << "one heartbeat tick records the whole document";
     // Aloud (flags 3) after the start: only the first chunk of each chapter.
@@ -457,9 +492,7 @@ TEST(Recording, TheRecordingVoiceReadsInTheSpeakersLanguages)
     h.r.recordWave = true;
     h.v.book.language = QStringLiteral("fr");
     h.SetLines({QStringLiteral("Chapitre 1."), QStringLiteral("Il dit Привет.")});
-    h.r.recorderOn = true;
-    h.window.answers = {platform::AnswerYes, platform::AnswerOk};
-    h.v.MenuCommand(kStartStop);
+    h.StartRecording();
     for (int tick = 0; h.v.reader.readingActive && tick < 50; ++tick)
         h.v.Timer1Tick();
     // Written into the sound files (flags 1), blanks aside: each part as the speaker read it.
@@ -487,9 +520,7 @@ TEST(Recording, QuickRecordYieldsToAnOpenMenuAndResumes)
     h.r.quickRecord = true;
     h.r.recordWave = true;
     h.SetLines(kThreeChapters);
-    h.r.recorderOn = true;
-    h.window.answers = {platform::AnswerYes, platform::AnswerOk};
-    h.v.MenuCommand(kStartStop);
+    h.StartRecording();
     int pumps = 0;
     h.window.onProcessEvents = [&] {
         if (++pumps == 3)
@@ -508,15 +539,13 @@ TEST(Recording, StopWhileAFileIsClosedFinishesOnce)
 {
     RecorderHarness h;
     h.encoders->script.pollsToFinish = 3;
-    h.r.maxEncoders = 1;
+    h.r.encoders.maxRunning = 1;
     h.SetLines(kThreeChapters);
-    h.r.recorderOn = true;
-    h.window.answers = {platform::AnswerYes, platform::AnswerOk};
-    h.v.MenuCommand(kStartStop);
+    h.StartRecording();
     bool stopped = false;
     h.window.onProcessEvents = [&] {
         // F5 while the second chapter's file is being handed to the encoder.
-        if (!stopped && h.book().started.size() == 1 && h.r.soundFiles.size() == 2 && !h.r.recordingVoice) {
+        if (!stopped && h.book().started.size() == 1 && h.r.fileSet.soundFiles.size() == 2 && !h.r.recordingVoice) {
             stopped = true;
             h.v.MenuCommand(kStartStop);
         }
@@ -525,7 +554,7 @@ TEST(Recording, StopWhileAFileIsClosedFinishesOnce)
         h.v.Timer1Tick();
     ASSERT_TRUE(stopped);
     EXPECT_EQ(h.texts().count(kDone), 1);
-    EXPECT_EQ(h.r.soundFiles.size(), 2) << "no file is opened after the stop";
+    EXPECT_EQ(h.r.fileSet.soundFiles.size(), 2) << "no file is opened after the stop";
     EXPECT_EQ(Listing(h.dir).filter(QStringLiteral(".mp3")).size(), 2);
     EXPECT_TRUE(Listing(h.dir).filter(QStringLiteral(".wav")).isEmpty());
 }
@@ -589,8 +618,8 @@ TEST(Recording, ASoundFileThatCannotBeWrittenIsSaidAndStopsTheRecording)
             const QString failing = h.r.recordingDir + QLatin1Char('/') + QString::fromLatin1(r.failingFile);
             EXPECT_EQ(h.Notices().filter(kCannotWrite), QStringList{kCannotWrite + failing + QStringLiteral(". The recording stops.")})
                 << r.label << wave;
-            EXPECT_EQ(h.r.failedFile, failing) << r.label;
-            EXPECT_EQ(h.r.soundFiles.size(), r.wholeFiles) << r.label;
+            EXPECT_EQ(h.r.FailedFile(), failing) << r.label;
+            EXPECT_EQ(h.r.fileSet.soundFiles.size(), r.wholeFiles) << r.label;
             EXPECT_FALSE(QFileInfo::exists(failing)) << r.label;
             EXPECT_EQ(Listing(h.r.recordingDir).filter(wave ? QStringLiteral(".wav") : QStringLiteral(".mp3")).size(),
                       r.wholeFiles)
@@ -649,15 +678,13 @@ TEST(Recording, ExitDuringAnMp3RecordingFinishesEveryFileBeforeTheGoodbye)
     for (const bool close : {false, true}) {
         RecorderHarness h;
         h.encoders->script.pollsToFinish = 4;
-        h.r.maxEncoders = 1;
+        h.r.encoders.maxRunning = 1;
         h.SetLines(kThreeChapters);
-        h.r.recorderOn = true;
-        h.window.answers = {platform::AnswerYes, platform::AnswerOk};
-        h.v.MenuCommand(kStartStop);
+        h.StartRecording();
         bool ended = false;
         h.window.onProcessEvents = [&] {
             // In the second chapter, with the first file's encoder still running.
-            if (ended || h.r.soundFiles.size() != 2 || h.book().started.size() != 1 || !h.r.recordingVoice)
+            if (ended || h.r.fileSet.soundFiles.size() != 2 || h.book().started.size() != 1 || !h.r.recordingVoice)
                 return;
             ended = true;
             if (close) {
@@ -671,7 +698,7 @@ TEST(Recording, ExitDuringAnMp3RecordingFinishesEveryFileBeforeTheGoodbye)
             h.v.Timer1Tick();
         ASSERT_TRUE(ended) << close;
         EXPECT_TRUE(h.window.quit) << close;
-        EXPECT_TRUE(h.r.pendingConversions.empty()) << close;
+        EXPECT_TRUE(h.r.encoders.pending.empty()) << close;
         for (const auto &p : h.book().started)
             EXPECT_FALSE(p.killed) << close;
         EXPECT_EQ(Listing(h.dir).filter(QStringLiteral(".mp3")).size(), 2) << close;
@@ -695,9 +722,7 @@ TEST(Recording, ATickNestedInAQuickRecordStepReturns)
     h.r.quickRecord = true;
     h.r.recordWave = true;
     h.SetLines(kThreeChapters);
-    h.r.recorderOn = true;
-    h.window.answers = {platform::AnswerYes, platform::AnswerOk};
-    h.v.MenuCommand(kStartStop);
+    h.StartRecording();
     int depth = 0, nestedPumps = 0;
     bool spun = false;
     h.window.onProcessEvents = [&] {
@@ -728,7 +753,7 @@ struct BookHarness : RecorderHarness {
     std::shared_ptr<fakes::TagBook> tags = tagger->book;
     BookHarness()
     {
-        r.tagger.reset(tagger);
+        r.fileSet.tagger.reset(tagger);
         voices.bytesPerCharacter = 10;
         v.book = {QStringLiteral("A Story"), QStringLiteral("Jane Doe"), QString()};
     }
@@ -756,11 +781,11 @@ TEST(Book, EveryFileIsTaggedInReadingOrderAndTheBookPlaylistNamesThem)
             // Tagged once as it was finished (n alone), once more when the book was done.
             EXPECT_EQ(h.tags->writes.count(files[i]), 2) << wave << i;
         }
-        EXPECT_EQ(h.r.bookPlaylistPath, h.File(QStringLiteral("A Story.m3u8")));
+        EXPECT_EQ(h.r.fileSet.bookPlaylistPath, h.File(QStringLiteral("A Story.m3u8")));
         if (wave) {
             // Ten bytes a character of 22050 Hz 16-bit sound: the fake's lengths are known.
-            const QStringList lines = ReadAll(h.r.bookPlaylistPath).split(QLatin1Char('\n'));
-            ASSERT_GE(lines.size(), 7) << ReadAll(h.r.bookPlaylistPath).toStdString();
+            const QStringList lines = ReadAll(h.r.fileSet.bookPlaylistPath).split(QLatin1Char('\n'));
+            ASSERT_GE(lines.size(), 7) << ReadAll(h.r.fileSet.bookPlaylistPath).toStdString();
             EXPECT_EQ(lines[0], QStringLiteral("#EXTM3U"));
             EXPECT_EQ(lines[1].section(QLatin1Char(','), 1), QStringLiteral("A Story"));
             EXPECT_EQ(lines[2], QStringLiteral("!00000_story.txt.wav"));
@@ -822,7 +847,7 @@ TEST(Book, ATagThatCannotBeWrittenIsToldOnceNamingTheFile)
     h.Record(kTitledChapters);
     EXPECT_EQ(h.Notices().filter(QStringLiteral("cannot write")),
               QStringList{QStringLiteral("Velnor cannot write the file ") + first + QStringLiteral(". The disk may be full.")});
-    EXPECT_EQ(h.r.failedFile, first);
+    EXPECT_EQ(h.r.FailedFile(), first);
     EXPECT_TRUE(QFileInfo::exists(first));
 }
 
@@ -833,8 +858,8 @@ TEST(Book, AnUnwritableBookPlaylistIsToldAndNoneIsLeft)
     QDir().mkpath(h.File(QStringLiteral("A Story.m3u8/in the way")));
     h.Record(kTitledChapters);
     EXPECT_EQ(h.Notices().filter(QStringLiteral("cannot write")).size(), 1);
-    EXPECT_EQ(h.r.failedFile, h.File(QStringLiteral("A Story.m3u8")));
-    EXPECT_TRUE(h.r.bookPlaylistPath.isEmpty());
+    EXPECT_EQ(h.r.FailedFile(), h.File(QStringLiteral("A Story.m3u8")));
+    EXPECT_TRUE(h.r.fileSet.bookPlaylistPath.isEmpty());
 }
 
 // Resuming, every file of the earlier run that is complete and tagged is kept untouched (and
@@ -976,21 +1001,9 @@ TEST(Book, AFileClosedByAStopIsMadeAgainByAResume)
         BookHarness h;
         h.r.recordWave = wave;
         h.SetLines(kThreeTitledChapters);
-        h.r.recorderOn = true;
-        h.window.answers = {platform::AnswerYes, platform::AnswerOk};
-        h.v.MenuCommand(kStartStop);
-        bool stopped = false;
-        h.window.onProcessEvents = [&] {
-            // Stopped once chapter 2's heading is in its file, before its text.
-            if (!stopped && RecordedText(h.spoken()).contains(QStringLiteral("Chapter  2 ."))) {
-                stopped = true;
-                h.v.MenuCommand(kStartStop);
-            }
-        };
-        for (int ticks = 0; h.v.reader.readingActive && ticks < 500; ++ticks)
-            h.v.Timer1Tick();
-        h.window.onProcessEvents = nullptr;
-        ASSERT_TRUE(stopped);
+        // Stopped once chapter 2's heading is in its file, before its text.
+        ASSERT_TRUE(
+            h.RecordStoppedWhen([&] { return RecordedText(h.spoken()).contains(QStringLiteral("Chapter  2 .")); }));
         const QString ext = wave ? QStringLiteral(".wav") : QStringLiteral(".mp3");
         const QString first = h.File(QStringLiteral("!00001_Chapter1") + ext);
         const QString cut = h.File(QStringLiteral("!00002_Chapter2") + ext);
@@ -1068,6 +1081,32 @@ TEST(Book, EachReadingsBookIsItsOwn)
     const QString playlist = ReadAll(h.r.recordingDir + QStringLiteral("/poem.m3u8"));
     EXPECT_EQ(playlist.count(QStringLiteral(".wav")), 1) << playlist.toStdString();
     EXPECT_FALSE(QFileInfo::exists(h.File(QStringLiteral("poem.m3u8"))));
+}
+
+// A stop that comes as a chapter's file is closed at the next heading opens no further file,
+// and leaves nothing of that heading behind: the next reading's first file is titled after
+// its own book.
+TEST(Book, AStopAsAFileIsClosedAtAHeadingLeavesNoTitleForTheNextReading)
+{
+    BookHarness h;
+    h.r.recordWave = true;
+    h.SetLines(kTitledChapters);
+    // At the blanks that close chapter 1's file, spoken once chapter 2's heading is heard.
+    ASSERT_TRUE(h.RecordStoppedWhen([&] {
+        return !h.spoken().empty() && h.spoken().back().flags == 0 && h.spoken().back().text == QStringLiteral(" ") &&
+               !h.texts().filter(QStringLiteral("Chapter  2")).isEmpty();
+    }));
+    EXPECT_EQ(h.r.fileSet.soundFiles, QStringList{h.File(QStringLiteral("!00001_Chapter1.wav"))});
+    ASSERT_TRUE(h.r.recorderOn) << "a Wave recording leaves the recorder on";
+
+    h.v.files.fileName = QStringLiteral("/texts/poem.txt");
+    h.v.book = {QStringLiteral("Poems"), QString(), QString()};
+    h.r.recordingDir = h.tmp.filePath(QStringLiteral("MP3poem.txt"));
+    files::MakePath(h.r.recordingDir);
+    h.Record({QStringLiteral("A foreword."), QStringLiteral("Chapter 9. The Sea"), QStringLiteral("Waves.")});
+    ASSERT_EQ(h.r.fileSet.soundFiles.size(), 2);
+    EXPECT_EQ(h.tags->tags.value(h.r.fileSet.soundFiles[0]).title, QStringLiteral("Poems"));
+    EXPECT_EQ(h.tags->tags.value(h.r.fileSet.soundFiles[1]).title, QStringLiteral("Chapter 9. The Sea"));
 }
 
 // A chapter split over several files is kept with all its parts, or made again whole.
@@ -1240,19 +1279,17 @@ TEST(Recording, ASentenceLongerThanAFileHoldsGoesOnInTheNextFileWithin)
 TEST(Recording, AbandonedConversionsLeaveCompleteWaveFilesThatTheirPlaylistsName)
 {
     RecorderHarness h;
-    h.r.maxEncoders = 1;
+    h.r.encoders.maxRunning = 1;
     h.encoders->script.pollsToFinish = -1; // encoders that would run on and on
     h.SetLines(kThreeChapters);
-    h.r.recorderOn = true;
-    h.window.answers = {platform::AnswerYes, platform::AnswerOk};
-    h.v.MenuCommand(kStartStop);
+    h.StartRecording();
     bool abandoned = false;
     h.window.onProcessEvents = [&] {
         // Stopped, and told to hurry, while the second file waits for the busy encoder.
-        if (!abandoned && h.r.pendingConversions.size() == 2) {
+        if (!abandoned && h.r.encoders.pending.size() == 2) {
             abandoned = true;
             h.v.MenuCommand(kStartStop);
-            h.r.AbandonConversions();
+            h.r.encoders.Abandon();
         }
     };
     for (int ticks = 0; h.v.reader.readingActive && ticks < 100; ++ticks)
@@ -1266,6 +1303,6 @@ TEST(Recording, AbandonedConversionsLeaveCompleteWaveFilesThatTheirPlaylistsName
     ASSERT_EQ(h.book().started.size(), 1u) << "the waiting file never got an encoder";
     EXPECT_TRUE(h.book().started[0].killed);
     EXPECT_EQ(h.book().running, 0);
-    EXPECT_TRUE(h.r.pendingConversions.empty());
+    EXPECT_TRUE(h.r.encoders.pending.empty());
     EXPECT_EQ(h.texts().count(kDone), 1) << "the recording still ends";
 }

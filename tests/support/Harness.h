@@ -44,13 +44,18 @@ struct Harness {
             out << v.editor.lines.Line(i);
         return out;
     }
-    // Starts Read To Me with the recorder on, answering its question and its notice, and ticks
-    // the heartbeat until the reading ends (at most maxTicks); false when it did not end.
-    bool RecordReading(int maxTicks = 500)
+    // Starts Read To Me with the recorder on, answering its question and its notice.
+    void StartRecording()
     {
         v.recorder.recorderOn = true;
         window.answers = {platform::AnswerYes, platform::AnswerOk};
         v.MenuCommand(QStringLiteral("mnuReadToMeStartStop"));
+    }
+    // StartRecording, then ticks the heartbeat until the reading ends (at most maxTicks); false
+    // when it did not end.
+    bool RecordReading(int maxTicks = 500)
+    {
+        StartRecording();
         for (int ticks = 0; v.reader.readingActive && ticks < maxTicks; ++ticks)
             v.Timer1Tick();
         return !v.reader.readingActive;

@@ -10,10 +10,25 @@
 // | reader.readingActive               | Read To Me runs: the line box is disabled, each | StartStopReading (F5) flips it; the     |
 // |                                    | tick speaks a piece                             | reading's end and StopForEnding clear it|
 // | recorder.recorderOn                | F5 will record what it reads (a setting)        | MP3 > Recorder On Off; velnor-record    |
-// | recorder.recording_                | a sound file was made since this reading began  | RecorderStep sets; FinishRecording,     |
-// |                                    |                                                 | FinishForEnding and a failed file clear |
+// | recorder.recordWave                | the files stay WAV files, none is converted     | MP3 > Select MP3 or Wave, the wizard,   |
+// |                                    | (a setting)                                     | the settings file; velnor-record --wave |
+// | recorder.quickRecord               | only chapter starts are spoken aloud, and the   | MP3 > Quick Record, the wizard, the     |
+// |                                    | heartbeat reads back to back (a setting)        | settings file; velnor-record            |
+// | recorder.resume                    | the files an interrupted run finished are kept  | velnor-record --resume; never cleared   |
+// | recorder.recording_                | a sound file was made since this reading began  | opening a file or the book sets; the    |
+// |                                    |                                                 | recording's end (FinishRecording, the   |
+// |                                    |                                                 | last Wave file's close, FinishForEnding)|
+// |                                    |                                                 | and a failed file clear                 |
 // | recorder.closing_, backToBack_     | CloseSoundFile / QuickRecordSteps is under way  | those functions, around their pumps     |
 // |                                    | (both let events run): no second one starts     |                                         |
+// | recorder.spoke_                    | something besides breaths went into the current | opening a file or beginning the book    |
+// |                                    | file or the book: a file without it is no track,| clears it; Record sets it               |
+// |                                    | and the book's first text has no breath before  |                                         |
+// | recorder.encoderMissingTold        | the missing encoder has been told: not again    | ConvertToMp3 sets; never cleared        |
+// | recorder.book.open_ (OneFileBook)  | the one-file book is begun, and neither finished| OneFileBook::Begin sets; its Finish and |
+// |                                    | nor given up                                    | Abandon clear                           |
+// | recorder.book.markPending_         | a chapter begins with the next text recorded    | NextSoundFile (BeginChapter) sets;      |
+// |                                    | into the book: it is marked after the breath    | BeforeText and Begin clear              |
 // | reader.inTick_                     | a reading step runs: a nested tick does nothing | ReadingTick, around itself              |
 // | files.loading                      | a file is being read into a side document: keys,| LoadOpenedFile and LoadBook, around the |
 // |                                    | commands and menus refuse ("Still loading")     | read; Escape (CancelLoad) or ending     |
@@ -27,6 +42,11 @@
 // |                                    | are heard out unanswered                        |                                         |
 // | quitting                           | the goodbye has been said: the next tick ends   | FileExit and Unload; never cleared      |
 // |                                    | the program, nothing more is spoken             |                                         |
+// | window altAlone_ (VelnorWindow)    | Alt is down with no other key since: its release| an Alt press sets; every other key press|
+// |                                    | opens the menu bar                              | or shortcut, and Alt's release, clear   |
+// | window menuSelectionQueued_        | a report of the highlighted menu item waits for | ReportMenuSelection sets; the queued    |
+// |                                    | the next turn of the event loop: menu signals   | report clears as it runs                |
+// |                                    | meanwhile queue no second one                   |                                         |
 //
 // Not to be confused: recorderOn is a setting, recording_ a fact about this reading; ending
 // stops the work, quitting ends the process after it. The window adds its own, all about
@@ -34,7 +54,9 @@
 // line or of an input box wait behind a key's handler), inputBox_ (an input box is open),
 // closeAsked_ (a close's question is open), inTitleClick_ / selectionAfterTitle_ (a menu
 // title's narration runs before its menu is up), passThrough_ (an event the window hands to
-// the box itself).
+// the box itself), and altAlone_ and menuSelectionQueued_ above. The recorder's other parts
+// (SoundFileSet, EncoderPool, ResumePlan) keep no flags: a tag failure was told once one is
+// kept, and a resumed recording has surveyed its folder once its plan is there.
 
 #include "braille/Braille.h"
 #include "editor/Blocks.h"

@@ -1,24 +1,14 @@
 #include "reader/Recorder.h"
-#include "menus/MenuItems.h"
 
 #include "app/Velnor.h"
-#include "speech/Text.h"
-#include "files/Browser.h"
+#include "files/DiskFiles.h"
 #include "files/FileNames.h"
-#include "reader/BookPlaylist.h"
+#include "menus/MenuItems.h"
 #include "reader/Pieces.h"
-#include "reader/SoundFileCheck.h"
+#include "speech/Text.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QLocale>
-#include <QLockFile>
 #include <QScopedValueRollback>
-#include <QSet>
-#include <QStandardPaths>
-#include <QThread>
-#include <algorithm>
 
 namespace reader {
 
@@ -27,7 +17,6 @@ namespace {
 const char *const kStartStopItem = menus::item::ReadToMeStartStop;
 const char *const kMp3Menu = menus::item::MP3;
 const char *const kRecorderOnOffItem = menus::item::MP3RecorderOnOff;
-const char *const kEncoderName = "lame";
 
 const char *const kNoFreeNumber = "Please select a different sound file directory!";
 const char *const kReadingDone =
@@ -47,147 +36,24 @@ const char *const kEncoderFailedOne = "The M P 3 encoder failed on 1 file, which
 const char *const kEncoderFailedMany = "The M P 3 encoder failed on %1 files, which stay Wave files: ";
 
 const char *const kCannotWrite = "Velnor cannot write the sound file ";
-const char *const kCannotTag = "Velnor cannot write the file ";
-const char *const kDiskMayBeFull = ". The disk may be full.";
-const char *const kGenre = "Audiobook";
 const char *const kRecordingStops = ". The recording stops.";
 const char *const kFinishingOne = "Velnor is finishing 1 sound file. Please wait.";
 const char *const kFinishingMany = "Velnor is finishing %1 sound files. Please wait.";
 const char *const kRecorderOffCaption = "Recorder is off";
-const char *const kBookGenre = "Audiobook";
-const char *const kEnglishCode = "eng";
-const char *const kUnknownLanguageCode = "und";
-// What a sound file's name holds besides the chapter: "!", five digits, "_" and ".wav" (its
-// MP3 file and playlist have extensions as long).
-constexpr int kSoundFileNameBytes = 11;
 
 // How often the event thread looks at a running encoder while it waits for it.
 constexpr int kEncoderPollMs = 5;
 constexpr int kDefaultQuality = 2;
 constexpr int kBestQuality = 10;
-constexpr qint64 kBytesPerMb = 1024 * 1024;
-
-// Held while a number is chosen and its file created; gone again at once.
-const char *const kNumberLock = ".velnor-numbers.lock";
-constexpr int kNumberLockWaitMs = 10000;
-// A file made by someone else between the listing and the creation sends us to the next number.
-constexpr int kReserveTries = 1000;
-
-QString FiveDigits(int n) { return QStringLiteral("%1").arg(n, 5, 10, QLatin1Char('0')); }
 
 using speech::Text;
 
 } // namespace
 
-// ---- names and numbers ---------------------------------------------------------------------
-
-int FreeSoundFileNumber(const QString &folder)
-{
-    // One listing, then a set of the "!nnnnn" beginnings in use.
-    QSet<QString> taken;
-    for (const QString &name : files::FolderEntries(folder.isEmpty() ? QStringLiteral("/") : folder, files::Entries::All))
-        if (name.startsWith(QLatin1Char('!')))
-            taken.insert(name.left(6));
-    for (int n = 0; n < kNoFreeSoundFileNumber; ++n)
-        if (!taken.contains(QLatin1Char('!') + FiveDigits(n)))
-            return n;
-    return kNoFreeSoundFileNumber;
-}
-
-int ReserveSoundFile(const QString &folder, const QString &chapter)
-{
-    // Other recordings into the same folder (velnor-record runs side by side) choose their
-    // numbers too: the listing and the file's creation are one step under the folder's lock,
-    // and the file is created only where none is, so no two recordings share a number.
-    const files::ReachablePath lockPath(folder, QString::fromLatin1(kNumberLock));
-    QLockFile lock(lockPath.Path());
-    lock.tryLock(kNumberLockWaitMs); // a folder nobody may write in fails below, aloud
-    for (int tries = 0; tries < kReserveTries; ++tries) {
-        const int n = FreeSoundFileNumber(folder);
-        if (n >= kNoFreeSoundFileNumber)
-            return n;
-        const QString path = SoundFilePath(folder, n, chapter);
-        QFile file;
-        if (files::OpenFile(file, path, QIODevice::WriteOnly | QIODevice::NewOnly))
-            return n;
-        if (!files::Exists(path))
-            return n; // cannot be created at all: making the file says so
-    }
-    return kNoFreeSoundFileNumber;
-}
-
-QString SoundFilePath(const QString &folder, int number, const QString &chapter)
-{
-    QString path = files::JoinPath(folder, QLatin1Char('!') + FiveDigits(number));
-    path += QLatin1Char('_') + chapter + QStringLiteral(".wav");
-    path.replace(QLatin1String("//"), QLatin1String("/"));
-    return path;
-}
-
-QString WithExtension(const QString &wavPath, const QString &extension)
-{
-    if (wavPath.endsWith(QLatin1String(".wav"), Qt::CaseInsensitive))
-        return wavPath.left(wavPath.size() - 4) + extension;
-    return wavPath + extension;
-}
-
-QString BookTitleFromFileName(const QString &path)
-{
-    // A tag is text: a byte of the name that is not UTF-8 is its Windows-1252 letter, as shown.
-    const QString name = files::ReadableName(files::LastName(path));
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    return dot > 0 ? name.left(dot) : name;
-}
-
-EncoderQuality QualitySettings(int quality)
-{
-    quality = qBound(1, quality, kBestQuality);
-    const int q = quality == 1 ? 2 : quality == 2 ? 1 : 0;
-    return {q, 8 * (quality + 2)};
-}
-
-QStringList EncoderArguments(int quality, const QString &wavPath, const QString &mp3Path)
-{
-    const EncoderQuality settings = QualitySettings(quality);
-    // Mono, variable bit rate up to the top rate, no padding to a minimum.
-    return {QStringLiteral("-mm"), QStringLiteral("-q%1").arg(settings.q), QStringLiteral("-v"),
-            QStringLiteral("-b0"), QStringLiteral("-F"), QStringLiteral("-B%1").arg(settings.maxBitRate),
-            wavPath, mp3Path};
-}
-
-QString TagLanguage(const QString &language)
-{
-    if (language.isEmpty())
-        return QString::fromLatin1(kEnglishCode);
-    QString name = language;
-    const QLocale locale(name.replace(QLatin1Char('-'), QLatin1Char('_')));
-    if (locale.language() == QLocale::C || locale.language() == QLocale::AnyLanguage)
-        return QString::fromLatin1(kUnknownLanguageCode);
-    return QLocale::languageToCode(locale.language(), QLocale::ISO639Part2);
-}
-
-// ---- the recorder --------------------------------------------------------------------------
-
-Recorder::Recorder(Velnor &v)
-    : processes(platform::MakeQtProcessLauncher()), maxEncoders(qMax(1, QThread::idealThreadCount())), v_(v)
-{
-}
+// The encoders look for "lame" in the program's folder, which Load sets later.
+Recorder::Recorder(Velnor &v) : fileSet(v), encoders(v.appDir, fileSet), v_(v) {}
 
 Recorder::~Recorder() = default;
-
-QString Recorder::EncoderPath() const
-{
-    const QFileInfo beside(files::JoinPath(v_.appDir, QString::fromLatin1(kEncoderName)));
-    if (!v_.appDir.isEmpty() && beside.isFile() && beside.isExecutable())
-        return beside.absoluteFilePath();
-    return QStandardPaths::findExecutable(QString::fromLatin1(kEncoderName), encoderSearchPath);
-}
-
-QString Recorder::BookTitle() const
-{
-    const QString given = v_.book.title.trimmed();
-    return given.isEmpty() ? BookTitleFromFileName(v_.files.fileName) : given;
-}
 
 QString Recorder::RecordingFolder() const
 {
@@ -196,114 +62,125 @@ QString Recorder::RecordingFolder() const
     return v_.myDocumentsShort.isEmpty() ? QDir::homePath() : v_.myDocumentsShort;
 }
 
+QStringList Recorder::EarlierSet(const QString &folder) const
+{
+    return FindEarlierSet(folder, fileSet.BookTitle(), v_.files.fileName, fileSet.tagger.get());
+}
+
 void Recorder::BeginReading()
 {
     // Each reading's book is its own: no file of an earlier one is tagged or listed again.
-    DropEmptyFile();
-    soundFiles.clear();
-    titles_.clear();
-    cutShort_.clear();
-    failedConversions.clear();
-    failedFile.clear();
-    bookPlaylistPath.clear();
-    tagFailureTold_ = false;
-    continuing_ = false;
-    redoingChapter_ = false;
-    resumeSlots_.clear();
-    resumeSurveyed_ = false;
-    resumeLast_ = -1;
-    resumeLastOurs_ = -1;
+    fileSet.Clear();
+    encoders.failed.clear();
+    failedFile_.clear();
+    resumePlan_.reset();
 }
 
-void Recorder::RecorderStep()
+// ---- opening files -------------------------------------------------------------------------
+
+void Recorder::RecorderStep() { OpenSoundFile(false, QString()); }
+
+// Opens the next numbered file; goesOn: it goes on with the chapter of the file just closed.
+// The file is titled chapterTitle, or after the book when that is empty.
+void Recorder::OpenSoundFile(bool goesOn, const QString &chapterTitle)
 {
-    if (book) {
+    if (book.sink) {
         OpenBook();
         return;
     }
     const QString folder = RecordingFolder();
     files::MakePath(folder); // with its parents; a folder that cannot be made fails below, aloud
-    QString &chapterName = v_.chapters.chapterName;
-    if (chapterName.trimmed().isEmpty()) {
-        const QString &fileName = v_.files.fileName;
-        chapterName = fileName.mid(fileName.lastIndexOf(QLatin1Char('/')) + 1);
-    }
+    v_.chapters.NameUnnamedChapter(files::LastName(v_.files.fileName));
     // A long chapter or document name is cut to what the file system takes in one name.
-    const QString named = files::FitName(chapterName, files::NameMaxBytes(folder) - kSoundFileNameBytes);
-    const QString title = nextTitle_.isEmpty() ? BookTitle() : nextTitle_;
-    nextTitle_.clear();
-    const bool continuing = continuing_;
-    continuing_ = false;
+    const QString named = files::FitName(v_.chapters.chapterName, files::NameMaxBytes(folder) - kSoundFileNameBytes);
+    const QString title = chapterTitle.isEmpty() ? fileSet.BookTitle() : chapterTitle;
     // Resuming, each file takes the number the interrupted run gave it, past other books' files.
-    const int n = !resume ? ReserveSoundFile(folder, named) : ResumeNumber(folder, named);
-    if (n >= kNoFreeSoundFileNumber) {
+    ResumePlan::File file;
+    if (resume)
+        file = ResumeFile(folder, named, goesOn);
+    else
+        file.number = ReserveSoundFile(folder, named, fileSet.numberLimit);
+    if (file.number >= fileSet.numberLimit) {
         v_.prompts.AskYesNo(Text(kNoFreeNumber), platform::ButtonsOk);
         v_.reader.StartStopReading();
         recorderOn = false;
         return;
     }
-    soundFileNumber = n;
-    soundFilePath = SoundFilePath(folder, n, named);
-    soundFiles << soundFilePath;
-    titles_.insert(soundFilePath, title);
+    fileSet.Add(SoundFilePath(folder, file.number, named), file.number, title);
     spoke_ = false;
     // A chapter is kept with every part it was split into, or made again whole. The reading
     // runs past a kept chapter, so its later parts are taken along here.
-    QStringList parts;
-    const bool kept = resume && (continuing ? !redoingChapter_ && KeptFromEarlierRun(soundFilePath)
-                                            : KeptWithItsParts(folder, named, &parts));
-    if (resume && !continuing)
-        redoingChapter_ = !kept;
-    for (const QString &part : parts) {
-        soundFiles << part;
-        titles_.insert(part, title);
-        WritePlaylist(part, recordWave ? part : WithExtension(part, QStringLiteral(".mp3")));
-    }
-    if (resume && !kept)
-        files::RemoveFile(WithExtension(soundFilePath, QStringLiteral(".mp3"))); // cut short before
-    // The playlist names the file that will be there to play.
-    if (!WritePlaylist(soundFilePath,
-                       recordWave ? soundFilePath : WithExtension(soundFilePath, QStringLiteral(".mp3")))) {
-        SoundFileFailed(WithExtension(soundFilePath, QStringLiteral(".m3u")));
+    for (const int part : file.parts)
+        fileSet.AddKept(SoundFilePath(folder, part, named), title, recordWave);
+    const QString &wav = fileSet.soundFilePath;
+    if (resume && !file.kept)
+        files::RemoveFile(WithExtension(wav, QStringLiteral(".mp3"))); // cut short before
+    if (!fileSet.NamePlayable(wav, recordWave)) {
+        SoundFileFailed(WithExtension(wav, QStringLiteral(".m3u")));
         return;
     }
-    if (kept) {
+    if (file.kept) {
         recording_ = true; // nothing is spoken into it: the reading goes on to the next chapter
         return;
     }
+    StartRecordingVoice(wav);
+}
 
-    recordingVoice = v_.voiceFactory.CreateVoice();
-    if (!recordingVoice)
-        return;
-    if (!recordingVoice->OpenOutputFile(soundFilePath)) {
-        SoundFileFailed(soundFilePath);
-        return;
+// The next file of a resumed recording, as the plan made from the folder gives it; a free
+// number is taken as a new recording takes one, its file made under the folder's lock.
+ResumePlan::File Recorder::ResumeFile(const QString &folder, const QString &named, bool goesOn)
+{
+    const NumberLock lock(folder);
+    if (!resumePlan_) {
+        const QString title = fileSet.BookTitle();
+        platform::Tagger *tagger = fileSet.tagger.get();
+        resumePlan_.emplace(SurveyFolder(folder, title, tagger, maxSoundFileBytes), title, tagger != nullptr,
+                            fileSet.numberLimit);
     }
-    recording_ = true;
-    recordingVoice->SetRate(v_.speech.Rate());
-    recordingVoice->SetVoice(v_.speech.mainVoiceIndex);
+    for (int tries = 0; tries < kReserveTries; ++tries) {
+        const ResumePlan::File file = resumePlan_->Next(named, goesOn, recordWave);
+        if (file.number >= fileSet.numberLimit)
+            return file;
+        if (!file.fresh || ClaimSoundFile(SoundFilePath(folder, file.number, named))) {
+            resumePlan_->Take(file, named);
+            return file;
+        }
+        resumePlan_->TakenMeanwhile(file.number);
+    }
+    ResumePlan::File none;
+    none.number = fileSet.numberLimit;
+    return none;
 }
 
 // The book is begun at the reading's first step; what comes before the first chapter heading
 // is a chapter named after the book.
 void Recorder::OpenBook()
 {
-    if (!bookOpen_) {
-        files::MakePath(files::FolderOf(bookPath)); // one that cannot be made fails below, aloud
-        if (!book->Begin(bookPath, BookTags())) {
-            SoundFileFailed(bookPath);
+    if (!book.IsOpen()) {
+        if (!book.Begin(BookTags())) {
+            SoundFileFailed(book.path);
             return;
         }
-        bookOpen_ = true;
-        bookHeard_ = false;
-        markPending_ = false;
-        book->MarkChapter(v_.book.title);
+        spoke_ = false;
     }
+    StartRecordingVoice(book.path);
+}
+
+platform::BookTags Recorder::BookTags() const
+{
+    return {v_.book.title, v_.book.author, QString::fromLatin1(kAudiobookGenre), TagLanguage(v_.speech.ReadingLanguage()),
+            book.cover};
+}
+
+// A new recording voice at the main voice's rate and persona, speaking into the book when
+// there is one, else into the sound file at path; one that cannot be opened ends the recording.
+void Recorder::StartRecordingVoice(const QString &path)
+{
     recordingVoice = v_.voiceFactory.CreateVoice();
     if (!recordingVoice)
         return;
-    if (!recordingVoice->OpenOutputBook(book)) {
-        SoundFileFailed(bookPath);
+    if (!(book.sink ? recordingVoice->OpenOutputBook(book.sink) : recordingVoice->OpenOutputFile(path))) {
+        SoundFileFailed(path);
         return;
     }
     recording_ = true;
@@ -311,41 +188,22 @@ void Recorder::OpenBook()
     recordingVoice->SetVoice(v_.speech.mainVoiceIndex);
 }
 
-platform::BookTags Recorder::BookTags() const
-{
-    return {v_.book.title, v_.book.author, QString::fromLatin1(kBookGenre), TagLanguage(v_.speech.ReadingLanguage()), bookCover};
-}
-
-bool Recorder::WritePlaylist(const QString &wavPath, const QString &named)
-{
-    QFile playlist;
-    if (!files::OpenFile(playlist, WithExtension(wavPath, QStringLiteral(".m3u")), QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    // The name's own bytes, so that a player finds the file whatever its name.
-    const QByteArray line = files::NameBytes(files::LastName(named)) + "\r\n";
-    const bool written = playlist.write(line) == line.size() && playlist.flush();
-    playlist.close();
-    return written && playlist.error() == QFileDevice::NoError;
-}
+// ---- recording -----------------------------------------------------------------------------
 
 void Recorder::Record(const QString &text, int breaths, const QString &language)
 {
     if (!recordingVoice)
         return;
-    if (book && !bookHeard_)
+    if (book.sink && !spoke_)
         breaths = 0; // a book does not begin with a pause
     for (int n = breaths; n > 0; --n)
         recordingVoice->Speak(QStringLiteral(" "), platform::SpeakAsync);
     if (!WaitForRecordingVoice())
         return; // stopped meanwhile: the stop closed the file
-    // The mark goes after the breath, where the heading's first sound is.
-    if (book && markPending_) {
-        markPending_ = false;
+    if (book.sink) {
         const Chapters &chapters = v_.chapters;
-        book->MarkChapter(chapters.chapterTitle.isEmpty() ? chapters.chapterName : chapters.chapterTitle);
+        book.BeforeText(chapters.chapterTitle.isEmpty() ? chapters.chapterName : chapters.chapterTitle);
     }
-    if (book && !text.trimmed().isEmpty())
-        bookHeard_ = true;
     // A very long text (a sentence of pages) is spoken in parts, so that a full file can go on
     // in the next one between them instead of passing the WAV format's limit.
     for (const QString &part : SplitForRecording(text)) {
@@ -359,7 +217,7 @@ void Recorder::Record(const QString &text, int breaths, const QString &language)
         if (!WaitForRecordingVoice())
             return;
         if (recordingVoice->OutputFileFailed()) {
-            SoundFileFailed(book ? bookPath : soundFilePath);
+            SoundFileFailed(book.sink ? book.path : fileSet.soundFilePath);
             return;
         }
     }
@@ -374,24 +232,20 @@ bool Recorder::WaitForRecordingVoice()
     return recordingVoice != nullptr;
 }
 
-// A sound file (or its playlist) could not be made or written, most likely a full disk or a
-// folder the user may not write in: the broken file goes, the user hears which one, and the
-// recording stops without claiming success.
+// A sound file (or its playlist, or the book) could not be made or written, most likely a full
+// disk or a folder the user may not write in: the broken file goes, the user hears which one,
+// and the recording stops without claiming success.
 void Recorder::SoundFileFailed(const QString &path)
 {
     if (recordingVoice) {
         recordingVoice->CloseOutputFile();
         recordingVoice.reset();
     }
-    if (book) {
-        book->Abandon(); // no part of the book is left
-        bookOpen_ = false;
-    } else {
-        files::RemoveFile(soundFilePath);
-        files::RemoveFile(WithExtension(soundFilePath, QStringLiteral(".m3u")));
-        soundFiles.removeAll(soundFilePath);
-    }
-    failedFile = path;
+    if (book.sink)
+        book.Abandon(); // no part of the book is left
+    else
+        fileSet.DropCurrent();
+    failedFile_ = path;
     recording_ = false; // what the stop finishes is not a recording made
     v_.prompts.AskYesNo(Text(kCannotWrite) + path + Text(kRecordingStops), platform::ButtonsOk);
     if (v_.reader.readingActive)
@@ -403,38 +257,40 @@ void Recorder::SoundFileFailed(const QString &path)
 
 void Recorder::NextSoundFile()
 {
-    if (book) {
+    if (book.sink) {
         // The book goes on; the chapter is marked where its heading will begin.
-        v_.chapters.chapterStart = false;
-        markPending_ = true;
+        v_.chapters.ClearChapterStart();
+        book.BeginChapter();
         return;
     }
     // A new chapter's file is titled after it; a full file's continuation keeps its title.
-    continuing_ = !v_.chapters.chapterStart;
-    nextTitle_ = v_.chapters.chapterStart ? v_.chapters.chapterTitle : titles_.value(soundFilePath);
+    const bool goesOn = !v_.chapters.chapterStart;
+    const QString title = goesOn ? fileSet.TitleOf(fileSet.soundFilePath) : v_.chapters.chapterTitle;
     CloseSoundFile();
     // A stop while the last file was being closed leaves no file to open.
     if (recorderOn && v_.reader.readingActive)
-        RecorderStep();
+        OpenSoundFile(goesOn, title);
 }
 
 void Recorder::SplitWhenFull()
 {
-    if (book || !recordingVoice || files::FileSize(soundFilePath) < maxSoundFileBytes)
+    if (book.sink || !recordingVoice || files::FileSize(fileSet.soundFilePath) < maxSoundFileBytes)
         return;
     // The chapter name is kept, so the next number carries the same name.
     NextSoundFile();
 }
 
+// ---- closing files -------------------------------------------------------------------------
+
 void Recorder::CloseSoundFile()
 {
-    v_.chapters.chapterStart = false;
+    v_.chapters.ClearChapterStart();
     // A stop pressed while a file is being closed: the close under way sees reading stopped
     // when it gets to its conversions, and finishes the recording there.
     if (closing_)
         return;
     QScopedValueRollback<bool> guard(closing_, true);
-    if (book) {
+    if (book.sink) {
         CloseBook();
         return;
     }
@@ -442,21 +298,16 @@ void Recorder::CloseSoundFile()
     const bool stopped = !v_.reader.readingActive && !v_.reader.endReached;
     bool complete = CompleteSoundFile();
     if (complete && stopped)
-        cutShort_.insert(soundFilePath);
-    // A file of breaths alone (before a text's first heading) is no track: its playlist goes
-    // at once, the file itself at the end, so that its number is not taken again meanwhile.
+        fileSet.CutShort();
     if (complete && !spoke_) {
-        DropEmptyFile();
-        emptyFile_ = soundFilePath;
-        files::RemoveFile(WithExtension(soundFilePath, QStringLiteral(".m3u")));
-        soundFiles.removeAll(soundFilePath);
+        fileSet.SetAsideEmpty();
         complete = false;
     }
     if (recordWave) {
         if (complete)
-            TagFile(soundFilePath, soundFilePath, static_cast<int>(soundFiles.indexOf(soundFilePath)) + 1, 0);
+            fileSet.TagFinished(fileSet.soundFilePath, fileSet.soundFilePath);
         if (!v_.reader.readingActive) {
-            FinishBook();
+            fileSet.Finish(recordWave);
             recording_ = false;
         }
         return;
@@ -470,7 +321,7 @@ void Recorder::CloseSoundFile()
 // chapters and tags, or given up with nothing left of it.
 void Recorder::CloseBook()
 {
-    if (!recordingVoice && !bookOpen_)
+    if (!recordingVoice && !book.IsOpen())
         return; // it failed and has said so
     if (recordingVoice) {
         recordingVoice->Speak(QStringLiteral(" "), 0); // the book ends on a breath, not mid-sound
@@ -480,13 +331,12 @@ void Recorder::CloseBook()
         const bool written = recordingVoice->CloseOutputFile();
         recordingVoice.reset();
         if (!written) {
-            SoundFileFailed(bookPath);
+            SoundFileFailed(book.path);
             return;
         }
     }
-    bookOpen_ = false;
-    if (!book->Finish()) {
-        SoundFileFailed(bookPath);
+    if (!book.Finish()) {
+        SoundFileFailed(book.path);
         return;
     }
     FinishRecording();
@@ -508,7 +358,7 @@ bool Recorder::CompleteSoundFile()
             return false; // failed meanwhile
     }
     if (!recordingVoice->CloseOutputFile()) { // the WAV file is complete from here on
-        SoundFileFailed(soundFilePath);
+        SoundFileFailed(fileSet.soundFilePath);
         return false;
     }
     recordingVoice.reset();
@@ -516,10 +366,13 @@ bool Recorder::CompleteSoundFile()
     return true;
 }
 
+// ---- conversions ---------------------------------------------------------------------------
+
+// Hands the current sound file to the encoder, waiting for a free one.
 void Recorder::ConvertToMp3()
 {
-    const QString encoder = EncoderPath();
-    if (encoder.isEmpty()) {
+    const QString &wav = fileSet.soundFilePath;
+    if (encoders.EncoderPath().isEmpty()) {
         if (!encoderMissingTold) {
             encoderMissingTold = true;
             QString notice;
@@ -528,65 +381,56 @@ void Recorder::ConvertToMp3()
             notice += v_.appDir + Text(kEncoderMissingTail) + Text(kEncoderMissingEnd);
             v_.prompts.AskYesNo(notice, platform::ButtonsOk);
         }
-        WritePlaylist(soundFilePath, soundFilePath);
-        TagFile(soundFilePath, soundFilePath, static_cast<int>(soundFiles.indexOf(soundFilePath)) + 1, 0);
+        fileSet.WritePlaylist(wav, wav);
+        fileSet.TagFinished(wav, wav);
         return;
     }
-    if (!files::Exists(soundFilePath))
+    if (!files::Exists(wav))
         return; // the file could not be made: nothing to convert
     if (mp3Quality <= 0)
         mp3Quality = kDefaultQuality;
     if (mp3Quality > kBestQuality)
         mp3Quality = kBestQuality;
-    Conversion c;
-    c.soundFile = soundFilePath;
-    c.wavPath = files::AbsolutePath(soundFilePath);
-    c.mp3Path = WithExtension(c.wavPath, QStringLiteral(".mp3"));
-    c.arguments = EncoderArguments(mp3Quality, c.wavPath, c.mp3Path);
-    c.limitMs = encoderLimitBaseMs + qMax<qint64>(0, files::FileSize(c.wavPath)) * encoderLimitPerMbMs / kBytesPerMb;
-    pendingConversions.push_back(std::move(c));
+    encoders.Add(wav, mp3Quality);
     // Recording goes on once an encoder has taken the file: no more encoders than cores.
-    for (;;) {
-        SweepConversions();
-        const bool waiting = std::any_of(pendingConversions.begin(), pendingConversions.end(),
-                                         [](const Conversion &p) { return !p.process; });
-        if (!waiting)
-            return;
-        v_.window.ProcessEvents();
-        WaitForAnEncoder(kEncoderPollMs);
-    }
+    WaitForEncoders(false);
 }
 
+// Settles finished conversions; once reading has stopped, waits for all of them.
 void Recorder::TrackConversions()
 {
     if (v_.reader.readingActive) {
-        SweepConversions();
+        encoders.Sweep();
         return;
     }
     // A stop with no recording made (the recorder switched on, but no file opened) ends
     // nothing and disables nothing.
-    if (!recording_ && pendingConversions.empty())
+    if (!recording_ && encoders.pending.empty())
         return;
     // No new reading while the last conversions complete.
     v_.window.SetMenuEnabled(Text(kStartStopItem), false);
-    WaitForConversions();
+    WaitForEncoders(true);
     FinishRecording();
 }
 
-void Recorder::WaitForConversions()
+// Lets events run while the encoders work, until every file has an encoder, or with all,
+// until every conversion has settled.
+void Recorder::WaitForEncoders(bool all)
 {
-    while (!pendingConversions.empty()) {
-        SweepConversions();
-        if (pendingConversions.empty())
-            break;
+    for (;;) {
+        encoders.Sweep();
+        if (all ? encoders.pending.empty() : !encoders.Waiting())
+            return;
         v_.window.ProcessEvents();
-        WaitForAnEncoder(kEncoderPollMs);
+        encoders.WaitForAnEncoder(kEncoderPollMs);
     }
 }
 
+// ---- the end of a recording ----------------------------------------------------------------
+
 void Recorder::FinishRecording()
 {
-    FinishBook();
+    fileSet.Finish(recordWave);
     TellFailedConversions();
     if (!recording_) {
         // A recording that failed has said so; the menus stay for another try.
@@ -603,411 +447,39 @@ void Recorder::FinishRecording()
 
 void Recorder::TellFailedConversions()
 {
-    if (failedConversions.isEmpty())
+    const QStringList &failed = encoders.failed;
+    if (failed.isEmpty())
         return;
     QStringList names;
-    for (const QString &path : failedConversions)
+    for (const QString &path : failed)
         names << files::LastName(path);
-    const QString notice = failedConversions.size() == 1 ? Text(kEncoderFailedOne)
-                                                         : Text(kEncoderFailedMany).arg(failedConversions.size());
+    const QString notice = failed.size() == 1 ? Text(kEncoderFailedOne) : Text(kEncoderFailedMany).arg(failed.size());
     v_.prompts.AskYesNo(notice + names.join(QStringLiteral(", ")) + QLatin1Char('.'), platform::ButtonsOk);
 }
 
 void Recorder::FinishForEnding()
 {
-    if (!closing_ && book && (recordingVoice || bookOpen_)) {
+    if (!closing_ && book.sink && (recordingVoice || book.IsOpen())) {
         QScopedValueRollback<bool> guard(closing_, true);
         CloseBook();
     } else if (!closing_ && recordingVoice) {
         QScopedValueRollback<bool> guard(closing_, true);
         if (CompleteSoundFile()) {
-            cutShort_.insert(soundFilePath); // the program ends mid-chapter
+            fileSet.CutShort(); // the program ends mid-chapter
             if (!recordWave)
                 ConvertToMp3();
         }
     }
-    const int left = static_cast<int>(pendingConversions.size());
+    const int left = static_cast<int>(encoders.pending.size());
     if (left > 0) {
         v_.speech.SystemSay(left == 1 ? Text(kFinishingOne) : Text(kFinishingMany).arg(left));
-        WaitForConversions();
+        WaitForEncoders(true);
     }
     if (recording_) {
-        FinishBook();
+        fileSet.Finish(recordWave);
         TellFailedConversions();
     }
     recording_ = false;
-}
-
-// ---- conversions ---------------------------------------------------------------------------
-
-void Recorder::SweepConversions()
-{
-    for (auto it = pendingConversions.begin(); it != pendingConversions.end();) {
-        if (Settle(*it))
-            it = pendingConversions.erase(it);
-        else
-            ++it;
-    }
-}
-
-// True once the conversion needs no more watching: its WAV file deleted after a good MP3
-// file, or kept because the encoder failed.
-bool Recorder::Settle(Conversion &c)
-{
-    if (!c.process) {
-        if (RunningEncoders() >= maxEncoders)
-            return false;
-        StartEncoder(c);
-        if (!c.process) {
-            ConversionFailed(c);
-            return true;
-        }
-    }
-    if (!c.process->Finished()) {
-        if (c.clock.elapsed() <= c.limitMs)
-            return false;
-        c.process->Kill(); // hung: the WAV file stays
-        ConversionFailed(c);
-        return true;
-    }
-    // The MP3 file exists from the encoder's first frame on, and the encoder may exit cleanly
-    // after its last write failed: only a file whose own header agrees with it and with the
-    // WAV file is whole.
-    if (!c.process->Succeeded() || !Mp3IsWhole(c.mp3Path, c.wavPath)) {
-        ConversionFailed(c);
-        return true;
-    }
-    files::RemoveFile(c.wavPath);
-    TagFile(c.soundFile, c.mp3Path, static_cast<int>(soundFiles.indexOf(c.soundFile)) + 1, 0);
-    return true;
-}
-
-void Recorder::StartEncoder(Conversion &c)
-{
-    const QString encoder = EncoderPath();
-    if (encoder.isEmpty())
-        return;
-    const QString workingDir = QFileInfo(v_.appDir).isDir() ? v_.appDir : QString();
-    c.process = processes->Start(encoder, c.arguments, workingDir);
-    c.clock.start();
-}
-
-void Recorder::ConversionFailed(Conversion &c)
-{
-    failedConversions << c.wavPath;
-    files::RemoveFile(c.mp3Path); // a broken MP3 file must not pass for the chapter
-    // A playlist that cannot name the WAV file instead (a full disk) must not name a missing file.
-    if (!WritePlaylist(c.wavPath, c.wavPath))
-        files::RemoveFile(WithExtension(c.wavPath, QStringLiteral(".m3u")));
-    TagFile(c.soundFile, c.wavPath, static_cast<int>(soundFiles.indexOf(c.soundFile)) + 1, 0);
-}
-
-void Recorder::AbandonConversions()
-{
-    for (Conversion &c : pendingConversions) {
-        if (c.process && !c.process->Finished())
-            c.process->Kill();
-        if (c.process && c.process->Succeeded() && Mp3IsWhole(c.mp3Path, c.wavPath)) {
-            files::RemoveFile(c.wavPath); // it had just finished
-            continue;
-        }
-        files::RemoveFile(c.mp3Path);
-        WritePlaylist(c.wavPath, c.wavPath);
-        TagFile(c.soundFile, c.wavPath, static_cast<int>(soundFiles.indexOf(c.soundFile)) + 1, 0);
-    }
-    pendingConversions.clear();
-}
-
-int Recorder::RunningEncoders()
-{
-    int running = 0;
-    for (Conversion &c : pendingConversions)
-        if (c.process && !c.process->Finished())
-            ++running;
-    return running;
-}
-
-// Waits a little, returning early when the oldest running encoder ends.
-void Recorder::WaitForAnEncoder(int ms)
-{
-    for (Conversion &c : pendingConversions)
-        if (c.process && !c.process->Finished()) {
-            c.process->WaitForFinished(ms);
-            return;
-        }
-}
-
-// ---- the book: tags and the book playlist ----------------------------------------------------
-
-namespace {
-
-// A sound file's length from its own header: the WAV's data, or the MP3's frames less the
-// encoder's delay and padding; -1 when unreadable.
-qint64 LengthMs(const QString &path)
-{
-    if (path.endsWith(QLatin1String(".wav"), Qt::CaseInsensitive)) {
-        const auto wav = ReadWavLength(path);
-        return wav && wav->sampleRate > 0 ? wav->samples * 1000 / wav->sampleRate : -1;
-    }
-    const auto mp3 = ReadMp3Summary(path);
-    if (!mp3 || mp3->frames < 0 || mp3->sampleRate <= 0)
-        return -1;
-    const qint64 samples = mp3->frames * mp3->samplesPerFrame - qMax(0, mp3->delay) - qMax(0, mp3->padding);
-    return qMax<qint64>(0, samples) * 1000 / mp3->sampleRate;
-}
-
-// Whether a number whose entries are names (theirs: one is another book's) holds the file of
-// the chapter named, with its playlist, and nothing else.
-bool HoldsChapter(const QStringList &names, bool theirs, const QString &folder, int n, const QString &named)
-{
-    const QString wav = files::LastName(SoundFilePath(folder, n, named));
-    const QStringList own = {wav, WithExtension(wav, QStringLiteral(".mp3")), WithExtension(wav, QStringLiteral(".m3u"))};
-    return !theirs && !names.isEmpty() &&
-           std::all_of(names.begin(), names.end(), [&](const QString &name) { return own.contains(name); });
-}
-
-bool IsSoundFileName(const QString &name)
-{
-    return name.startsWith(QLatin1Char('!')) && (name.endsWith(QLatin1String(".mp3"), Qt::CaseInsensitive) ||
-                                                 name.endsWith(QLatin1String(".wav"), Qt::CaseInsensitive));
-}
-
-} // namespace
-
-QStringList Recorder::FilesMade() const
-{
-    QStringList made;
-    for (const QString &wav : soundFiles) {
-        const QString mp3 = WithExtension(wav, QStringLiteral(".mp3"));
-        made << (!recordWave && files::Exists(mp3) && !files::Exists(wav) ? mp3
-                 : files::Exists(wav)                                    ? wav
-                                                                         : QString());
-    }
-    return made;
-}
-
-QStringList Recorder::EarlierSet(const QString &folder) const
-{
-    const QString title = BookTitle();
-    const QString playlist = BookPlaylistName(title, files::NameMaxBytes(folder));
-    // A run killed before it tagged a file leaves untagged files; its first one is named after
-    // the document, as this run's first one would be.
-    const QString first = QLatin1Char('_') +
-        files::FitName(files::LastName(v_.files.fileName), files::NameMaxBytes(folder) - kSoundFileNameBytes);
-    QStringList found;
-    for (const QString &name : files::FolderEntries(folder, files::Entries::Files)) {
-        if (name == playlist) {
-            found << name;
-            continue;
-        }
-        if (!tagger || !IsSoundFileName(name))
-            continue;
-        const QString album = tagger->Album(files::JoinPath(folder, name));
-        if (album == title || (album.isEmpty() && name.size() > 10 && name.mid(6).chopped(4) == first))
-            found << name;
-    }
-    return found;
-}
-
-// A file of an earlier run is complete once it is tagged (tags come only after the file was
-// closed and converted) and its header agrees with its length.
-bool Recorder::KeptFromEarlierRun(const QString &wavPath) const
-{
-    const QString file = recordWave ? wavPath : WithExtension(wavPath, QStringLiteral(".mp3"));
-    if (!files::Exists(file) || (!recordWave && files::Exists(wavPath)))
-        return false;
-    // A file closed by a stop ends where reading stopped, not where its chapter ends.
-    if (tagger && (tagger->Album(file) != BookTitle() || tagger->EndsWhereReadingStopped(file)))
-        return false;
-    if (recordWave) {
-        const auto wav = ReadWavLength(file);
-        return wav && wav->samples > 0;
-    }
-    const auto mp3 = ReadMp3Summary(file);
-    return mp3 && mp3->taggedBytes > 0 && Mp3SizeAgrees(*mp3);
-}
-
-// A kept file that was full when it was closed went on in the next file of its name, if there
-// is one: the last part of a chapter may be full by its last sentence too.
-bool Recorder::FullPart(const QString &wavPath) const
-{
-    qint64 samples = -1;
-    if (recordWave) {
-        const auto wav = ReadWavLength(wavPath);
-        samples = wav ? wav->samples : -1;
-    } else if (const auto mp3 = ReadMp3Summary(WithExtension(wavPath, QStringLiteral(".mp3")))) {
-        samples = mp3->frames * mp3->samplesPerFrame - qMax(0, mp3->delay) - qMax(0, mp3->padding);
-    }
-    constexpr qint64 kWavHeaderBytes = 44; // 16-bit mono samples after the header
-    return samples >= 0 && samples * 2 + kWavHeaderBytes >= maxSoundFileBytes;
-}
-
-// Whether the chapter starting in the current file is kept whole: that file and, when it was
-// full, each part it went on in; *parts gets those later parts.
-bool Recorder::KeptWithItsParts(const QString &folder, const QString &named, QStringList *parts)
-{
-    if (!KeptFromEarlierRun(soundFilePath))
-        return false;
-    QString last = soundFilePath;
-    int lastNumber = resumeLast_;
-    QStringList found;
-    while (FullPart(last)) {
-        int next = -1;
-        // Looked for as ResumeNumber looks: up to a free number past this book's last file.
-        for (int n = lastNumber + 1; n < kNoFreeSoundFileNumber && next < 0; ++n) {
-            const auto slot = resumeSlots_.constFind(n);
-            if (slot == resumeSlots_.cend()) {
-                if (n > resumeLastOurs_)
-                    break;
-            } else if (HoldsChapter(slot->names, slot->theirs, folder, n, named)) {
-                next = n;
-            }
-        }
-        if (next < 0)
-            break; // it was the last part, full by its last sentence
-        last = SoundFilePath(folder, next, named);
-        lastNumber = next;
-        if (!KeptFromEarlierRun(last))
-            return false;
-        found << last;
-    }
-    resumeLast_ = lastNumber;
-    *parts = found;
-    return true;
-}
-
-// What the folder holds, by number, when a resumed recording begins; Velnor's own half-written
-// copies left by a killed run go.
-void Recorder::SurveyForResume(const QString &folder)
-{
-    resumeSurveyed_ = true;
-    const QString title = BookTitle();
-    for (const QString &name : files::FolderEntries(folder, files::Entries::All)) {
-        for (const char *prefix : {".velnor-tagging-", ".velnor-playlist-"}) {
-            const QString start = QString::fromLatin1(prefix);
-            if (name.startsWith(start) && name.size() == start.size() + 6)
-                files::RemoveFile(files::JoinPath(folder, name));
-        }
-        bool number = name.size() >= 6 && name.startsWith(QLatin1Char('!'));
-        const int n = number ? name.mid(1, 5).toInt(&number) : -1;
-        if (!number)
-            continue;
-        ResumeSlot &slot = resumeSlots_[n];
-        slot.names << name;
-        if (!tagger || !IsSoundFileName(name))
-            continue;
-        const QString album = tagger->Album(files::JoinPath(folder, name));
-        if (album == title) {
-            slot.ours = true;
-            resumeLastOurs_ = qMax(resumeLastOurs_, n);
-        } else if (!album.isEmpty()) {
-            slot.theirs = true;
-        }
-    }
-}
-
-// The number the next file takes when resuming: the next one after the last given that holds
-// this chapter's file from before (and nothing of another book), else, as a new recording
-// would, the first free one; never a number another book's file holds.
-int Recorder::ResumeNumber(const QString &folder, const QString &named)
-{
-    const files::ReachablePath lockPath(folder, QString::fromLatin1(kNumberLock));
-    QLockFile lock(lockPath.Path());
-    lock.tryLock(kNumberLockWaitMs);
-    if (!resumeSurveyed_)
-        SurveyForResume(folder);
-    const auto chapters = [&](const ResumeSlot &slot, int n) { return HoldsChapter(slot.names, slot.theirs, folder, n, named); };
-    for (int tries = 0; tries < kReserveTries; ++tries) {
-        int free = -1;
-        for (int n = resumeLast_ + 1; n < kNoFreeSoundFileNumber; ++n) {
-            const auto slot = resumeSlots_.constFind(n);
-            if (slot == resumeSlots_.cend()) {
-                if (free < 0)
-                    free = n;
-                if (n > resumeLastOurs_)
-                    break; // nothing of this book lies further on
-            } else if (chapters(*slot, n)) {
-                resumeLast_ = n;
-                return n;
-            }
-        }
-        if (free < 0)
-            return kNoFreeSoundFileNumber;
-        // Taken as a new recording takes a number: its file made where none is.
-        const QString path = SoundFilePath(folder, free, named);
-        resumeSlots_[free].names << files::LastName(path);
-        QFile file;
-        if (files::OpenFile(file, path, QIODevice::WriteOnly | QIODevice::NewOnly) || !files::Exists(path)) {
-            resumeLast_ = free;
-            return free;
-        }
-        resumeSlots_[free].theirs = true; // another recording took it meanwhile
-    }
-    return kNoFreeSoundFileNumber;
-}
-
-void Recorder::DropEmptyFile()
-{
-    if (emptyFile_.isEmpty())
-        return;
-    files::RemoveFile(emptyFile_);
-    files::RemoveFile(WithExtension(emptyFile_, QStringLiteral(".m3u")));
-    emptyFile_.clear();
-}
-
-void Recorder::TagFile(const QString &wavPath, const QString &path, int track, int trackCount)
-{
-    if (!tagger || track <= 0)
-        return;
-    const platform::SoundTags tags{BookTitle(),
-                                   titles_.value(wavPath, BookTitle()),
-                                   v_.book.author,
-                                   QString::fromLatin1(kGenre),
-                                   TagLanguage(v_.speech.ReadingLanguage()),
-                                   track,
-                                   trackCount,
-                                   cutShort_.contains(wavPath)};
-    if (!tagger->Write(path, tags))
-        WriteFailed(path);
-}
-
-// A tag or the book playlist could not be written (a full disk): the file stays as it was, and
-// the user hears it once, however many files follow.
-void Recorder::WriteFailed(const QString &path)
-{
-    if (failedFile.isEmpty())
-        failedFile = path;
-    if (tagFailureTold_)
-        return;
-    tagFailureTold_ = true;
-    v_.prompts.AskYesNo(Text(kCannotTag) + path + Text(kDiskMayBeFull), platform::ButtonsOk);
-}
-
-void Recorder::FinishBook()
-{
-    DropEmptyFile();
-    const QStringList made = FilesMade();
-    QStringList keys, paths;
-    for (qsizetype i = 0; i < made.size(); ++i)
-        if (!made[i].isEmpty()) {
-            keys << soundFiles[i];
-            paths << made[i];
-        }
-    if (paths.isEmpty())
-        return;
-    // Each file was tagged as it was finished; only now is the number of tracks known.
-    std::vector<BookPlaylistEntry> entries;
-    for (qsizetype i = 0; i < paths.size(); ++i) {
-        TagFile(keys[i], paths[i], static_cast<int>(i) + 1, static_cast<int>(paths.size()));
-        entries.push_back({files::LastName(paths[i]), LengthMs(paths[i]), titles_.value(keys[i], BookTitle())});
-    }
-    const QString folder = files::FolderOf(paths.first());
-    bookPlaylistPath = files::JoinPath(folder, BookPlaylistName(BookTitle(), files::NameMaxBytes(folder)));
-    if (!WriteBookPlaylist(bookPlaylistPath, entries)) {
-        WriteFailed(bookPlaylistPath);
-        files::RemoveFile(bookPlaylistPath); // one left from before names files no longer there
-        bookPlaylistPath.clear();
-    }
 }
 
 // ---- quick record pacing -------------------------------------------------------------------

@@ -144,6 +144,23 @@ std::optional<Mp3Summary> ReadMp3Summary(const QString &path)
     return s;
 }
 
+qint64 Mp3Samples(const Mp3Summary &mp3)
+{
+    if (mp3.frames < 0)
+        return -1;
+    return mp3.frames * mp3.samplesPerFrame - qMax(0, mp3.delay) - qMax(0, mp3.padding);
+}
+
+std::optional<WavLength> ReadSoundLength(const QString &path)
+{
+    if (path.endsWith(QLatin1String(".wav"), Qt::CaseInsensitive))
+        return ReadWavLength(path);
+    const std::optional<Mp3Summary> mp3 = ReadMp3Summary(path);
+    if (!mp3 || mp3->frames < 0)
+        return std::nullopt;
+    return WavLength{Mp3Samples(*mp3), mp3->sampleRate};
+}
+
 bool Mp3SizeAgrees(const Mp3Summary &mp3)
 {
     // Sound whose last 128 bytes happen to begin with "TAG" is no tag: either reading may hold.
@@ -159,7 +176,7 @@ bool Mp3IsWhole(const Mp3Summary &mp3, const WavLength &wav)
     const double expected = static_cast<double>(wav.samples) * mp3.sampleRate / wav.sampleRate;
     const qint64 framed = mp3.frames * mp3.samplesPerFrame;
     if (mp3.delay >= 0) {
-        const qint64 sound = framed - mp3.delay - mp3.padding;
+        const qint64 sound = Mp3Samples(mp3);
         if (wav.sampleRate == mp3.sampleRate)
             return sound == wav.samples;
         return std::abs(static_cast<double>(sound) - expected) <= mp3.samplesPerFrame;

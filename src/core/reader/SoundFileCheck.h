@@ -34,6 +34,13 @@ std::optional<Mp3Summary> ReadInfoFrame(const QByteArray &frame);
 // The Info/Xing frame of an MP3 file with the size of its stream; nothing when there is none.
 std::optional<Mp3Summary> ReadMp3Summary(const QString &path);
 
+// The samples of sound an MP3 stream holds: its frames less the encoder's delay and padding
+// (none counted where the LAME tag is missing); -1 when the frames are not given.
+qint64 Mp3Samples(const Mp3Summary &mp3);
+// A sound file's length from its own header: a WAV file's data (".wav"), else an MP3 file's
+// Mp3Samples at its rate; nothing when the file cannot be read or gives no frame count.
+std::optional<WavLength> ReadSoundLength(const QString &path);
+
 // True when the Info/Xing frame's byte count is the stream's size, taking last 128 bytes that
 // begin with "TAG" for a tag or for sound alike.
 bool Mp3SizeAgrees(const Mp3Summary &mp3);
