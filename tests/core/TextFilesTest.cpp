@@ -884,7 +884,7 @@ TEST(WriteDocumentFile, TheFileKeepsItsOwnerGroupModeAndLinks)
             if (before.st_nlink > 1) {
                 EXPECT_EQ(ReadAll(path + ".link"), QByteArray("the new text\r\n")) << r.label;
             }
-            QStringList names{name};
+            QList<files::Path> names{name};
             if (before.st_nlink > 1)
                 names << name + QStringLiteral(".link");
             EXPECT_EQ(files::FolderEntries(h.dir.path(), files::Entries::All), names)
