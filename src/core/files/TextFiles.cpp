@@ -370,7 +370,9 @@ void TextFiles::SaveBookAsText()
 void TextFiles::WriteDocumentFile(const Path &path)
 {
     v_.browser.HideBrowser();
-    if (!bookPath.IsEmpty() && CanonicalPath(path) == CanonicalPath(bookPath)) {
+    // A book that is no longer there has no name to keep free (and a new file none to match).
+    const Path book = bookPath.IsEmpty() ? Path() : CanonicalPath(bookPath);
+    if (!book.IsEmpty() && CanonicalPath(path) == book) {
         v_.speech.SystemSay(Text(kNotIntoBook));
         return;
     }
