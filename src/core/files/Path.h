@@ -17,6 +17,8 @@
 
 namespace files {
 
+struct PathForms; // what a path and its copies hold
+
 class Path {
 public:
     Path() = default;
@@ -54,12 +56,9 @@ public:
     static qint64 Conversions();
 
 private:
-    struct Forms;
-    explicit Path(std::shared_ptr<Forms> forms);
-    const QByteArray *BytesAtHand() const;
-    const QString *StringAtHand() const;
+    explicit Path(std::shared_ptr<PathForms> forms);
 
-    std::shared_ptr<Forms> forms_; // null: the empty path
+    std::shared_ptr<PathForms> forms_; // null: the empty path
 };
 
 } // namespace files
