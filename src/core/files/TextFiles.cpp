@@ -92,7 +92,8 @@ void TextFiles::BeginFileCommand()
 
 // --- loading ---------------------------------------------------------------------------
 
-// The path goes on to every call as it is: its bytes and its string are each worked out once.
+// The path is handed to every call as it is, so that its bytes and its string are each worked
+// out at most once.
 bool TextFiles::LoadFile(const Path &path)
 {
     v_.browser.HideBrowser();
