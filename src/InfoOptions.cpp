@@ -1,7 +1,5 @@
 #include "InfoOptions.h"
 
-#include "files/FileNames.h"
-
 #include <cstdio>
 #include <cstring>
 #include <sys/stat.h>
@@ -62,13 +60,25 @@ std::optional<int> AnswerInfoOption(int argc, char *argv[])
     return std::nullopt;
 }
 
-bool TakeDefaultsOption(QString &commandLine)
+files::Path CommandLineFile(int argc, char *argv[])
 {
-    const QString option = QStringLiteral("--defaults");
-    if (commandLine != option && !commandLine.startsWith(option + QLatin1Char(' ')))
+    QByteArray line;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1)
+            line += ' ';
+        line += argv[i];
+    }
+    return files::Path::FromBytes(line);
+}
+
+bool TakeDefaultsOption(files::Path &commandLine)
+{
+    const QByteArray option = "--defaults";
+    const QByteArray &line = commandLine.Bytes();
+    if (line != option && !line.startsWith(option + ' '))
         return false;
-    if (Exists(files::NameBytes(commandLine).constData()))
+    if (Exists(line.constData()))
         return false; // a file of that very name is opened, as it always was
-    commandLine = commandLine.mid(option.size() + 1);
+    commandLine = files::Path::FromBytes(line.mid(option.size() + 1));
     return true;
 }

@@ -13,10 +13,8 @@
 #include "VelnorWindow.h"
 #include "app/ScreenReader.h"
 #include "app/Velnor.h"
-#include "files/FileNames.h"
 
 #include <QApplication>
-#include <QStringList>
 
 #include <cstdio>
 
@@ -58,7 +56,7 @@ int main(int argc, char *argv[])
     // The whole argument text is the file to open, by its bytes (a name that is not UTF-8 is
     // taken as it is), after --defaults when that leads; the toolkit has taken its own options
     // out of argv by now.
-    QString commandLine = files::ArgumentNames(argc, argv).join(QLatin1Char(' '));
+    files::Path commandLine = CommandLineFile(argc, argv);
     velnor.startFromDefaults = TakeDefaultsOption(commandLine);
     velnor.settingsFile = app::SettingsFilePath();
     velnor.screenReaderKeptQuiet = screenReader.tellUser;

@@ -12,7 +12,6 @@
 #include "speech/Languages.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QTemporaryFile>
 #include <QSocketNotifier>
@@ -195,7 +194,7 @@ QString Names(const QStringList &paths)
 {
     QStringList names;
     for (const QString &path : paths)
-        names << files::LastName(path);
+        names << files::LastName(path).String();
     return names.join(QStringLiteral(", "));
 }
 
@@ -211,11 +210,11 @@ int Tell(const Ending &ending)
 }
 
 // What standard output gets: the folder, then the name of each file made in it.
-void ListFiles(const QString &folder, const QStringList &paths)
+void ListFiles(const files::Path &folder, const QStringList &paths)
 {
-    QByteArray listing = "Folder: " + files::NameBytes(folder) + '\n';
+    QByteArray listing = "Folder: " + folder.Bytes() + '\n';
     for (const QString &path : paths)
-        listing += "  " + files::NameBytes(files::LastName(path)) + '\n';
+        listing += "  " + files::LastName(path).Bytes() + '\n';
     std::fwrite(listing.constData(), 1, static_cast<size_t>(listing.size()), stdout);
     std::fflush(stdout);
 }
@@ -234,7 +233,7 @@ void SayStopped(int signal, int cutAtLine, int lines)
 void SayComplete(const QString &path, bool cut)
 {
     Say((cut ? QStringLiteral("%1 is complete but ends where reading stopped") : QStringLiteral("%1 is complete"))
-            .arg(files::LastName(path)));
+            .arg(files::LastName(path).String()));
 }
 
 // What a stopped run leaves: the files finished, the one cut short, and files that stayed WAV.
@@ -260,18 +259,18 @@ void TellWhatWasFinished(const reader::Recorder &recorder, const QStringList &ma
     if (!whole.isEmpty())
         Say(QStringLiteral("finished: %1 file(s), %2 to %3")
                 .arg(whole.size())
-                .arg(files::LastName(whole.first()), files::LastName(whole.last())));
+                .arg(files::LastName(whole.first()).String(), files::LastName(whole.last()).String()));
     if (!cut.isEmpty())
         SayComplete(cut, true);
     if (!keptWave.isEmpty())
         Say(QStringLiteral("not converted, so they stay WAV files: %1").arg(Names(keptWave)));
 }
 
-// The folders that making folder would create, outermost first.
-QStringList MissingFolders(const QString &folder)
+// The folders that making folder would create, outermost first. folder is absolute.
+QList<files::Path> MissingFolders(const files::Path &folder)
 {
-    QStringList missing;
-    for (QString d = QDir::cleanPath(folder); !files::Exists(d); d = files::FolderOf(d)) {
+    QList<files::Path> missing;
+    for (files::Path d = files::AbsolutePath(folder); !files::Exists(d); d = files::FolderOf(d)) {
         missing.prepend(d);
         if (files::FolderOf(d) == d)
             break;
@@ -281,9 +280,9 @@ QStringList MissingFolders(const QString &folder)
 
 // Makes folder with its parents and proves that a file can be made in it. A folder that cannot
 // be written into goes again, with the outer folders made for it.
-bool MakeWritableFolder(const QString &folder)
+bool MakeWritableFolder(const files::Path &folder)
 {
-    const QStringList made = MissingFolders(folder);
+    const QList<files::Path> made = MissingFolders(folder);
     bool writable = files::MakePath(folder);
     if (writable) {
         const files::ReachablePath probePath(folder, QStringLiteral(".velnor-probe-XXXXXX"));
@@ -299,32 +298,33 @@ bool MakeWritableFolder(const QString &folder)
 }
 
 // The cover's bytes when it is a JPEG or PNG image; otherwise *problem says what is wrong.
-QByteArray ReadCover(const QString &path, QString *problem)
+QByteArray ReadCover(const files::Path &path, QString *problem)
 {
     QFile file;
     if (!files::IsFile(path) || !files::OpenFile(file, path, QIODevice::ReadOnly)) {
-        *problem = QStringLiteral("cannot read the cover %1").arg(path);
+        *problem = QStringLiteral("cannot read the cover %1").arg(path.String());
         return {};
     }
     const QByteArray image = file.readAll();
     if (!image.startsWith("\xFF\xD8\xFF") && !image.startsWith("\x89PNG\r\n\x1a\n")) {
-        *problem = QStringLiteral("the cover %1 is not a JPEG or PNG image").arg(path);
+        *problem = QStringLiteral("the cover %1 is not a JPEG or PNG image").arg(path.String());
         return {};
     }
     return image;
 }
 
 // The folder the files go into: --to, else MP3 + the file's name here.
-QString RecordingFolder(const RecordOptions &options)
+files::Path RecordingFolder(const RecordOptions &options)
 {
-    const QString mp3Name = QStringLiteral("MP3") + files::LastName(options.file);
-    const QString here = files::CurrentFolder();
-    return files::AbsolutePath(options.to ? *options.to
-                                          : files::JoinPath(here, files::FitName(mp3Name, files::NameMaxBytes(here))));
+    if (options.to)
+        return files::AbsolutePath(*options.to);
+    const QString mp3Name = QStringLiteral("MP3") + files::LastName(options.file).String();
+    const files::Path here = files::CurrentFolder();
+    return files::AbsolutePath(files::JoinPath(here, files::FitName(mp3Name, files::NameMaxBytes(here))));
 }
 
 // The book's file name: its title, without what a file name cannot hold.
-QString BookFileName(const QString &title, const QString &extension, const QString &folder)
+QString BookFileName(const QString &title, const QString &extension, const files::Path &folder)
 {
     QString name = title;
     name.replace(QLatin1Char('/'), QLatin1Char('-'));
@@ -337,13 +337,13 @@ QString BookFileName(const QString &title, const QString &extension, const QStri
 // A step that may refuse gives the run's exit code when the run ends there.
 class BatchRun {
 public:
-    BatchRun(const RecordOptions &options, const QString &folder, espeak::EspeakVoiceFactory &voices,
+    BatchRun(const RecordOptions &options, const files::Path &folder, espeak::EspeakVoiceFactory &voices,
              StopSignals &stops)
         : options_(options), folder_(folder), voices_(voices), stops_(stops), v_(window_, voices)
     {
         v_.bookReader = &bookParser_;
         window_.Attach(&v_);
-        v_.Load(QCoreApplication::applicationDirPath(), QString());
+        v_.Load(QCoreApplication::applicationDirPath(), files::Path());
     }
 
     // The recorder set, the file loaded, the book's writer chosen; the last chance for a stop
@@ -367,7 +367,7 @@ private:
     QStringList ListedFiles(const QStringList &made) const;
 
     const RecordOptions &options_;
-    const QString folder_;
+    const files::Path folder_;
     espeak::EspeakVoiceFactory &voices_;
     StopSignals &stops_;
     HeadlessWindow window_;
@@ -387,7 +387,7 @@ std::optional<int> BatchRun::SetUp(const QByteArray &cover)
         if (const std::optional<int> refused = SetUpBook(cover))
             return refused;
     if (v_.editor.lines.IsEmpty())
-        return Fail(QStringLiteral("%1 holds no text to record").arg(options_.file));
+        return Fail(QStringLiteral("%1 holds no text to record").arg(options_.file.String()));
     QCoreApplication::processEvents();
     if (const int signal = stops_.Signal()) {
         Say(QStringLiteral("stopped by %1 before recording began; nothing was recorded").arg(SignalName(signal)));
@@ -407,7 +407,7 @@ std::optional<int> BatchRun::SetUpRecorder()
                         .arg(v_.appDir));
     recorder.mp3Quality = options_.quality.value;
     recorder.quickRecord = true;
-    recorder.recordingDir = folder_;
+    recorder.recordingDir = folder_.String();
     v_.chapters.verseFilterOn = options_.verseFilter;
     v_.chapters.chapterPhrase = options_.chapterPhrase;
     if (options_.voice == QLatin1String("mike"))
@@ -427,19 +427,19 @@ std::optional<int> BatchRun::SetUpRecorder()
 // The file as the document, and the book's title, author and language.
 std::optional<int> BatchRun::LoadText()
 {
-    const QString &filePath = options_.file;
+    const QString &given = options_.file.String();
+    const files::Path file = files::AbsolutePath(options_.file);
     // A file read only in part, or not text at all, is not recorded: nothing is made of it.
-    if (!v_.files.LoadFile(files::AbsolutePath(filePath)))
-        return Fail(v_.files.loadError.isEmpty() ? QStringLiteral("cannot read %1").arg(filePath)
-                                                 : v_.files.loadError);
+    if (!v_.files.LoadFile(file))
+        return Fail(v_.files.loadError.isEmpty() ? QStringLiteral("cannot read %1").arg(given) : v_.files.loadError);
     if (v_.files.loadedNotText)
-        return Fail(QStringLiteral("%1 does not look like text; nothing was recorded").arg(filePath));
-    v_.files.fileName = files::AbsolutePath(filePath);
+        return Fail(QStringLiteral("%1 does not look like text; nothing was recorded").arg(given));
+    v_.files.fileName = file;
     // What is given here wins over what a book says of itself; a text is named after its file.
     if (options_.title)
         v_.book.title = *options_.title;
     else if (v_.book.title.trimmed().isEmpty())
-        v_.book.title = reader::BookTitleFromFileName(filePath);
+        v_.book.title = reader::BookTitleFromFileName(given);
     if (options_.author)
         v_.book.author = *options_.author;
     if (options_.language) {
@@ -463,7 +463,8 @@ std::optional<int> BatchRun::SetUpBook(const QByteArray &cover)
                             ? kBookAacBitRate
                             : reader::QualitySettings(options_.quality.value).maxBitRate * 1000;
     recorder.book.sink = ffmpeg::MakeBookSink(format, voices_.SampleRate(), bitRate);
-    recorder.book.path = files::JoinPath(folder_, BookFileName(v_.book.title, ffmpeg::BookExtension(format), folder_));
+    recorder.book.path =
+        files::JoinPath(folder_, BookFileName(v_.book.title, ffmpeg::BookExtension(format), folder_)).String();
     recorder.book.cover = cover;
     // A book already there is the user's: never replaced without a word.
     if (files::Exists(recorder.book.path))
@@ -475,7 +476,7 @@ std::optional<int> BatchRun::PrepareFolder()
 {
     // The folder only once everything else is known to be there: a refusal leaves nothing behind.
     if (!MakeWritableFolder(folder_))
-        return Fail(QStringLiteral("cannot write into the folder %1").arg(folder_));
+        return Fail(QStringLiteral("cannot write into the folder %1").arg(folder_.String()));
     const reader::Recorder &recorder = v_.recorder;
     if (recorder.resume) {
         // What a killed run of this book in one file left half-written goes; the recorder
@@ -486,11 +487,11 @@ std::optional<int> BatchRun::PrepareFolder()
         return std::nullopt;
     }
     // A new set is never mixed into one made before: that takes --resume.
-    const QStringList earlier = recorder.EarlierSet(folder_);
+    const QStringList earlier = recorder.EarlierSet(folder_.String());
     if (earlier.isEmpty())
         return std::nullopt;
     Say(QStringLiteral("%1 already holds %2 file(s) of %3: %4")
-            .arg(folder_)
+            .arg(folder_.String())
             .arg(earlier.size())
             .arg(recorder.fileSet.BookTitle(), earlier.join(QStringLiteral(", "))));
     // A book in one file is made whole or not at all: it cannot go on with a set.
@@ -570,7 +571,7 @@ int BatchRun::ReportBook() const
     if (!made)
         return Fail(QStringLiteral("no book could be made at %1").arg(recorder.book.path));
     Say(QStringLiteral("recorded %1 into %2 (%3)")
-            .arg(files::LastName(options_.file), recorder.book.path, Duration(progress_->Seconds())));
+            .arg(files::LastName(options_.file).String(), recorder.book.path, Duration(progress_->Seconds())));
     return 0;
 }
 
@@ -598,13 +599,13 @@ int BatchRun::ReportSet() const
     if (writeFailed)
         return 1;
     if (recorder.fileSet.soundFiles.isEmpty())
-        return Fail(QStringLiteral("no sound file could be made in %1").arg(folder_));
+        return Fail(QStringLiteral("no sound file could be made in %1").arg(folder_.String()));
     const qsizetype complete = made.size() - made.count(QString());
     Say(QStringLiteral("recorded %1 into %2 %3 file(s) in %4 (%5)")
-            .arg(files::LastName(options_.file))
+            .arg(files::LastName(options_.file).String())
             .arg(complete)
             .arg(recorder.recordWave ? QStringLiteral("WAV") : QStringLiteral("MP3"))
-            .arg(folder_, Duration(progress_->Seconds())));
+            .arg(folder_.String(), Duration(progress_->Seconds())));
     return 0;
 }
 
@@ -641,7 +642,7 @@ int Run(const QStringList &arguments, StopSignals &stops)
         if (cover.isEmpty())
             return Fail(problem);
     }
-    const QString folder = RecordingFolder(options);
+    const files::Path folder = RecordingFolder(options);
     // Nothing is heard: the main voice's speech is taken at once and dropped.
     espeak::EspeakVoiceFactory voices(QStringLiteral("instant"), qEnvironmentVariable("VELNOR_SPEECH_LOG"));
     if (!voices.IsReady())

@@ -25,6 +25,11 @@ std::optional<QString> Text(const QCommandLineParser &parser, const QCommandLine
     return parser.isSet(option) ? std::optional(parser.value(option)) : std::nullopt;
 }
 
+std::optional<files::Path> PathOption(const QCommandLineParser &parser, const QCommandLineOption &option)
+{
+    return parser.isSet(option) ? std::optional(files::Path(parser.value(option))) : std::nullopt;
+}
+
 } // namespace
 
 std::optional<Ending> ParseOptions(const QStringList &arguments, RecordOptions *options)
@@ -89,8 +94,8 @@ std::optional<Ending> ParseOptions(const QStringList &arguments, RecordOptions *
         return Refuse(QStringLiteral("give one text file to record (see --help)"));
 
     RecordOptions &o = *options;
-    o.file = parser.positionalArguments().first();
-    o.to = Text(parser, to);
+    o.file = files::Path(parser.positionalArguments().first());
+    o.to = PathOption(parser, to);
     o.wave = parser.isSet(wave);
     o.quality = Number(parser, quality, 2);
     o.verseFilter = parser.isSet(verseFilter);
@@ -103,7 +108,7 @@ std::optional<Ending> ParseOptions(const QStringList &arguments, RecordOptions *
         o.format = parser.value(format);
     o.title = Text(parser, title);
     o.author = Text(parser, author);
-    o.cover = Text(parser, cover);
+    o.cover = PathOption(parser, cover);
     o.resume = parser.isSet(resume);
     o.language = Text(parser, language);
     return std::nullopt;
@@ -134,7 +139,7 @@ std::optional<Ending> CheckOptions(const RecordOptions &o)
     // Names are taken by their bytes throughout: a book's name that is not UTF-8 names its
     // folder and sound files with the same bytes.
     if (!files::IsFile(o.file) || !files::IsReadable(o.file))
-        return Refuse(QStringLiteral("cannot read the file %1").arg(o.file));
+        return Refuse(QStringLiteral("cannot read the file %1").arg(o.file.String()));
     return std::nullopt;
 }
 

@@ -2,6 +2,8 @@
 // velnor-record's command line: read into RecordOptions, then checked, before anything is made
 // or the speech engine is started.
 
+#include "files/Path.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -17,10 +19,11 @@ struct NumberOption {
     bool Within(int low, int high) const { return whole && value >= low && value <= high; }
 };
 
-// What velnor-record is asked to do. Names keep their bytes (files::NameFromBytes).
+// What velnor-record is asked to do. The paths are made here, from names that kept their bytes
+// (files::ArgumentNames).
 struct RecordOptions {
-    QString file;               // the text file or book, as given
-    std::optional<QString> to;  // the folder; none: ./MP3 + the file's name
+    files::Path file;                // the text file or book, as given
+    std::optional<files::Path> to;   // the folder; none: ./MP3 + the file's name
     bool wave = false;
     NumberOption quality{2};
     bool verseFilter = false;
@@ -32,7 +35,7 @@ struct RecordOptions {
     QString format = QStringLiteral("mp3");
     std::optional<QString> title;
     std::optional<QString> author;
-    std::optional<QString> cover;
+    std::optional<files::Path> cover;
     bool resume = false;
     std::optional<QString> language;
 

@@ -297,6 +297,20 @@ TEST(SaveBook, TheBooksOwnNameIsRefused)
     EXPECT_EQ(h.texts().last(), System(QStringLiteral("Velnor does not write into a book. Please give the text file another name.")));
 }
 
+// A book no longer there (removed, its drive taken out) has no name a text could take from it.
+TEST(SaveBook, ABookGoneSinceItWasOpenedLeavesEveryNameFree)
+{
+    BookHarness h;
+    const QString path = h.Make(QStringLiteral("story.pdf"), "%PDF-1.4 the book itself");
+    ASSERT_TRUE(h.Open(path));
+    ASSERT_TRUE(QFile::remove(path));
+    const QString text = h.dir.filePath(QStringLiteral("story.txt"));
+    h.window.typed = {text};
+    h.v.files.SaveDocument();
+    EXPECT_TRUE(h.Bytes(text).startsWith("My Book\n"));
+    EXPECT_EQ(h.v.files.fileName, text);
+}
+
 TEST(BookMarks, ChapterHeadingsStartChaptersAsTheyStand)
 {
     BookHarness h;

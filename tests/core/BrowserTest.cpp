@@ -112,7 +112,7 @@ TEST(Browser, DriveEnterOpensTheDriveAndAnnouncesTheFolder)
     h.b.Drive1Change();
     EXPECT_EQ(h.Heard(), QStringList{Quick(h.root + QStringLiteral(" test drive"))});
     EXPECT_TRUE(h.b.Drive1KeyDown(KeyEnter));
-    EXPECT_EQ(h.b.Path(), h.root);
+    EXPECT_EQ(h.b.Folder(), h.root);
     EXPECT_EQ(h.window.focused, QStringLiteral("Dir1"));
     EXPECT_EQ(h.Heard(), QStringList{Quick(QStringLiteral("Browsing ") + h.root.toLower() + QString::fromLatin1(kDirHelp))});
     EXPECT_FALSE(h.b.Drive1KeyDown(KeyDown)) << "the list's own move";
@@ -124,13 +124,13 @@ TEST(Browser, KeyMGoesToMyDocumentsAndItIsSpokenSo)
     h.b.ShowOpenBrowser();
     h.Heard();
     h.b.Drive1KeyDown(KeyM);
-    EXPECT_EQ(h.b.Path(), h.Path(QStringLiteral("books")));
+    EXPECT_EQ(h.b.Folder(), h.Path(QStringLiteral("books")));
     EXPECT_EQ(h.Heard(), QStringList{Quick(QStringLiteral("Browsing my documents") + QString::fromLatin1(kDirHelp))});
     // With no Documents folder, the home folder.
     h.v.myDocumentsShort = h.Path(QStringLiteral("missing"));
     h.window.drive1.SetFocus();
     h.b.Drive1KeyDown(KeyM);
-    EXPECT_EQ(h.b.Path(), QDir::homePath());
+    EXPECT_EQ(h.b.Folder(), QDir::homePath());
 }
 
 TEST(Browser, DirectoryListEntriesAndIndexes)
@@ -150,7 +150,7 @@ TEST(Browser, DirectoryListEntriesAndIndexes)
     EXPECT_EQ(h.b.DirEntryPath(-(ancestors + 1)), QStringLiteral("/"));
     EXPECT_EQ(h.b.DirEntryPath(2), h.Path(QStringLiteral("my.folder")));
     EXPECT_FALSE(h.b.SetPath(h.Path(QStringLiteral("books/story.txt")))) << "not a folder";
-    EXPECT_EQ(h.b.Path(), h.root);
+    EXPECT_EQ(h.b.Folder(), h.root);
 }
 
 struct SpeakRow {
@@ -193,7 +193,7 @@ TEST(Browser, BackslashAndEnterOpenTheHighlightedFolder)
         h.HighlightDir(0);
         h.Heard();
         EXPECT_TRUE(h.b.Dir1KeyDown(key));
-        EXPECT_EQ(h.b.Path(), h.Path(QStringLiteral("books")));
+        EXPECT_EQ(h.b.Folder(), h.Path(QStringLiteral("books")));
         EXPECT_EQ(h.window.lstFiles.items, QStringList({"notes.v1.txt", "story.txt", ""})) << "hidden files are not listed";
         EXPECT_EQ(h.Heard(), QStringList{QStringLiteral("We are now inn, ") + Dotted("books")});
     }
@@ -204,11 +204,11 @@ TEST(Browser, ShiftGoesUpAndTheRootStays)
     BrowserHarness h;
     h.OpenAt(QStringLiteral("books"));
     EXPECT_TRUE(h.b.Dir1KeyDown(KeyShift));
-    EXPECT_EQ(h.b.Path(), h.root);
+    EXPECT_EQ(h.b.Folder(), h.root);
     EXPECT_EQ(h.Heard(), QStringList{Dotted(QDir(h.root).dirName())});
     h.b.SetPath(QStringLiteral("/"));
     h.b.Dir1KeyDown(KeyShift);
-    EXPECT_EQ(h.b.Path(), QStringLiteral("/"));
+    EXPECT_EQ(h.b.Folder(), QStringLiteral("/"));
 }
 
 TEST(Browser, F8SpeaksTheWholePathAndTabGoesToTheDrives)
@@ -306,7 +306,7 @@ TEST(Browser, FileListKeys)
     h.b.lstFilesKeyDown(KeyF8);
     EXPECT_EQ(h.Heard(), QStringList{Quick("my documents/story.txt")});
     h.b.lstFilesKeyDown(KeyShift);
-    EXPECT_EQ(h.b.Path(), h.root);
+    EXPECT_EQ(h.b.Folder(), h.root);
     EXPECT_EQ(h.window.focused, QStringLiteral("Dir1"));
     h.b.lstFilesKeyDown(KeyTab);
     EXPECT_EQ(h.window.focused, QStringLiteral("Drive1"));
@@ -413,7 +413,7 @@ TEST(Browser, ANameThatIsNotUtf8IsListedSpokenAndOpened)
     h.HighlightDir(0);
     EXPECT_EQ(h.Heard(), QStringList{Quick(QStringLiteral("Lettres \u00e0 lire"))});
     h.b.Dir1KeyDown(KeyEnter);
-    EXPECT_EQ(h.b.Path(), folder);
+    EXPECT_EQ(h.b.Folder(), folder);
     EXPECT_EQ(h.window.lstFiles.items, QStringList({fileName, QString()}));
     h.Heard();
     h.b.browseMode = QStringLiteral("Open");

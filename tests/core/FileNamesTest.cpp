@@ -122,6 +122,15 @@ void MakeRawFile(const QByteArray &path, const QByteArray &bytes)
     std::fclose(f);
 }
 
+// The names listed, as the program carries them.
+QStringList Strings(const QList<files::Path> &paths)
+{
+    QStringList strings;
+    for (const files::Path &path : paths)
+        strings << path.String();
+    return strings;
+}
+
 // The entries QDir lists are listed as QDir lists them; a name that is not UTF-8, which QDir
 // leaves out, is listed as well.
 TEST(FolderEntries, ListsWhatQDirListsAndNamesThatAreNotUtf8)
@@ -147,13 +156,13 @@ TEST(FolderEntries, ListsWhatQDirListsAndNamesThatAreNotUtf8)
         {files::Entries::All, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QString()},
     };
     for (const auto &r : rows) {
-        EXPECT_EQ(files::FolderEntries(tmp.path(), r.which), dir.entryList(r.filters, QDir::Name))
+        EXPECT_EQ(Strings(files::FolderEntries(tmp.path(), r.which)), dir.entryList(r.filters, QDir::Name))
             << "before any name that is not UTF-8: " << int(r.which);
     }
     MakeRawFile(root + "caf\xE9.txt", "x");
     ASSERT_EQ(mkdir((root + "d\xFF").constData(), 0777), 0);
     for (const auto &r : rows) {
-        QStringList listed = files::FolderEntries(tmp.path(), r.which);
+        QStringList listed = Strings(files::FolderEntries(tmp.path(), r.which));
         EXPECT_TRUE(std::is_sorted(listed.begin(), listed.end(), [](const QString &a, const QString &b) { return a.compare(b) < 0; }));
         if (r.which == files::Entries::All) {
             EXPECT_EQ(listed.size(), dir.entryList(r.filters).size() + 2);
@@ -192,7 +201,7 @@ TEST(DiskFiles, ANameThatIsNotUtf8IsMadeOpenedAndRemovedByItsBytes)
     EXPECT_EQ(files::FileSize(file), 4);
     EXPECT_EQ(files::CanonicalPath(file), file);
     EXPECT_EQ(files::AbsolutePath(file + QStringLiteral("/../x")), folder + QStringLiteral("/x"));
-    EXPECT_EQ(files::FolderEntries(folder, files::Entries::Files), QStringList{files::LastName(file)});
+    EXPECT_EQ(files::FolderEntries(folder, files::Entries::Files), QList<files::Path>{files::LastName(file)});
 
     QFile in;
     ASSERT_TRUE(files::OpenFile(in, file, QIODevice::ReadOnly));
@@ -213,7 +222,7 @@ TEST(DiskFiles, ANameThatIsNotUtf8IsMadeOpenedAndRemovedByItsBytes)
     EXPECT_FALSE(files::Exists(file));
     EXPECT_TRUE(files::RemoveFolder(folder));
     EXPECT_TRUE(files::RemoveFolder(files::FolderOf(folder)));
-    EXPECT_EQ(files::FolderEntries(root, files::Entries::All), QStringList());
+    EXPECT_EQ(Strings(files::FolderEntries(root, files::Entries::All)), QStringList());
 }
 
 } // namespace

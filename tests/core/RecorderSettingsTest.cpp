@@ -293,7 +293,7 @@ TEST(Wizard, EndsEarly)
     for (const Row &r : rows) {
         WizardHarness h;
         if (!r.hasFile)
-            h.v.files.fileName.clear();
+            h.v.files.fileName = files::Path();
         const QString bible = h.docs.filePath(QStringLiteral("bible.txt"));
         if (r.bible) {
             QFile f(bible);

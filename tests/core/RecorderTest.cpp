@@ -188,8 +188,8 @@ TEST(RecorderStep, OpensTheFileAndItsPlaylistNamedAfterTheChapter)
 QStringList RawListing(const QByteArray &folder)
 {
     QStringList names;
-    for (const QString &name : files::FolderEntries(files::NameFromBytes(folder), files::Entries::All))
-        names << QString::fromLatin1(files::NameBytes(name).toHex());
+    for (const files::Path &name : files::FolderEntries(files::Path::FromBytes(folder), files::Entries::All))
+        names << QString::fromLatin1(name.Bytes().toHex());
     return names;
 }
 

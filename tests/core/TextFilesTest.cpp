@@ -1,4 +1,5 @@
 // Loading, saving, the address index, New and Print.
+#include "FakeBookReader.h"
 #include "Harness.h"
 #include "editor/VirtualKeys.h"
 #include "files/FileNames.h"
@@ -29,13 +30,13 @@ namespace {
 QString Quick(const QString &text) { return speech::SpeakableText(text, false, false); }
 QString System(const QString &text) { return speech::FixPronunciation(text); }
 
-QByteArray ReadAll(const QString &path)
+QByteArray ReadAll(const files::Path &path)
 {
     QFile f;
     return files::OpenFile(f, path, QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-void WriteBytes(const QString &path, const QByteArray &bytes)
+void WriteBytes(const files::Path &path, const QByteArray &bytes)
 {
     QFile f;
     ASSERT_TRUE(files::OpenFile(f, path, QIODevice::WriteOnly | QIODevice::Truncate));
@@ -494,11 +495,11 @@ TEST(LoadFile, TheCommandLineFileIsTheOneSavedAndNamesTheRecording)
 TEST(LoadFile, ANameThatIsNotUtf8IsOpenedEditedAndSavedUnderItsOwnBytes)
 {
     fakes::ByteNamedDir dir;
-    const QString path = files::NameFromBytes(QFile::encodeName(dir.path()) + "/caf\xE9.txt");
+    const files::Path path = files::Path::FromBytes(QFile::encodeName(dir.path()) + "/caf\xE9.txt");
     WriteBytes(path, "first\r\nsecond\r\n");
     WriteBytes(dir.filePath(QStringLiteral("plain.txt")), "plain\n");
     Harness h(false);
-    h.v.Load(dir.path(), path); // as from the command line
+    h.v.Load(dir.path(), path); // as from the command line, by its bytes
     EXPECT_EQ(DocumentLines(h.v.editor.lines), QStringList({"first", "second"}));
     EXPECT_EQ(h.texts().last(), Quick("File is loaded"));
     EXPECT_EQ(h.v.files.fileName, path);
@@ -506,13 +507,65 @@ TEST(LoadFile, ANameThatIsNotUtf8IsOpenedEditedAndSavedUnderItsOwnBytes)
     h.window.answers = {AnswerYes, AnswerYes};
     h.v.MenuCommand(QStringLiteral("mnuFileSave"));
     EXPECT_EQ(h.window.messages.size(), 2u) << "the usual questions, nothing about a change on disk";
-    EXPECT_TRUE(h.window.messages.back().text.startsWith(QStringLiteral("The file called ") + path));
+    EXPECT_TRUE(h.window.messages.back().text.startsWith(QStringLiteral("The file called ") + path.String()));
     EXPECT_EQ(ReadAll(path), QByteArray("first edited\r\nsecond\r\n"));
     QStringList onDisk;
-    for (const QString &name : files::FolderEntries(dir.path(), files::Entries::All))
-        onDisk << QString::fromLatin1(files::NameBytes(name).toHex());
+    for (const files::Path &name : files::FolderEntries(dir.path(), files::Entries::All))
+        onDisk << QString::fromLatin1(name.Bytes().toHex());
     EXPECT_EQ(onDisk, QStringList({QByteArray("caf\xE9.txt").toHex(), QByteArray("plain.txt").toHex()}))
         << "the same name's bytes, and no second file";
+}
+
+// A path goes through every call of a load as it is: it is turned over (its bytes worked out
+// from its string, or its string from its bytes) once, however it came in.
+TEST(LoadFile, APathIsTurnedOverOnce)
+{
+    const struct {
+        const char *label;
+        bool fromBytes; // as a listing or the command line gives it; else as typed
+        QByteArray name;
+        QByteArray bytes; // empty: there is no such file
+    } rows[] = {
+        {"a typed name", false, "caf\xE9.txt", "one\r\n"},
+        {"a name as the disk has it", true, "caf\xE9.txt", "one\r\n"},
+        {"a book by a typed name", false, "caf\xE9.html", "<html><body>one</body></html>"},
+        {"a book by the disk's name", true, "caf\xE9.html", "<html><body>one</body></html>"},
+        {"no such file, typed", false, "caf\xE9.txt", ""},
+        {"no such file, by its bytes", true, "caf\xE9.txt", ""},
+    };
+    for (const auto &r : rows) {
+        FilesHarness h;
+        fakes::FakeBookReader books;
+        books.book.lines = {QStringLiteral("one")};
+        h.v.bookReader = &books;
+        const QByteArray bytes = QFile::encodeName(h.dir.path()) + '/' + r.name;
+        if (!r.bytes.isEmpty())
+            WriteBytes(files::NameFromBytes(bytes), r.bytes);
+        const qint64 before = files::Path::Conversions();
+        const files::Path path = r.fromBytes ? files::Path::FromBytes(bytes) : files::Path(files::NameFromBytes(bytes));
+        const bool loaded = h.v.files.LoadFile(path);
+        EXPECT_EQ(loaded, !r.bytes.isEmpty()) << r.label;
+        if (loaded)
+            h.v.files.NameDocument(path);
+        EXPECT_EQ(h.v.files.bookPath.IsEmpty(), !r.name.endsWith(".html") || !loaded) << r.label;
+        EXPECT_EQ(files::Path::Conversions() - before, 1) << r.label;
+    }
+}
+
+// Saving writes to the path the document was loaded from: nothing is turned over again.
+TEST(SaveDocument, TheDocumentsPathIsNotTurnedOverAgain)
+{
+    FilesHarness h;
+    const files::Path path(files::NameFromBytes(QFile::encodeName(h.dir.path()) + "/caf\xE9.txt"));
+    WriteBytes(path, "one\r\n");
+    ASSERT_TRUE(h.v.files.LoadFile(path));
+    h.v.files.NameDocument(path);
+    const qint64 before = files::Path::Conversions();
+    h.window.text2.SetText(QStringLiteral("one edited"));
+    h.window.answers = {AnswerYes, AnswerYes};
+    h.v.MenuCommand(QStringLiteral("mnuFileSave"));
+    EXPECT_EQ(files::Path::Conversions() - before, 0);
+    EXPECT_EQ(ReadAll(path), QByteArray("one edited\r\n"));
 }
 
 TEST(LoadFile, ACommandLineFileThatDoesNotLoadNamesNothing)
@@ -884,7 +937,7 @@ TEST(WriteDocumentFile, TheFileKeepsItsOwnerGroupModeAndLinks)
             if (before.st_nlink > 1) {
                 EXPECT_EQ(ReadAll(path + ".link"), QByteArray("the new text\r\n")) << r.label;
             }
-            QStringList names{name};
+            QList<files::Path> names{name};
             if (before.st_nlink > 1)
                 names << name + QStringLiteral(".link");
             EXPECT_EQ(files::FolderEntries(h.dir.path(), files::Entries::All), names)

@@ -63,7 +63,7 @@ TEST(BrowserWindow, WalkFromTheDriveToAFileAndLoadIt)
     EXPECT_EQ(w.Heard(), QStringList{Dotted("books")});
 
     QTest::keyClick(win.Dir1(), Qt::Key_Backslash);
-    EXPECT_EQ(w.h.v.browser.Path(), w.root + QStringLiteral("/books"));
+    EXPECT_EQ(w.h.v.browser.Folder(), w.root + QStringLiteral("/books"));
     EXPECT_EQ(w.Heard(), QStringList{QStringLiteral("We are now inn, ") + Dotted("books")});
 
     QTest::keyClick(win.Dir1(), Qt::Key_Down); // past the last folder, into the files

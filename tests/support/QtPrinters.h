@@ -1,5 +1,7 @@
 #pragma once
-// Readable QString and QStringList in test failure messages.
+// Readable QString, QStringList and file paths in test failure messages.
+
+#include "files/Path.h"
 
 #include <QString>
 #include <QStringList>
@@ -13,3 +15,7 @@ inline void PrintTo(const QStringList &l, std::ostream *os)
         *os << " \"" << s.toStdString() << '"';
     *os << " }";
 }
+
+namespace files {
+inline void PrintTo(const Path &p, std::ostream *os) { ::PrintTo(p.String(), os); }
+} // namespace files

@@ -32,7 +32,7 @@ Velnor::Velnor(platform::Window &w, platform::VoiceFactory &voices)
 
 QString Velnor::WelcomeText() { return QString::fromLatin1(kWelcome); }
 
-void Velnor::Load(const QString &programFolder, const QString &commandLine)
+void Velnor::Load(const QString &programFolder, const files::Path &commandLine)
 {
     if (!settingsFile.isEmpty() && !startFromDefaults) {
         app::SettingsRead read = app::ReadSettings(settingsFile);
@@ -58,7 +58,7 @@ void Velnor::Load(const QString &programFolder, const QString &commandLine)
     app::ApplySettings(*this, remembered_);
     // The file opened from the command line is the document's file: Save writes it and a
     // recording is named after it, as for a file opened from the menu.
-    if (!commandLine.isEmpty() && files.LoadFile(commandLine))
+    if (!commandLine.IsEmpty() && files.LoadFile(commandLine))
         files.NameDocument(files::AbsolutePath(commandLine));
 }
 

@@ -134,7 +134,7 @@ public:
 
     // The window's Load event. appDir is the executable's folder; commandLine the file to
     // open, or empty.
-    void Load(const QString &programFolder, const QString &commandLine);
+    void Load(const QString &programFolder, const files::Path &commandLine);
     // One heartbeat tick of Timer1.
     void Timer1Tick();
     // Lays out the line boxes for an inner area in twips.

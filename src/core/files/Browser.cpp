@@ -31,11 +31,11 @@ using speech::Text;
 
 QString Aborting(const QString &mode) { return QStringLiteral("aborting ") + mode + QStringLiteral(" operation."); }
 
-bool IsRoot(const QString &path) { return QDir::cleanPath(path) == QLatin1String("/"); }
+bool IsRoot(const Path &path) { return QDir::cleanPath(path.String()) == QLatin1String("/"); }
 
 // Ordinary files of a folder: no folders, no hidden (dot) files, no devices; listed by their
 // names' bytes, so that a name that is not UTF-8 is there too.
-QStringList OrdinaryFiles(const QString &folder) { return FolderEntries(folder, Entries::Files); }
+QList<Path> OrdinaryFiles(const Path &folder) { return FolderEntries(folder, Entries::Files); }
 
 } // namespace
 
@@ -76,7 +76,7 @@ void Browser::ShowBrowser(const QString &mode)
     w.DriveList().SetVisible(true);
     w.DirList().SetVisible(true);
     w.FileList().SetVisible(true);
-    if (!lastBrowseDir.isEmpty()) {
+    if (!lastBrowseDir.IsEmpty()) {
         w.DirList().SetFocus();
         SetPath(lastBrowseDir);
     } else {
@@ -99,7 +99,7 @@ void Browser::HideBrowser()
 
 void Browser::EnsureListed()
 {
-    if (!path_.isEmpty())
+    if (!path_.IsEmpty())
         return;
     // The first showing starts in the home folder, filled quietly.
     const QString saved = browseMode;
@@ -115,13 +115,14 @@ void Browser::FillDriveList()
                                                                                  : QString();
     drives_ = listDrives ? listDrives() : QList<Drive>();
     QStringList texts;
+    const QString &at = path_.String();
     int keep = -1, containing = -1, longest = -1;
     for (int i = 0; i < drives_.size(); ++i) {
         texts << drives_[i].text;
         if (drives_[i].root == selected)
             keep = i;
         const QString root = drives_[i].root;
-        if ((path_ == root || path_.startsWith(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/'))) &&
+        if ((at == root || at.startsWith(root.endsWith(QLatin1Char('/')) ? root : root + QLatin1Char('/'))) &&
             root.size() > longest) {
             containing = i;
             longest = static_cast<int>(root.size());
@@ -133,26 +134,26 @@ void Browser::FillDriveList()
 
 // --- the directory list --------------------------------------------------------------------
 
-bool Browser::SetPath(const QString &path)
+bool Browser::SetPath(const Path &path)
 {
-    if (path.isEmpty() || !IsFolder(path))
+    if (path.IsEmpty() || !IsFolder(path))
         return false;
     path_ = AbsolutePath(path);
     ancestors_.clear();
     subfolders_.clear();
-    for (QString up = path_; !IsRoot(up) && FolderOf(up) != up;) {
+    for (Path up = path_; !IsRoot(up) && FolderOf(up) != up;) {
         up = FolderOf(up);
         ancestors_.prepend(up);
     }
-    for (const QString &name : FolderEntries(path_, Entries::Folders))
+    for (const Path &name : FolderEntries(path_, Entries::Folders))
         subfolders_ << JoinPath(path_, name);
 
     QStringList items;
-    for (const QString &a : ancestors_)
-        items << (IsRoot(a) ? a : LastName(a));
-    items << (IsRoot(path_) ? path_ : LastName(path_));
-    for (const QString &s : subfolders_)
-        items << LastName(s);
+    for (const Path &a : ancestors_)
+        items << (IsRoot(a) ? a : LastName(a)).String();
+    items << (IsRoot(path_) ? path_ : LastName(path_)).String();
+    for (const Path &s : subfolders_)
+        items << LastName(s).String();
     platform::ListControl &list = v_.window.DirList();
     list.SetItems(items);
     list.SetIndex(static_cast<int>(ancestors_.size()));
@@ -165,7 +166,7 @@ int Browser::DirIndex() const { return v_.window.DirList().Index() - static_cast
 
 void Browser::SetDirIndex(int index) { v_.window.DirList().SetIndex(index + static_cast<int>(ancestors_.size()) + 1); }
 
-QString Browser::DirEntryPath(int index) const
+Path Browser::DirEntryPath(int index) const
 {
     if (index >= 0)
         return index < subfolders_.size() ? subfolders_[index] : path_;
@@ -177,8 +178,7 @@ QString Browser::DirEntryPath(int index) const
 
 void Browser::GoUpOneLevel()
 {
-    // Up to and including the last separator; the root stays the root.
-    SetPath(path_.left(path_.lastIndexOf(QLatin1Char('/')) + 1));
+    SetPath(FolderOf(path_)); // the root stays the root
 }
 
 QString Browser::WithMyDocuments(const QString &text) const
@@ -200,9 +200,8 @@ QString Browser::WithMyDocumentsLower(const QString &text) const
 void Browser::SpeakDirectoryEntry()
 {
     const int index = DirIndex();
-    QString text = DirEntryPath(index);
-    if (!IsRoot(text) && !v_.window.CtrlKeyDown())
-        text = text.mid(text.lastIndexOf(QLatin1Char('/')) + 1);
+    const Path entry = DirEntryPath(index);
+    QString text = (!IsRoot(entry) && !v_.window.CtrlKeyDown() ? LastName(entry) : entry).String();
     v_.pronunciation.SetSayDots(true);
     text = WithMyDocuments(text);
     v_.speech.SpecialSay(index < -1 ? Text(kDeeperThan) + text : text);
@@ -213,11 +212,15 @@ void Browser::FillFileList()
 {
     platform::ListControl &list = v_.window.FileList();
     if (browseMode != QLatin1String("Record")) {
-        QStringList items = OrdinaryFiles(path_);
-        items << QString(); // the list always ends with an empty entry
+        listedFiles_ = OrdinaryFiles(path_);
+        listedFiles_ << Path(); // the list always ends with an empty entry
+        QStringList items;
+        for (const Path &name : listedFiles_)
+            items << name.String();
         list.SetItems(items);
         return;
     }
+    listedFiles_.clear();
     v_.speech.QuickSay(Text(kRecordHere));
     list.SetItems({Text(kRecordEntry)});
 }
@@ -264,7 +267,7 @@ bool Browser::Drive1KeyDown(int key)
 
 void Browser::Dir1GotFocus()
 {
-    v_.speech.SpecialSay(Text(kBrowsing) + WithMyDocumentsLower(path_.toLower()) + Text(kDirHelp));
+    v_.speech.SpecialSay(Text(kBrowsing) + WithMyDocumentsLower(path_.String().toLower()) + Text(kDirHelp));
 }
 
 void Browser::Dir1Click()
@@ -299,7 +302,7 @@ bool Browser::Dir1KeyDown(int key)
         w.DriveList().SetFocus();
         return true;
     case KeyF8:
-        v_.speech.SpecialSay(WithMyDocuments(DirEntryPath(DirIndex())));
+        v_.speech.SpecialSay(WithMyDocuments(DirEntryPath(DirIndex()).String()));
         return true;
     case KeyEscape:
         if (browseMode.isEmpty())
@@ -331,18 +334,21 @@ void Browser::Dir1KeyUp(int)
 
 void Browser::lstFilesGotFocus() { v_.speech.QuickSay(Text(kFilesHelp)); }
 
-QString Browser::SelectedFileEntry() const
+Path Browser::SelectedFileEntry() const
 {
     const platform::ListControl &list = v_.window.FileList();
     const QStringList items = list.Items();
     const int i = list.Index();
-    return i >= 0 && i < items.size() ? items[i] : QString();
+    if (i < 0 || i >= items.size())
+        return Path();
+    // A file as the folder listed it; Record's entry, which is no file, by its text.
+    return i < listedFiles_.size() ? listedFiles_[i] : Path(items[i]);
 }
 
 void Browser::lstFilesClick()
 {
     const platform::ListControl &list = v_.window.FileList();
-    const QString entry = SelectedFileEntry();
+    const QString entry = SelectedFileEntry().String();
     if (!list.Items().isEmpty() && list.Index() >= 0 && !entry.trimmed().isEmpty())
         v_.speech.QuickSay(entry);
 }
@@ -352,8 +358,8 @@ void Browser::lstFilesDblClick() { lstFilesKeyDown(KeyEnter); }
 bool Browser::lstFilesKeyDown(int key)
 {
     platform::Window &w = v_.window;
-    const QString entry = SelectedFileEntry();
-    const QString fullName = JoinPath(path_, entry);
+    const Path entry = SelectedFileEntry();
+    const Path fullName = JoinPath(path_, entry);
     v_.speech.ClearPendingSpecialText();
     switch (key) {
     case KeyUp:
@@ -380,7 +386,7 @@ bool Browser::lstFilesKeyDown(int key)
         w.DriveList().SetFocus();
         return true;
     case KeyF8:
-        v_.speech.QuickSay(WithMyDocuments(fullName));
+        v_.speech.QuickSay(WithMyDocuments(fullName.String()));
         return true;
     case KeyEnter:
         ChooseFile(entry, fullName);
@@ -390,7 +396,7 @@ bool Browser::lstFilesKeyDown(int key)
     }
 }
 
-void Browser::ChooseFile(const QString &entry, const QString &fullName)
+void Browser::ChooseFile(const Path &entry, const Path &fullName)
 {
     const QString mode = browseMode.toLower();
     if (!mode.contains(QLatin1String("open")) && !mode.contains(QLatin1String("save")) &&
@@ -400,12 +406,11 @@ void Browser::ChooseFile(const QString &entry, const QString &fullName)
         return;
     }
     if (browseMode == QLatin1String("Record")) {
-        const QString &fileName = v_.files.fileName;
-        const QString name = FitName(QStringLiteral("MP3") + fileName.mid(fileName.lastIndexOf(QLatin1Char('/')) + 1),
-                                     NameMaxBytes(path_));
-        QString &recordingDir = v_.recorder.recordingDir;
-        recordingDir = JoinPath(path_, name);
-        v_.prompts.AskYesNo(QStringLiteral("You have selected ") + path_ +
+        const QString name =
+            FitName(QStringLiteral("MP3") + LastName(v_.files.fileName).String(), NameMaxBytes(path_));
+        const Path recordingDir = JoinPath(path_, name);
+        v_.recorder.recordingDir = recordingDir.String();
+        v_.prompts.AskYesNo(QStringLiteral("You have selected ") + path_.String() +
                                 QStringLiteral(" as the location for your sound recordings. ") +
                                 QStringLiteral("You will find your sound recordings in a subdirectory there called ") +
                                 name,
@@ -415,29 +420,32 @@ void Browser::ChooseFile(const QString &entry, const QString &fullName)
         return;
     }
     // A name ending in the separator (the empty last entry) finds any file of the folder.
-    const bool found = fullName.endsWith(QLatin1Char('/')) ? !OrdinaryFiles(fullName).isEmpty()
-                                                           : IsOrdinaryFile(fullName);
+    const bool found = fullName.String().endsWith(QLatin1Char('/')) ? !OrdinaryFiles(fullName).isEmpty()
+                                                                    : IsOrdinaryFile(fullName);
     const QString prompt =
-        found ? QStringLiteral("Hit Enter to ") + browseMode + QLatin1Char(' ') + entry +
+        found ? QStringLiteral("Hit Enter to ") + browseMode + QLatin1Char(' ') + entry.String() +
                     QStringLiteral(" or type in your own file name and hit enter.")
               : QStringLiteral("Please type a file name and hit enter to ") + browseMode +
-                    QStringLiteral(" your file within the ") + path_ + QStringLiteral(" directory.");
+                    QStringLiteral(" your file within the ") + path_.String() + QStringLiteral(" directory.");
     v_.speech.QuickSay(prompt);
-    QString answer = v_.prompts.ShowInputBox(prompt, QStringLiteral(" "), fullName);
+    QString answer = v_.prompts.ShowInputBox(prompt, QStringLiteral(" "), fullName.String());
     if (answer.isEmpty()) {
         v_.speech.QuickSay(Aborting(browseMode));
         HideBrowser();
         return;
     }
     if (!QDir::isAbsolutePath(answer))
-        answer = path_ + QLatin1Char('/') + answer;
+        answer = path_.String() + QLatin1Char('/') + answer;
     answer.replace(QLatin1String("//"), QLatin1String("/"));
+    // The name typed in becomes a path here; the one offered, taken as it is, is the file as
+    // the folder listed it.
+    const Path chosen = answer == fullName.String() ? fullName : Path(answer);
     // The document takes the name only once the file is read or written: a mistyped name must
     // not become the place the next Save writes to.
     if (mode == QLatin1String("saveas"))
-        v_.files.WriteDocumentFile(answer);
-    else if (mode == QLatin1String("open") && v_.files.LoadFile(answer))
-        v_.files.NameDocument(answer);
+        v_.files.WriteDocumentFile(chosen);
+    else if (mode == QLatin1String("open") && v_.files.LoadFile(chosen))
+        v_.files.NameDocument(chosen);
 }
 
 } // namespace files

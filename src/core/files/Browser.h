@@ -47,7 +47,7 @@ public:
     explicit Browser(Velnor &v);
 
     QString browseMode;           // "Open", "SaveAs", "Save", "Record" or empty
-    QString lastBrowseDir;        // where the browser opens next time
+    Path lastBrowseDir;           // where the browser opens next time
     bool selectLastDirOnKeyUp = false;
     std::function<QList<Drive>()> listDrives = MountedDrives;
 
@@ -65,15 +65,16 @@ public:
     void FillFileList();
 
     // --- the directory list ---------------------------------------------------------------
-    QString Path() const { return path_; }
+    // The folder browsed.
+    const Path &Folder() const { return path_; }
     // Re-lists the folder and fills the file list; false (nothing changed) when it is no
     // folder.
-    bool SetPath(const QString &path);
+    bool SetPath(const Path &path);
     int DirIndex() const;
     void SetDirIndex(int index);
     int SubfolderCount() const { return static_cast<int>(subfolders_.size()); }
     // Full path of the entry with that index.
-    QString DirEntryPath(int index) const;
+    Path DirEntryPath(int index) const;
 
     // --- list events; a key handler returns false to leave the key to the list itself ----
     void Drive1GotFocus();
@@ -92,15 +93,16 @@ private:
     void EnsureListed();
     void FillDriveList();
     void GoUpOneLevel();
-    void ChooseFile(const QString &entry, const QString &fullName);
-    QString SelectedFileEntry() const;
+    void ChooseFile(const Path &entry, const Path &fullName);
+    Path SelectedFileEntry() const;
     QString WithMyDocuments(const QString &text) const;
     QString WithMyDocumentsLower(const QString &text) const;
 
     Velnor &v_;
-    QString path_;
-    QStringList ancestors_;  // from the root down, without the current folder
-    QStringList subfolders_; // full paths
+    Path path_;
+    QList<Path> ancestors_;   // from the root down, without the current folder
+    QList<Path> subfolders_;  // full paths
+    QList<Path> listedFiles_; // the file list's entries as the folder listed them
     QList<Drive> drives_;
 };
 

@@ -13,40 +13,74 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <memory>
+#include <type_traits>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace files {
 
-// --- paths as strings --------------------------------------------------------------------------
+// --- paths as names --------------------------------------------------------------------------
 
-QString JoinPath(const QString &folder, const QString &name)
+namespace {
+
+// Each is written once for both forms of a path: the separator and "." are the same in
+// either, and no other character has their bytes.
+template <typename Form>
+Form Plain(const char *text)
 {
-    QString joined = folder + QLatin1Char('/') + name;
-    joined.replace(QLatin1String("//"), QLatin1String("/"));
+    if constexpr (std::is_same_v<Form, QString>)
+        return QString::fromLatin1(text);
+    else
+        return QByteArray(text);
+}
+
+template <typename Form>
+Form Joined(const Form &folder, const Form &name)
+{
+    Form joined = folder + Plain<Form>("/") + name;
+    joined.replace(Plain<Form>("//"), Plain<Form>("/"));
     return joined;
 }
 
-QString FolderOf(const QString &path)
+template <typename Form>
+Form FolderPart(const Form &path)
 {
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    return slash < 0 ? QStringLiteral(".") : slash == 0 ? QStringLiteral("/") : path.left(slash);
+    const qsizetype slash = path.lastIndexOf(Plain<Form>("/"));
+    return slash < 0 ? Plain<Form>(".") : slash == 0 ? Plain<Form>("/") : path.left(slash);
 }
 
-QString LastName(const QString &path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }
-
-QString AbsolutePath(const QString &path)
+template <typename Form>
+Form LastPart(const Form &path)
 {
-    if (path.isEmpty())
+    return path.mid(path.lastIndexOf(Plain<Form>("/")) + 1);
+}
+
+} // namespace
+
+Path JoinPath(const Path &folder, const Path &name)
+{
+    return Path::Derived(folder, name, Joined<QByteArray>, Joined<QString>);
+}
+
+Path FolderOf(const Path &path) { return Path::Derived(path, FolderPart<QByteArray>, FolderPart<QString>); }
+
+Path LastName(const Path &path) { return Path::Derived(path, LastPart<QByteArray>, LastPart<QString>); }
+
+Path AbsolutePath(const Path &path)
+{
+    if (path.IsEmpty())
         return path;
-    return QDir::cleanPath(QDir::isAbsolutePath(path) ? path : CurrentFolder() + QLatin1Char('/') + path);
+    const QString &given = path.String();
+    const QString clean =
+        QDir::cleanPath(QDir::isAbsolutePath(given) ? given : CurrentFolder().String() + QLatin1Char('/') + given);
+    return clean == given ? path : Path(clean);
 }
 
 // --- the disk, by the names' bytes --------------------------------------------------------------
 
 namespace {
 
-bool StatOf(const QString &path, struct stat &st) { return stat(NameBytes(path).constData(), &st) == 0; }
+bool StatOf(const Path &path, struct stat &st) { return stat(path.Bytes().constData(), &st) == 0; }
 
 struct CloseFolder {
     void operator()(DIR *dir) const { closedir(dir); }
@@ -54,51 +88,51 @@ struct CloseFolder {
 
 } // namespace
 
-QString CurrentFolder()
+Path CurrentFolder()
 {
     QByteArray buffer(PATH_MAX, '\0');
     while (getcwd(buffer.data(), static_cast<size_t>(buffer.size())) == nullptr) {
         if (errno != ERANGE)
-            return QString();
+            return Path();
         buffer.resize(buffer.size() * 2);
     }
-    return NameFromBytes(QByteArrayView(buffer.constData()));
+    return Path::FromBytes(QByteArray(buffer.constData()));
 }
 
-bool Exists(const QString &path)
+bool Exists(const Path &path)
 {
     struct stat st {};
     return StatOf(path, st);
 }
 
-bool IsFile(const QString &path)
+bool IsFile(const Path &path)
 {
     struct stat st {};
     return StatOf(path, st) && S_ISREG(st.st_mode);
 }
 
-bool IsFolder(const QString &path)
+bool IsFolder(const Path &path)
 {
     struct stat st {};
     return StatOf(path, st) && S_ISDIR(st.st_mode);
 }
 
-bool IsReadable(const QString &path) { return access(NameBytes(path).constData(), R_OK) == 0; }
+bool IsReadable(const Path &path) { return access(path.Bytes().constData(), R_OK) == 0; }
 
-qint64 FileSize(const QString &path)
+qint64 FileSize(const Path &path)
 {
     struct stat st {};
     return StatOf(path, st) ? static_cast<qint64>(st.st_size) : -1;
 }
 
-QString CanonicalPath(const QString &path)
+Path CanonicalPath(const Path &path)
 {
-    const std::unique_ptr<char, decltype(&std::free)> resolved(realpath(NameBytes(path).constData(), nullptr),
+    const std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.Bytes().constData(), nullptr),
                                                                 &std::free);
-    return resolved ? NameFromBytes(QByteArrayView(resolved.get())) : QString();
+    return resolved ? Path::FromBytes(QByteArray(resolved.get())) : Path();
 }
 
-bool OpenFile(QFile &file, const QString &path, QIODevice::OpenMode mode)
+bool OpenFile(QFile &file, const Path &path, QIODevice::OpenMode mode)
 {
     int flags = O_CLOEXEC;
     if (mode & QIODevice::WriteOnly) {
@@ -114,7 +148,7 @@ bool OpenFile(QFile &file, const QString &path, QIODevice::OpenMode mode)
     } else {
         flags |= O_RDONLY;
     }
-    const int fd = open(NameBytes(path).constData(), flags, 0666);
+    const int fd = open(path.Bytes().constData(), flags, 0666);
     if (fd < 0)
         return false;
     // What the open above has done already is not asked of the handle again.
@@ -125,35 +159,36 @@ bool OpenFile(QFile &file, const QString &path, QIODevice::OpenMode mode)
     return false;
 }
 
-bool RemoveFile(const QString &path) { return unlink(NameBytes(path).constData()) == 0; }
+bool RemoveFile(const Path &path) { return unlink(path.Bytes().constData()) == 0; }
 
-bool MakeFolder(const QString &path)
+bool MakeFolder(const Path &path)
 {
-    return mkdir(NameBytes(path).constData(), 0777) == 0 || (errno == EEXIST && IsFolder(path));
+    return mkdir(path.Bytes().constData(), 0777) == 0 || (errno == EEXIST && IsFolder(path));
 }
 
-bool MakePath(const QString &path)
+bool MakePath(const Path &path)
 {
-    const QString clean = QDir::cleanPath(path);
+    const QString clean = QDir::cleanPath(path.String());
     if (clean.isEmpty())
         return false;
+    const QByteArray bytes = clean == path.String() ? path.Bytes() : Path(clean).Bytes();
     // Each folder from the outermost one missing, as QDir::mkpath does.
-    for (qsizetype slash = clean.indexOf(QLatin1Char('/'), 1); slash > 0;
-         slash = clean.indexOf(QLatin1Char('/'), slash + 1))
-        if (!IsFolder(clean.left(slash)) && !MakeFolder(clean.left(slash)))
+    for (qsizetype slash = bytes.indexOf('/', 1); slash > 0; slash = bytes.indexOf('/', slash + 1)) {
+        const Path folder = Path::FromBytes(bytes.left(slash));
+        if (!IsFolder(folder) && !MakeFolder(folder))
             return false;
-    return MakeFolder(clean);
+    }
+    return MakeFolder(Path::FromBytes(bytes));
 }
 
-bool RemoveFolder(const QString &path) { return rmdir(NameBytes(path).constData()) == 0; }
+bool RemoveFolder(const Path &path) { return rmdir(path.Bytes().constData()) == 0; }
 
-QStringList FolderEntries(const QString &folder, Entries which)
+QList<Path> FolderEntries(const Path &folder, Entries which)
 {
-    const QByteArray at = NameBytes(folder.isEmpty() ? QStringLiteral(".") : folder);
-    const std::unique_ptr<DIR, CloseFolder> dir(opendir(at.constData()));
+    const std::unique_ptr<DIR, CloseFolder> dir(opendir(folder.IsEmpty() ? "." : folder.Bytes().constData()));
     if (!dir)
         return {};
-    QStringList names;
+    QList<Path> names;
     while (const dirent *entry = readdir(dir.get())) {
         const QByteArrayView name(entry->d_name);
         if (name == "." || name == "..")
@@ -173,17 +208,19 @@ QStringList FolderEntries(const QString &folder, Entries which)
             if (type != (which == Entries::Files ? DT_REG : DT_DIR))
                 continue;
         }
-        names << NameFromBytes(name);
+        names << Path::FromBytes(name.toByteArray());
     }
-    std::sort(names.begin(), names.end(), [](const QString &a, const QString &b) { return a.compare(b) < 0; });
+    std::sort(names.begin(), names.end(),
+              [](const Path &a, const Path &b) { return a.String().compare(b.String()) < 0; });
     return names;
 }
 
-ReachablePath::ReachablePath(const QString &folder, const QString &name)
+ReachablePath::ReachablePath(const files::Path &folder, const QString &name)
 {
-    if (HasForeignBytes(folder))
-        folderFd_ = open(NameBytes(folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-    path_ = folderFd_ >= 0 ? QStringLiteral("/proc/self/fd/%1/").arg(folderFd_) + name : JoinPath(folder, name);
+    if (HasForeignBytes(folder.String()))
+        folderFd_ = open(folder.Bytes().constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    path_ = folderFd_ >= 0 ? QStringLiteral("/proc/self/fd/%1/").arg(folderFd_) + name
+                           : JoinPath(folder, name).String();
 }
 
 ReachablePath::~ReachablePath()
@@ -206,13 +243,13 @@ DiskStamp FromStat(const struct stat &st)
 // bytes. A new file belongs to the one who writes it, in the group of the folder when that
 // is set-group-ID and else in the writer's, and the write-then-rename keeps the permission
 // bits but not set-user-ID, set-group-ID or sticky.
-bool ReplacingChangesFile(const QString &path, const struct stat &st)
+bool ReplacingChangesFile(const Path &path, const struct stat &st)
 {
     if (st.st_nlink > 1 || st.st_uid != geteuid())
         return true;
     if (st.st_mode & (S_ISUID | S_ISGID | S_ISVTX))
         return true;
-    const QString folder = FolderOf(CanonicalPath(path));
+    const Path folder = FolderOf(CanonicalPath(path));
     struct stat dir {};
     if (!StatOf(folder, dir))
         return false;
@@ -252,9 +289,9 @@ bool ReadAllAt(int fd, qsizetype size, QByteArray &out)
 // The new bytes written over the old ones in the file itself, so that it stays the same file.
 // The old bytes are kept meanwhile: a write that fails half-way (a disk error, a size limit)
 // puts them back.
-bool WriteInPlace(const QString &path, const QByteArray &bytes)
+bool WriteInPlace(const Path &path, const QByteArray &bytes)
 {
-    const int fd = open(NameBytes(path).constData(), O_RDWR | O_CLOEXEC);
+    const int fd = open(path.Bytes().constData(), O_RDWR | O_CLOEXEC);
     if (fd < 0)
         return false;
     struct stat st {};
@@ -277,14 +314,14 @@ bool WriteInPlace(const QString &path, const QByteArray &bytes)
 // QSaveFile's way for a name QSaveFile cannot reach: a new file beside the old one, with the old
 // one's permission bits, renamed over it once complete and on disk. A link is saved through, to
 // the file it leads to.
-bool SaveBeside(const QString &path, const std::function<bool(QIODevice &)> &write)
+bool SaveBeside(const Path &path, const std::function<bool(QIODevice &)> &write)
 {
     struct stat st {};
     const bool exists = StatOf(path, st);
-    const QString target = exists ? CanonicalPath(path) : path;
-    if (target.isEmpty() || (exists && access(NameBytes(target).constData(), W_OK) != 0))
+    const Path target = exists ? CanonicalPath(path) : path;
+    if (target.IsEmpty() || (exists && access(target.Bytes().constData(), W_OK) != 0))
         return false;
-    const QByteArray folder = NameBytes(FolderOf(target));
+    const QByteArray folder = FolderOf(target).Bytes();
     QByteArray temp;
     int fd = -1;
     for (int tries = 0; fd < 0 && tries < 100; ++tries) {
@@ -306,7 +343,7 @@ bool SaveBeside(const QString &path, const std::function<bool(QIODevice &)> &wri
     }
     bool ok = write(out) && out.flush() && fsync(fd) == 0;
     out.close();
-    ok = ok && out.error() == QFileDevice::NoError && rename(temp.constData(), NameBytes(target).constData()) == 0;
+    ok = ok && out.error() == QFileDevice::NoError && rename(temp.constData(), target.Bytes().constData()) == 0;
     if (!ok)
         unlink(temp.constData());
     return ok;
@@ -314,7 +351,7 @@ bool SaveBeside(const QString &path, const std::function<bool(QIODevice &)> &wri
 
 } // namespace
 
-DiskStamp StampOf(const QString &path)
+DiskStamp StampOf(const Path &path)
 {
     struct stat st {};
     return StatOf(path, st) ? FromStat(st) : DiskStamp{};
@@ -326,7 +363,7 @@ DiskStamp StampOfOpenFile(int fd)
     return fd >= 0 && fstat(fd, &st) == 0 ? FromStat(st) : DiskStamp{};
 }
 
-bool SaveFile(const QString &path, const std::function<bool(QIODevice &)> &write)
+bool SaveFile(const Path &path, const std::function<bool(QIODevice &)> &write)
 {
     struct stat st {};
     if (StatOf(path, st) && S_ISREG(st.st_mode) && ReplacingChangesFile(path, st)) {
@@ -336,9 +373,9 @@ bool SaveFile(const QString &path, const std::function<bool(QIODevice &)> &write
     }
     // Written beside the old file and renamed over it only once complete and on disk, so a
     // failing write (disk full, no permission, folder gone) leaves the old file as it was.
-    if (HasForeignBytes(path))
+    if (HasForeignBytes(path.String()))
         return SaveBeside(path, write);
-    QSaveFile out(path);
+    QSaveFile out(path.String());
     if (out.open(QIODevice::WriteOnly) && write(out) && out.commit())
         return true;
     out.cancelWriting();

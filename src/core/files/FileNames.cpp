@@ -95,7 +95,7 @@ QString NameFromBytes(QByteArrayView bytes)
     return name;
 }
 
-QByteArray NameBytes(QStringView name)
+QByteArray NameBytes(const QString &name)
 {
     if (!HasForeignBytes(name))
         return name.toUtf8();
@@ -146,13 +146,13 @@ QStringList ArgumentNames(int argc, const char *const *argv, int first)
     return names;
 }
 
-int NameMaxBytes(const QString &folder)
+int NameMaxBytes(const Path &folder)
 {
 #ifdef Q_OS_UNIX
-    QString existing = folder.isEmpty() ? QStringLiteral("/") : folder;
+    Path existing = folder.IsEmpty() ? Path(QStringLiteral("/")) : folder;
     while (!IsFolder(existing) && FolderOf(existing) != existing)
         existing = FolderOf(existing);
-    const long max = pathconf(NameBytes(existing).constData(), _PC_NAME_MAX);
+    const long max = pathconf(existing.Bytes().constData(), _PC_NAME_MAX);
     if (max > 0)
         return static_cast<int>(qMin<long>(max, 4096));
 #else

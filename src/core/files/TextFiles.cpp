@@ -49,7 +49,8 @@ using speech::Text;
 
 } // namespace
 
-bool IsOrdinaryFile(const QString &path) { return IsFile(path) && !LastName(path).startsWith(QLatin1Char('.')); }
+// The stat has the path's bytes at hand; the name is looked at in them too.
+bool IsOrdinaryFile(const Path &path) { return IsFile(path) && !LastName(path).Bytes().startsWith('.'); }
 
 TextFiles::TextFiles(Velnor &v) : recordSize(kRecordSize), v_(v) {}
 
@@ -91,20 +92,22 @@ void TextFiles::BeginFileCommand()
 
 // --- loading ---------------------------------------------------------------------------
 
-bool TextFiles::LoadFile(const QString &path)
+// The path is handed to every call as it is, so that its bytes and its string are each worked
+// out at most once.
+bool TextFiles::LoadFile(const Path &path)
 {
     v_.browser.HideBrowser();
     loadError.clear();
     loadedNotText = false;
     if (loading)
         return false; // one load at a time
-    if (editor::TrimSpaces(path).isEmpty()) {
+    if (editor::TrimSpaces(path.String()).isEmpty()) {
         loadError = Text(kNoFileName);
         v_.speech.SystemSay(loadError);
         return false;
     }
     if (!IsOrdinaryFile(path)) {
-        loadError = Text(kCantFind) + path;
+        loadError = Text(kCantFind) + path.String();
         v_.speech.SystemSay(loadError);
         return false;
     }
@@ -112,7 +115,7 @@ bool TextFiles::LoadFile(const QString &path)
     QFile in;
     // Unbuffered: the records go from the system straight into the document.
     if (!OpenFile(in, path, QIODevice::ReadOnly | QIODevice::Unbuffered)) {
-        loadError = Text(kCantOpen) + path;
+        loadError = Text(kCantOpen) + path.String();
         v_.speech.SystemSay(loadError);
         return false;
     }
@@ -120,11 +123,11 @@ bool TextFiles::LoadFile(const QString &path)
     // changes. Only a load that is kept names the file so.
     const DiskStamp stamp = StampOfOpenFile(in.handle());
     const QByteArray head = in.read(kSniffBytes);
-    const Sniffed kind = SniffFormat(head, LastName(path));
+    const Sniffed kind = SniffFormat(head, LastName(path).String());
     if (!kind.error.isEmpty())
         return FailLoad(kind.error);
     if (!in.seek(0)) {
-        loadError = Text(kCantOpen) + path;
+        loadError = Text(kCantOpen) + path.String();
         v_.speech.SystemSay(loadError);
         return false;
     }
@@ -136,7 +139,7 @@ bool TextFiles::LoadFile(const QString &path)
     return true;
 }
 
-bool TextFiles::LoadOpenedFile(QIODevice &in, const QString &path)
+bool TextFiles::LoadOpenedFile(QIODevice &in, const Path &path)
 {
     // The file is read beside the document and takes its place only when all of it is in: a
     // failing disk or an Escape leaves the document, and what a save would write, as it was.
@@ -155,7 +158,7 @@ bool TextFiles::LoadOpenedFile(QIODevice &in, const QString &path)
         return false;
     }
     if (!read.file) {
-        loadError = QString::fromLatin1(kCouldNotReadAll).arg(path, read.error);
+        loadError = QString::fromLatin1(kCouldNotReadAll).arg(path.String(), read.error);
         v_.speech.SystemSay(loadError);
         return false;
     }
@@ -163,7 +166,7 @@ bool TextFiles::LoadOpenedFile(QIODevice &in, const QString &path)
     doc = std::move(fresh);
     savedRevision_ = doc.Revision();
     v_.book = {};
-    bookPath.clear();
+    bookPath = Path();
     loadedNotText = !read.file->LooksLikeText();
     v_.speech.QuickSay(Text(loadedNotText ? kLoadedNotText : kLoaded));
     ShowFromTheTop();
@@ -187,7 +190,7 @@ bool TextFiles::FailLoad(const QString &sentence)
     return false;
 }
 
-bool TextFiles::LoadBook(QIODevice &in, const QString &path, platform::BookFormat format)
+bool TextFiles::LoadBook(QIODevice &in, const Path &path, platform::BookFormat format)
 {
     if (in.size() > kMaxBookBytes)
         return FailLoad(Text(kBookTooBig));
@@ -231,7 +234,7 @@ bool TextFiles::LoadBook(QIODevice &in, const QString &path, platform::BookForma
         return false;
     }
     if (!readError.isEmpty())
-        return FailLoad(QString::fromLatin1(kCouldNotReadAll).arg(path, readError));
+        return FailLoad(QString::fromLatin1(kCouldNotReadAll).arg(path.String(), readError));
     if (!book.error.isEmpty())
         return FailLoad(book.error);
 
@@ -278,11 +281,11 @@ bool TextFiles::LoadBook(QIODevice &in, const QString &path, platform::BookForma
 
 void TextFiles::SayStillLoading() { v_.speech.QuickSay(Text(kStillLoading)); }
 
-void TextFiles::NameDocument(const QString &path)
+void TextFiles::NameDocument(const Path &path)
 {
     fileName = path;
     if (v_.book.title.trimmed().isEmpty()) // a book names itself
-        v_.book.title = reader::BookTitleFromFileName(path);
+        v_.book.title = reader::BookTitleFromFileName(path.String());
 }
 
 bool TextFiles::HasUnsavedEdits()
@@ -328,11 +331,11 @@ bool TextFiles::AddressIndexIsCurrent() const
 
 void TextFiles::SaveDocument(const QString &mode)
 {
-    if (!bookPath.isEmpty() && mode != QLatin1String("SaveAs")) {
+    if (!bookPath.IsEmpty() && mode != QLatin1String("SaveAs")) {
         SaveBookAsText();
         return;
     }
-    if (fileName.isEmpty() || mode == QLatin1String("SaveAs")) {
+    if (fileName.IsEmpty() || mode == QLatin1String("SaveAs")) {
         v_.browser.ShowSaveAsBrowser();
         return;
     }
@@ -348,32 +351,34 @@ void TextFiles::SaveDocument(const QString &mode)
 
 void TextFiles::SaveBookAsText()
 {
-    const QString folder = FolderOf(bookPath);
-    QString name = LastName(bookPath);
+    const Path folder = FolderOf(bookPath);
+    QString name = LastName(bookPath).String();
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
     if (dot > 0)
         name.truncate(dot);
-    const QString prompt = QString::fromLatin1(kSaveBookPrompt).arg(folder);
+    const QString prompt = QString::fromLatin1(kSaveBookPrompt).arg(folder.String());
     v_.speech.QuickSay(prompt);
-    QString answer = v_.prompts.ShowInputBox(prompt, QStringLiteral(" "), JoinPath(folder, name + QStringLiteral(".txt")));
+    const QString offered = JoinPath(folder, name + QStringLiteral(".txt")).String();
+    const QString answer = v_.prompts.ShowInputBox(prompt, QStringLiteral(" "), offered);
     if (answer.isEmpty()) {
         v_.speech.QuickSay(Text(kAbortingBookSave));
         return;
     }
-    if (!QDir::isAbsolutePath(answer))
-        answer = JoinPath(folder, answer);
-    WriteDocumentFile(answer);
+    // The name typed in becomes a path here.
+    WriteDocumentFile(QDir::isAbsolutePath(answer) ? Path(answer) : JoinPath(folder, answer));
 }
 
-void TextFiles::WriteDocumentFile(const QString &path)
+void TextFiles::WriteDocumentFile(const Path &path)
 {
     v_.browser.HideBrowser();
-    if (!bookPath.isEmpty() && CanonicalPath(path) == CanonicalPath(bookPath)) {
+    // A book that is no longer there has no name to keep free (and a new file none to match).
+    const Path book = bookPath.IsEmpty() ? Path() : CanonicalPath(bookPath);
+    if (!book.IsEmpty() && CanonicalPath(path) == book) {
         v_.speech.SystemSay(Text(kNotIntoBook));
         return;
     }
     if (Exists(path) &&
-        v_.prompts.AskYesNo(QStringLiteral("The file called ") + path + Text(kAlreadyExists),
+        v_.prompts.AskYesNo(QStringLiteral("The file called ") + path.String() + Text(kAlreadyExists),
                             platform::ButtonsYesNo) == platform::AnswerNo)
         return;
     if (!MayOverwriteChanged(path))
@@ -383,12 +388,12 @@ void TextFiles::WriteDocumentFile(const QString &path)
         return;
     const editor::TextEncoding encoding = WriteEncoding(doc);
     if (!SaveFile(path, [&](QIODevice &out) { return WriteLines(doc, encoding, out); })) {
-        v_.speech.SystemSay(Text(kCantOpen) + path);
+        v_.speech.SystemSay(Text(kCantOpen) + path.String());
         return;
     }
     const QString before = v_.speech.CurrentDocument();
     fileName = path;
-    bookPath.clear(); // the document is this text file's from now on
+    bookPath = Path(); // the document is this text file's from now on
     // A reading language chosen for the document stays with it under its new name.
     v_.speech.FollowRenamedDocument(before);
     savedRevision_ = doc.Revision();
@@ -397,14 +402,14 @@ void TextFiles::WriteDocumentFile(const QString &path)
     openedStamp_ = StampOf(path);
 }
 
-bool TextFiles::MayOverwriteChanged(const QString &path)
+bool TextFiles::MayOverwriteChanged(const Path &path)
 {
     if (!openedStamp_.IsValid() || CanonicalPath(path) != openedPath_)
         return true;
     const DiskStamp now = StampOf(path);
     if (!now.IsValid() || now == openedStamp_)
         return true;
-    return v_.prompts.AskYesNo(path + Text(kChangedOnDisk), platform::ButtonsYesNo) == platform::AnswerYes;
+    return v_.prompts.AskYesNo(path.String() + Text(kChangedOnDisk), platform::ButtonsYesNo) == platform::AnswerYes;
 }
 
 bool TextFiles::MayChangeEncoding(const editor::Document &doc)
@@ -442,8 +447,8 @@ void TextFiles::NewDocument()
     v_.editor.ShowNoLines();
     v_.editor.lines.Clear();
     // A new document is nobody's file yet: the first save asks for its name.
-    fileName.clear();
-    bookPath.clear();
+    fileName = Path();
+    bookPath = Path();
     v_.book = {};
     savedRevision_ = v_.editor.lines.Revision();
 }

@@ -23,7 +23,7 @@ public:
     explicit TextFiles(Velnor &v);
     ~TextFiles();
 
-    QString fileName;                // the current document's file; empty: none yet
+    Path fileName;                   // the current document's file; empty: none yet
     // A load is reading its file: no key, command or menu may act on a document meanwhile.
     // Set and cleared by LoadFile; Escape ends it early through CancelLoad.
     bool loading = false;
@@ -34,12 +34,12 @@ public:
 
     // Loads a text file into the document, replacing it; the outcome is spoken. True when the
     // document now holds the file (the caller may then name the document after it).
-    bool LoadFile(const QString &path);
+    bool LoadFile(const Path &path);
     // The reading part of LoadFile, for the file at path once it is open.
-    bool LoadOpenedFile(QIODevice &in, const QString &path);
+    bool LoadOpenedFile(QIODevice &in, const Path &path);
     // The book the document was read from (EPUB, HTML, Markdown, PDF); empty for text. Save
     // never writes into it.
-    QString bookPath;
+    Path bookPath;
     // Ends a load under way; the document stays as it was before it.
     void CancelLoad() { cancelLoad_ = true; }
     // What a key, command or menu says while a load runs.
@@ -48,7 +48,7 @@ public:
     bool HasUnsavedEdits();
     // The document is now the file at path: Save writes there, and a book with no title of its
     // own is named after the file.
-    void NameDocument(const QString &path);
+    void NameDocument(const Path &path);
     // Lets the address index go: the program is ending.
     void ReleaseAddressIndex() { addressIndex.clear(); }
     // Fills addressIndex anew from the lines of the document's file as it was loaded (empty
@@ -60,7 +60,7 @@ public:
     void SaveDocument(const QString &mode = QString());
     // Writes the document to path, asking first when the file exists, when it has changed on
     // disk since it was opened, and before changing its encoding.
-    void WriteDocumentFile(const QString &path);
+    void WriteDocumentFile(const Path &path);
     // Asks, then prints the document on the default printer.
     void PrintDocument();
     // Asks, then empties the document and the line boxes.
@@ -72,7 +72,7 @@ private:
     void BeginFileCommand();
     // LoadFile for a book: read whole, turned into lines by the book reader, and kept only
     // when all of it could be read.
-    bool LoadBook(QIODevice &in, const QString &path, platform::BookFormat format);
+    bool LoadBook(QIODevice &in, const Path &path, platform::BookFormat format);
     // Fails a load with a sentence said aloud.
     bool FailLoad(const QString &sentence);
     // The document just loaded shown from its first line, or empty boxes for an empty one.
@@ -80,7 +80,7 @@ private:
     // Ctrl+S on a book: asks for a text file's name, offering the book's name with .txt.
     void SaveBookAsText();
     // True when the user agrees to write over path although it changed since it was opened.
-    bool MayOverwriteChanged(const QString &path);
+    bool MayOverwriteChanged(const Path &path);
     // True when the document's lines fit its encoding, or the user agrees to UTF-8.
     bool MayChangeEncoding(const editor::Document &doc);
 
@@ -91,11 +91,11 @@ private:
     std::weak_ptr<const editor::FileText> indexedFile_;
     int indexedLines_ = -1;
     // The file last opened or saved, as it was then.
-    QString openedPath_;
+    Path openedPath_;
     DiskStamp openedStamp_;
 };
 
 // True when path names an ordinary file a directory lookup finds (hidden files are not).
-bool IsOrdinaryFile(const QString &path);
+bool IsOrdinaryFile(const Path &path);
 
 } // namespace files

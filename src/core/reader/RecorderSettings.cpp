@@ -120,9 +120,6 @@ bool WholeNumber(const QString &answer, int *value)
     return true;
 }
 
-// The part of a document path after its last separator.
-QString DocumentName(const QString &fileName) { return fileName.mid(fileName.lastIndexOf(QLatin1Char('/')) + 1); }
-
 } // namespace
 
 RecorderSettings::RecorderSettings(Velnor &v) : v_(v)
@@ -282,15 +279,15 @@ void RecorderSettings::Wizard()
     // Its questions are not to be talked over, and its last step starts the reading anew.
     if (v_.reader.readingActive)
         v_.reader.StartStopReading();
-    const QString folder = WizardFolder();
+    const files::Path folder = WizardFolder();
     files::TextFiles &files = v_.files;
-    const QString bible = files::JoinPath(folder, Text(kBibleFile));
-    if (files.fileName.isEmpty() && QFileInfo(bible).isFile() && AskYes(Text(kLoadBible))) {
+    const files::Path bible = files::JoinPath(folder, Text(kBibleFile));
+    if (files.fileName.IsEmpty() && QFileInfo(bible.String()).isFile() && AskYes(Text(kLoadBible))) {
         if (files.LoadFile(bible))
             files.NameDocument(bible);
         v_.speech.FullSay(Text(kFileLoaded));
     }
-    if (files.fileName.isEmpty()) {
+    if (files.fileName.IsEmpty()) {
         Notice(Text(kLoadFirst));
         return;
     }
@@ -314,10 +311,12 @@ void RecorderSettings::Wizard()
     v_.window.SetMenuCaption(Text(kRecorderOnOffItem), Text(kRecorderOnCaption));
     v_.window.SetMenuChecked(Text(kRecorderOnOffItem), true);
 
-    const QString name = files::FitName(QStringLiteral("MP3") + DocumentName(files.fileName), files::NameMaxBytes(folder));
-    r.recordingDir = files::JoinPath(folder, name);
+    const QString name =
+        files::FitName(QStringLiteral("MP3") + files::LastName(files.fileName).String(), files::NameMaxBytes(folder));
+    const files::Path recordingDir = files::JoinPath(folder, name);
+    r.recordingDir = recordingDir.String();
     Notice(Text(kFolderChosen) + Text(kFolderCalled) + name);
-    files::MakePath(r.recordingDir); // with its parents; an existing folder is used as it is
+    files::MakePath(recordingDir); // with its parents; an existing folder is used as it is
 
     if (!AskYes(Text(kHappy))) {
         RecorderOnOff();

@@ -57,7 +57,8 @@ QString SpeechChannels::CurrentDocument() const
 {
     // Absolute, so that a book opened from the command line and again from the browser is
     // the same document.
-    return files::AbsolutePath(v_.files.bookPath.isEmpty() ? v_.files.fileName : v_.files.bookPath);
+    const files::TextFiles &f = v_.files;
+    return files::AbsolutePath(f.bookPath.IsEmpty() ? f.fileName : f.bookPath).String();
 }
 
 QList<LanguagePiece> SpeechChannels::SpeakablePieces(const QString &text, std::span<const reader::LanguageSpan> spans) const
