@@ -400,27 +400,27 @@ std::optional<int> BatchRun::SetUpRecorder()
 {
     reader::Recorder &recorder = v_.recorder;
     recorder.fileSet.tagger = taglib::MakeTagLibTagger();
-    recorder.resume = options_.resume;
-    recorder.recordWave = options_.wave;
+    recorder.SetResume(options_.resume);
+    recorder.SetRecordWave(options_.wave);
     if (!options_.OneFile() && !recorder.recordWave && recorder.encoders.EncoderPath().isEmpty())
         return Fail(QStringLiteral("the MP3 encoder lame is neither in %1 nor on PATH; install lame or use --wave")
                         .arg(v_.appDir));
-    recorder.mp3Quality = options_.quality.value;
-    recorder.quickRecord = true;
-    recorder.recordingDir = folder_.String();
-    v_.chapters.verseFilterOn = options_.verseFilter;
-    v_.chapters.chapterPhrase = options_.chapterPhrase;
+    recorder.SetMp3Quality(options_.quality.value);
+    recorder.SetQuickRecord(true);
+    recorder.SetRecordingFolder(folder_.String());
+    v_.chapters.SetVerseFilterSilently(options_.verseFilter);
+    v_.chapters.SetChapterPhrase(options_.chapterPhrase);
     if (options_.voice == QLatin1String("mike"))
-        v_.speech.mainVoiceIndex = v_.speech.mikeIndex;
+        v_.speech.SetMainVoice(v_.speech.mikeIndex);
     else if (options_.voice == QLatin1String("sam"))
-        v_.speech.mainVoiceIndex = v_.speech.samIndex;
+        v_.speech.SetMainVoice(v_.speech.samIndex);
     v_.speech.SetRate(options_.rate.value);
-    v_.reader.breathSize = options_.breath.value;
+    v_.reader.SetBreathSize(options_.breath.value);
 
     bool ok = false;
     const qint64 maxWavBytes = qEnvironmentVariable(kMaxWavBytesVariable).toLongLong(&ok);
     if (ok && maxWavBytes > 0)
-        recorder.maxSoundFileBytes = qMin(maxWavBytes, recorder.maxSoundFileBytes);
+        recorder.LimitSoundFileBytes(maxWavBytes);
     return std::nullopt;
 }
 
@@ -434,12 +434,10 @@ std::optional<int> BatchRun::LoadText()
         return Fail(v_.files.loadError.isEmpty() ? QStringLiteral("cannot read %1").arg(given) : v_.files.loadError);
     if (v_.files.loadedNotText)
         return Fail(QStringLiteral("%1 does not look like text; nothing was recorded").arg(given));
-    v_.files.fileName = file;
     // What is given here wins over what a book says of itself; a text is named after its file.
+    v_.files.NameDocument(file);
     if (options_.title)
         v_.book.title = *options_.title;
-    else if (v_.book.title.trimmed().isEmpty())
-        v_.book.title = reader::BookTitleFromFileName(given);
     if (options_.author)
         v_.book.author = *options_.author;
     if (options_.language) {
@@ -511,7 +509,7 @@ void BatchRun::Record()
             return options_.perBook ? platform::AnswerNo : platform::AnswerYes;
         return buttons == platform::ButtonsOk ? platform::AnswerOk : platform::AnswerYes;
     };
-    v_.recorder.recorderOn = true;
+    v_.recorder.SetRecorderOn(true);
     v_.editor.GoToLine(1);
     progress_.emplace(v_);
     stops_.onFirst = [this] { StopReading(); };

@@ -193,13 +193,13 @@ void ApplySettings(Velnor &v, const Settings &s)
     if (s.verseFilter != defaults.verseFilter)
         v.chapters.MarkVerseFilterInMenu();
     v.blocks.SetAutoSpaceSilently(s.autoSpace);
-    v.recorder.recordWave = s.recordWave;
+    v.recorder.SetRecordWave(s.recordWave);
     if (s.recordWave != defaults.recordWave)
         v.recorderSettings.MarkRecordWaveInMenu();
-    v.recorder.quickRecord = s.quickRecord;
+    v.recorder.SetQuickRecord(s.quickRecord);
     if (s.quickRecord != defaults.quickRecord)
         v.recorderSettings.MarkQuickRecordInMenu();
-    v.recorder.mp3Quality = s.mp3Quality;
+    v.recorder.SetMp3Quality(s.mp3Quality);
     v.chapters.SetChapterPhrase(s.chapterPhrase);
 }
 

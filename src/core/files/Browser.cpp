@@ -409,7 +409,7 @@ void Browser::ChooseFile(const Path &entry, const Path &fullName)
         const QString name =
             FitName(QStringLiteral("MP3") + LastName(v_.files.fileName).String(), NameMaxBytes(path_));
         const Path recordingDir = JoinPath(path_, name);
-        v_.recorder.recordingDir = recordingDir.String();
+        v_.recorder.SetRecordingFolder(recordingDir.String());
         v_.prompts.AskYesNo(QStringLiteral("You have selected ") + path_.String() +
                                 QStringLiteral(" as the location for your sound recordings. ") +
                                 QStringLiteral("You will find your sound recordings in a subdirectory there called ") +

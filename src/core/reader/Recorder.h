@@ -53,6 +53,17 @@ public:
     // When its sink is set, the reading goes into this book instead of numbered files.
     OneFileBook book;
 
+    // The settings, as the menus, the wizard, the remembered settings and velnor-record choose
+    // them; each takes effect at the next reading (the switch at once).
+    void SetRecorderOn(bool on) { recorderOn = on; }
+    void SetRecordWave(bool wave) { recordWave = wave; }
+    void SetQuickRecord(bool quick) { quickRecord = quick; }
+    void SetMp3Quality(int quality) { mp3Quality = quality; }
+    void SetRecordingFolder(const QString &folder) { recordingDir = folder; }
+    void SetResume(bool on) { resume = on; }
+    // Sound files go on in the next one at bytes, when that is less than the WAV format allows.
+    void LimitSoundFileBytes(qint64 bytes) { maxSoundFileBytes = qMin(bytes, maxSoundFileBytes); }
+
     // A reading with the recorder on begins: what earlier readings made is theirs, not part
     // of this reading's book.
     void BeginReading();

@@ -160,7 +160,7 @@ void RecorderSettings::RecorderOnOff()
     if (v_.reader.readingActive)
         v_.reader.StartStopReading();
     v_.editor.EnsureFirstLine();
-    r.recorderOn = !wasOn;
+    r.SetRecorderOn(!wasOn);
     const QString item = Text(kRecorderOnOffItem);
     v_.speech.QuickSay(Text(r.recorderOn ? kRecorderOn : kRecorderOff));
     v_.window.SetMenuCaption(item, Text(r.recorderOn ? kRecorderOnCaption : kRecorderOffCaption));
@@ -171,7 +171,7 @@ void RecorderSettings::QuickRecordOnOff()
 {
     v_.menus.BeginMenuCommand();
     v_.editor.EnsureFirstLine();
-    v_.recorder.quickRecord = !v_.recorder.quickRecord;
+    v_.recorder.SetQuickRecord(!v_.recorder.quickRecord);
     ShowQuickRecord(false);
 }
 
@@ -190,7 +190,7 @@ void RecorderSettings::SelectMp3OrWave()
 {
     v_.menus.BeginMenuCommand();
     v_.editor.EnsureFirstLine();
-    v_.recorder.recordWave = !v_.recorder.recordWave;
+    v_.recorder.SetRecordWave(!v_.recorder.recordWave);
     ShowRecordWave(false);
 }
 
@@ -217,7 +217,7 @@ void RecorderSettings::SoundQuality()
     QStringList question;
     for (const char *line : kQualityQuestion)
         question << Text(line);
-    int &quality = v_.recorder.mp3Quality;
+    int quality = v_.recorder.mp3Quality; // kept when the answer is not a number
     WholeNumber(v_.prompts.AskText(question.join(QStringLiteral("\r\n"))), &quality);
     QString notice;
     if (quality > kBestQuality)
@@ -226,6 +226,7 @@ void RecorderSettings::SoundQuality()
         quality = kDefaultQuality;
         notice = Text(kQualityChosenForYou);
     }
+    v_.recorder.SetMp3Quality(quality);
     notice += QStringLiteral("Your MP3 sound quality will be ") + QString::number(quality) +
               QStringLiteral(" out of 10.");
     Notice(notice);
@@ -298,15 +299,15 @@ void RecorderSettings::Wizard()
         return;
     }
     Recorder &r = v_.recorder;
-    r.recordWave = AskYes(Text(kHugeWaves));
+    r.SetRecordWave(AskYes(Text(kHugeWaves)));
     ShowRecordWave(true);
     if (!r.recordWave)
         SoundQuality();
     v_.chapters.SetVerseFilter(AskYes(Text(kVerseQuestion)), true);
-    r.quickRecord = !AskYes(Text(kReadAloudQuestion));
+    r.SetQuickRecord(!AskYes(Text(kReadAloudQuestion)));
     ShowQuickRecord(true);
 
-    r.recorderOn = true;
+    r.SetRecorderOn(true);
     v_.speech.FullSay(Text(kRecorderOn));
     v_.window.SetMenuCaption(Text(kRecorderOnOffItem), Text(kRecorderOnCaption));
     v_.window.SetMenuChecked(Text(kRecorderOnOffItem), true);
@@ -314,7 +315,7 @@ void RecorderSettings::Wizard()
     const QString name =
         files::FitName(QStringLiteral("MP3") + files::LastName(files.fileName).String(), files::NameMaxBytes(folder));
     const files::Path recordingDir = files::JoinPath(folder, name);
-    r.recordingDir = recordingDir.String();
+    r.SetRecordingFolder(recordingDir.String());
     Notice(Text(kFolderChosen) + Text(kFolderCalled) + name);
     files::MakePath(recordingDir); // with its parents; an existing folder is used as it is
 
