@@ -30,6 +30,9 @@
 // | recorder.book.markPending_         | a chapter begins with the next text recorded    | NextSoundFile (BeginChapter) sets;      |
 // |                                    | into the book: it is marked after the breath    | BeforeText and Begin clear              |
 // | reader.inTick_                     | a reading step runs: a nested tick does nothing | ReadingTick, around itself              |
+// | keyboard.selecting_                | a block is being painted with Shift: the arrows | a Shift+arrow key (Paint) sets; a key   |
+// |                                    | say what they pass into it, and letting go of   | released without Shift ends the block   |
+// |                                    | Shift ends the block                            | and clears it                           |
 // | files.loading                      | a file is being read into a side document: keys,| LoadOpenedFile and LoadBook, around the |
 // |                                    | commands and menus refuse ("Still loading")     | read; Escape (CancelLoad) or ending     |
 // |                                    |                                                 | stops it                                |

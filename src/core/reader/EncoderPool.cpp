@@ -14,14 +14,13 @@ namespace reader {
 namespace {
 
 const char *const kEncoderName = "lame";
-constexpr int kBestQuality = 10;
 constexpr qint64 kBytesPerMb = 1024 * 1024;
 
 } // namespace
 
 EncoderQuality QualitySettings(int quality)
 {
-    quality = qBound(1, quality, kBestQuality);
+    quality = qBound(1, quality, kBestMp3Quality);
     const int q = quality == 1 ? 2 : quality == 2 ? 1 : 0;
     return {q, 8 * (quality + 2)};
 }

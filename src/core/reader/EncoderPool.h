@@ -16,6 +16,10 @@ namespace reader {
 class SoundFileSet;
 
 // The encoder's algorithm setting and top bit rate for a quality 1..10.
+// MP3 quality runs from 1 to 10; a recording whose quality was never chosen is made at 2.
+constexpr int kDefaultMp3Quality = 2;
+constexpr int kBestMp3Quality = 10;
+
 struct EncoderQuality {
     int q;
     int maxBitRate; // kbit/s

@@ -43,8 +43,6 @@ const char *const kRecorderOffCaption = "Recorder is off";
 
 // How often the event thread looks at a running encoder while it waits for it.
 constexpr int kEncoderPollMs = 5;
-constexpr int kDefaultQuality = 2;
-constexpr int kBestQuality = 10;
 
 using speech::Text;
 
@@ -388,9 +386,9 @@ void Recorder::ConvertToMp3()
     if (!files::Exists(wav))
         return; // the file could not be made: nothing to convert
     if (mp3Quality <= 0)
-        mp3Quality = kDefaultQuality;
-    if (mp3Quality > kBestQuality)
-        mp3Quality = kBestQuality;
+        mp3Quality = kDefaultMp3Quality;
+    if (mp3Quality > kBestMp3Quality)
+        mp3Quality = kBestMp3Quality;
     encoders.Add(wav, mp3Quality);
     // Recording goes on once an encoder has taken the file: no more encoders than cores.
     WaitForEncoders(false);

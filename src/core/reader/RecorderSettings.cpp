@@ -5,6 +5,7 @@
 #include "speech/Text.h"
 #include "files/Browser.h"
 #include "files/FileNames.h"
+#include "reader/EncoderPool.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -103,8 +104,6 @@ const char *const kSpeedIs = "I am now talking at a speed of ";
 const char *const kSpeedOk = ".  That is how fast I will read.  Is that OK?";
 const char *const kFaster = "Should I read faster? If I should slow down, say no.";
 
-constexpr int kDefaultQuality = 2;
-constexpr int kBestQuality = 10;
 constexpr int kWizardStartRate = 2;
 
 using speech::Text;
@@ -220,10 +219,10 @@ void RecorderSettings::SoundQuality()
     int quality = v_.recorder.mp3Quality; // kept when the answer is not a number
     WholeNumber(v_.prompts.AskText(question.join(QStringLiteral("\r\n"))), &quality);
     QString notice;
-    if (quality > kBestQuality)
-        quality = kBestQuality;
+    if (quality > kBestMp3Quality)
+        quality = kBestMp3Quality;
     if (quality <= 0) {
-        quality = kDefaultQuality;
+        quality = kDefaultMp3Quality;
         notice = Text(kQualityChosenForYou);
     }
     v_.recorder.SetMp3Quality(quality);
