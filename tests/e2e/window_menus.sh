@@ -37,7 +37,7 @@ row_between_titles() {
   keys Right; hear '^Help menu\. Instructions is active\.$'
   # Down's answer comes after the moves were handled.
   keys Down
-  not_said_before 'Leaving Menu' '^About'
+  not_said_before 'Leaving Menu' '^oughbout Vel Nor' # About Velnor, as spoken
   keys Escape; hear '^Leaving Menu$'
   type_text 'x'
 }
